@@ -1,0 +1,39 @@
+#pragma once
+// The number rules shared by the files and the boxes: the number test, the leading number,
+// rounding to whole numbers, and the writer's plain decimal.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pomelda {
+
+// True when the whole text is a decimal number: optional sign, digits, optional point and
+// fraction, optional exponent. "1.", ".5", "-3e2" pass; "", " 1", "1,0", "0x1", "inf" do not.
+bool isNumber(std::string_view s);
+
+// The number test, then conversion to single precision. A number beyond the single range counts
+// as not a number.
+std::optional<float> toSingle(std::string_view s);
+
+// The number test, then rounding half to even into a 16-bit field; out of range counts as not
+// a number.
+std::optional<int16_t> toWhole16(std::string_view s);
+
+// The longest numeric prefix (leading blanks skipped, sign, digits, point, fraction, exponent),
+// 0 when there is none. Never fails.
+double leadingNumber(std::string_view s);
+
+// Rounds half to even and checks the range of the target field.
+std::optional<int16_t> roundToInt16(double v);
+std::optional<int32_t> roundToInt32(double v);
+
+// Plain decimal with at most seven significant digits, no exponent, no trailing zeros, a 0
+// before the point below 1: 55, 91.5, 0.25, -3.2.
+std::string fmtGeneral(float v);
+
+// Plain integer decimal.
+std::string fmtInt(long long v);
+
+}  // namespace pomelda

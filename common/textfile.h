@@ -1,0 +1,46 @@
+#pragma once
+// Line-based text files in Shift_JIS (code page 932), opened by path. Readers accept CR LF,
+// LF and CR line ends and any bytes; writers write CR LF and replace a file only once all of
+// the new content is safely on disk.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pomelda {
+
+// Splits raw bytes into lines at CR LF, LF or CR. A final line without an end is kept; an
+// empty file has no lines. Safe on Shift_JIS because CR and LF never occur inside a character.
+std::vector<std::string_view> splitLines(std::string_view bytes);
+
+// Reads a whole regular file. Returns false (and leaves `bytes` empty) when the path does not
+// name a readable regular file.
+bool readFileBytes(const std::string& path, std::string& bytes);
+
+// Reads a regular file and decodes its lines from code page 932 to UTF-8.
+bool readTextLines(const std::string& path, std::vector<std::string>& lines);
+
+bool fileExists(const std::string& path);
+
+// Lets tests make a write fail part way through, as a full disk or a pulled drive would.
+class WriteFaults {
+public:
+    virtual ~WriteFaults() = default;
+    // Called before line `index` (from 0) of `path` is written; false makes that write fail.
+    virtual bool allowLine(const std::string& path, size_t index) = 0;
+};
+
+struct WriteResult {
+    enum Status { Ok, OpenFailed, WriteFailed } status = Ok;
+    int err = 0;  // errno of the failure
+    bool ok() const { return status == Ok; }
+};
+
+// Writes already encoded lines, each followed by CR LF, to a new file beside `path`, flushes it
+// to disk and renames it over `path`. On any failure the temporary file is removed and `path`
+// is left exactly as it was.
+WriteResult writeLinesAtomic(const std::string& path, const std::vector<std::string>& encodedLines,
+                             WriteFaults* faults = nullptr);
+
+}  // namespace pomelda
