@@ -1,0 +1,90 @@
+// Feeds arbitrary bytes to the two small readers: as a printer profile, line by line, and as a
+// settings-and-history file, whose first line is the debug switch. The offsets a profile gives
+// must be finite and must survive the profile writer's format.
+
+#include "common/numbers.h"
+#include "common/platform.h"
+#include "common/sjis.h"
+#include "common/textfile.h"
+#include "layout/model.h"
+#include "printer/profile.h"
+#include "shell/settings.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+class SilentPlatform : public pomelda::Platform {
+public:
+    void msgBox(const std::string&) override {}
+    bool askYesNo(const std::string&) override { return false; }
+    void endProgram() override {}
+};
+
+void check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz_profile_settings: %s\n", what);
+        std::abort();
+    }
+}
+
+// The debug switch empties and writes Debug.txt in the program's folder: give it a folder of its
+// own, made once, rather than the fuzzer's working directory.
+const std::string& logFolder()
+{
+    static const std::string folder = [] {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "pomelda-fuzz-XXXXXX").string();
+        const char* made = ::mkdtemp(tmpl.data());
+        check(made != nullptr, "cannot make a temporary folder");
+        return std::string(made);
+    }();
+    return folder;
+}
+
+// An offset written as the profile writer writes it and read back as the loader reads it.
+void checkWrittenOffset(const char* key, float value)
+{
+    pomelda::State st;
+    pomelda::setParaPrn(st, std::string(key) + "=" + pomelda::fmtGeneral(value));
+    const float back = (std::string_view(key) == pomelda::BufParaPrn[0]) ? st.AdjustY : st.AdjustX;
+    check(std::fabs(back - value) <= std::fabs(value) * 1e-6f + 1e-37f, "a written offset reads back otherwise");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SilentPlatform ui;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> lines;
+    for (auto l : pomelda::splitLines(bytes)) {
+        lines.push_back(pomelda::cp932ToUtf8(l));
+    }
+
+    pomelda::State prn;
+    prn.ui = &ui;
+    for (const auto& l : lines) {
+        pomelda::setParaPrn(prn, l);
+    }
+    check(std::isfinite(prn.AdjustY) && std::isfinite(prn.AdjustX), "an offset is not finite");
+    checkWrittenOffset(pomelda::BufParaPrn[0], prn.AdjustY);
+    checkWrittenOffset(pomelda::BufParaPrn[1], prn.AdjustX);
+
+    pomelda::State hst;
+    hst.ui = &ui;
+    hst.folder = logFolder();
+    if (!lines.empty()) {
+        pomelda::setDbg(hst, lines[0]);
+    }
+    check(hst.FlgDbg == 0 || hst.FlgDbg == 1, "the debug switch holds another value");
+    check((hst.FlgDbg == 1) == hst.dbg.on(), "the debug switch and the log disagree");
+    return 0;
+}
