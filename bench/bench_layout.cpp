@@ -166,14 +166,14 @@ void breakdown(int items, int reps, const std::string& folder)
     std::vector<double> steps[6];
     for (int r = 0; r < reps; ++r) {
         auto t0 = Clock::now();
-        std::vector<std::string> lines = pomelda::layoutLines(model);
+        const std::string text = pomelda::layoutText(model);
         steps[0].push_back(msSince(t0));
         t0 = Clock::now();
-        std::vector<std::string> encoded;
-        pomelda::encodeForSave(&ui, lines, encoded);
+        std::string encoded;
+        pomelda::encodeForSave(&ui, text, encoded);
         steps[1].push_back(msSince(t0));
         t0 = Clock::now();
-        pomelda::writeLinesAtomic(path, encoded);
+        pomelda::writeFileAtomic(path, encoded);
         steps[2].push_back(msSince(t0));
 
         t0 = Clock::now();
@@ -181,22 +181,20 @@ void breakdown(int items, int reps, const std::string& folder)
         pomelda::readFileBytes(path, bytes);
         steps[3].push_back(msSince(t0));
         t0 = Clock::now();
-        std::vector<std::string> decoded;
-        for (auto l : pomelda::splitLines(bytes)) {
-            decoded.push_back(pomelda::cp932ToUtf8(l));
-        }
+        pomelda::TextLines decoded;
+        pomelda::decodeText(bytes, decoded);
         steps[4].push_back(msSince(t0));
         t0 = Clock::now();
         pomelda::State back;
         back.ui = &ui;
-        pomelda::loadLayoutLines(back, decoded);
+        pomelda::loadLayoutLines(back, decoded.lines);
         steps[5].push_back(msSince(t0));
     }
-    const char* names[6] = {"layoutLines (lines of text)",
+    const char* names[6] = {"layoutText (the file as text)",
                             "encodeForSave (UTF-8 to CP932)",
-                            "writeLinesAtomic (write, fsync, rename)",
+                            "writeFileAtomic (write, fsync, rename)",
                             "readFileBytes",
-                            "splitLines + cp932ToUtf8",
+                            "decodeText (CP932 to UTF-8, lines)",
                             "loadLayoutLines (parse)"};
     std::printf("steps for %d items (median ms):\n", items);
     for (int i = 0; i < 6; ++i) {

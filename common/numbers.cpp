@@ -1,5 +1,6 @@
 #include "common/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -142,36 +143,48 @@ std::optional<int32_t> roundToInt32(double v)
 
 std::string fmtGeneral(float v)
 {
-    if (!std::isfinite(v)) {
+    if (!std::isfinite(v) || v == 0) {
         return "0";
     }
-    if (v == 0) {
-        return "0";
+    // Whole numbers below ten million are already exact in seven digits.
+    if (std::fabs(v) < 1e7f && v == std::trunc(v)) {
+        return std::to_string(static_cast<long>(v));
     }
     // Seven significant digits of the single value, then laid out without an exponent.
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6);
-    std::string sci(buf, r.ptr);
-    bool neg = sci[0] == '-';
-    if (neg) {
-        sci.erase(0, 1);
+    char sci[32];
+    auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 6);
+    const char* e = std::find(sci, r.ptr, 'e');
+    int exp = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exp);
+    char digits[8];
+    size_t nd = 0;
+    for (const char* p = sci; p < e; ++p) {
+        if (*p != '.') {
+            digits[nd++] = *p;
+        }
     }
-    size_t e = sci.find('e');
-    int exp = std::stoi(sci.substr(e + 1));
-    std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2);
-    while (digits.size() > 1 && digits.back() == '0') {
-        digits.pop_back();
+    while (nd > 1 && digits[nd - 1] == '0') {
+        --nd;
     }
     std::string out;
-    int pointAfter = exp + 1;  // number of digits before the decimal point
-    if (pointAfter <= 0) {
-        out = "0." + std::string(static_cast<size_t>(-pointAfter), '0') + digits;
-    } else if (static_cast<size_t>(pointAfter) >= digits.size()) {
-        out = digits + std::string(static_cast<size_t>(pointAfter) - digits.size(), '0');
-    } else {
-        out = digits.substr(0, static_cast<size_t>(pointAfter)) + "." + digits.substr(static_cast<size_t>(pointAfter));
+    out.reserve(16);
+    if (v < 0) {
+        out += '-';
     }
-    return neg ? "-" + out : out;
+    const int pointAfter = exp + 1;  // digits before the decimal point
+    if (pointAfter <= 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-pointAfter), '0');
+        out.append(digits, nd);
+    } else if (static_cast<size_t>(pointAfter) >= nd) {
+        out.append(digits, nd);
+        out.append(static_cast<size_t>(pointAfter) - nd, '0');
+    } else {
+        out.append(digits, static_cast<size_t>(pointAfter));
+        out += '.';
+        out.append(digits + pointAfter, nd - static_cast<size_t>(pointAfter));
+    }
+    return out;
 }
 
 std::string fmtInt(long long v)

@@ -6,18 +6,11 @@
 
 namespace pomelda {
 
-bool encodeForSave(Platform* ui, const std::vector<std::string>& lines, std::vector<std::string>& encoded)
+bool encodeForSave(Platform* ui, std::string_view text, std::string& bytes)
 {
-    encoded.clear();
-    encoded.reserve(lines.size());
+    bytes.clear();
     std::vector<std::string> bad;
-    for (const auto& l : lines) {
-        std::string out;
-        out.reserve(l.size());
-        utf8ToCp932(l, out, &bad);
-        encoded.push_back(std::move(out));
-    }
-    if (bad.empty()) {
+    if (utf8ToCp932(text, bytes, &bad)) {
         return true;
     }
     std::vector<std::string> unique;

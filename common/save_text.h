@@ -10,8 +10,8 @@
 
 namespace pomelda {
 
-// Encodes `lines` into `encoded`. Returns false when the user declined the replacement; then
-// nothing must be written.
-bool encodeForSave(Platform* ui, const std::vector<std::string>& lines, std::vector<std::string>& encoded);
+// Encodes the UTF-8 content of a file into `bytes`. Returns false when the user declined the
+// replacement; then nothing must be written.
+bool encodeForSave(Platform* ui, std::string_view text, std::string& bytes);
 
 }  // namespace pomelda

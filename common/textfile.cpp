@@ -65,19 +65,45 @@ bool readFileBytes(const std::string& path, std::string& bytes)
     return true;
 }
 
-bool readTextLines(const std::string& path, std::vector<std::string>& lines)
+void decodeText(std::string_view bytes, TextLines& out)
 {
-    lines.clear();
+    // Decoding the whole file before splitting it is safe: CR and LF never occur inside a code
+    // page 932 character, and a broken lead byte before a line end decodes to U+FFFD alone.
+    out.text = cp932ToUtf8(bytes);
+    out.lines = splitLines(out.text);
+}
+
+bool readText(const std::string& path, TextLines& out)
+{
+    out.text.clear();
+    out.lines.clear();
     std::string bytes;
     if (!readFileBytes(path, bytes)) {
         return false;
     }
-    auto raw = splitLines(bytes);
-    lines.reserve(raw.size());
-    for (auto l : raw) {
-        lines.push_back(cp932ToUtf8(l));
-    }
+    decodeText(bytes, out);
     return true;
+}
+
+bool readTextLines(const std::string& path, std::vector<std::string>& lines)
+{
+    lines.clear();
+    TextLines t;
+    if (!readText(path, t)) {
+        return false;
+    }
+    lines.assign(t.lines.begin(), t.lines.end());
+    return true;
+}
+
+std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
 }
 
 bool fileExists(const std::string& path)
@@ -112,8 +138,7 @@ bool writeAll(int fd, const char* data, size_t len)
 
 }  // namespace
 
-WriteResult writeLinesAtomic(const std::string& path, const std::vector<std::string>& encodedLines,
-                             WriteFaults* faults)
+WriteResult writeFileAtomic(const std::string& path, std::string_view bytes, WriteFaults* faults)
 {
     WriteResult res;
     std::string tmpl = path + ".tmp-XXXXXX";
@@ -141,25 +166,21 @@ WriteResult writeLinesAtomic(const std::string& path, const std::vector<std::str
         return res;
     };
 
-    std::string buf;
-    buf.reserve(1 << 16);
-    for (size_t i = 0; i < encodedLines.size(); ++i) {
-        if (faults && !faults->allowLine(path, i)) {
-            if (!writeAll(fd, buf.data(), buf.size())) {
+    if (faults) {
+        // Line by line, so that a test can make the write fail part way through.
+        size_t start = 0;
+        for (size_t index = 0; start < bytes.size(); ++index) {
+            size_t end = bytes.find('\n', start);
+            end = end == std::string_view::npos ? bytes.size() : end + 1;
+            if (!faults->allowLine(path, index)) {
+                return fail(EIO);
+            }
+            if (!writeAll(fd, bytes.data() + start, end - start)) {
                 return fail(errno);
             }
-            return fail(EIO);
+            start = end;
         }
-        buf += encodedLines[i];
-        buf += "\r\n";
-        if (buf.size() >= (1 << 16)) {
-            if (!writeAll(fd, buf.data(), buf.size())) {
-                return fail(errno);
-            }
-            buf.clear();
-        }
-    }
-    if (!writeAll(fd, buf.data(), buf.size())) {
+    } else if (!writeAll(fd, bytes.data(), bytes.size())) {
         return fail(errno);
     }
     if (::fsync(fd) != 0) {
@@ -184,6 +205,16 @@ WriteResult writeLinesAtomic(const std::string& path, const std::vector<std::str
         ::close(dfd);
     }
     return res;
+}
+
+}  // namespace pomelda
+
+namespace pomelda {
+
+WriteResult writeLinesAtomic(const std::string& path, const std::vector<std::string>& encodedLines,
+                             WriteFaults* faults)
+{
+    return writeFileAtomic(path, joinLines(encodedLines), faults);
 }
 
 }  // namespace pomelda

@@ -21,6 +21,20 @@ bool readFileBytes(const std::string& path, std::string& bytes);
 // Reads a regular file and decodes its lines from code page 932 to UTF-8.
 bool readTextLines(const std::string& path, std::vector<std::string>& lines);
 
+// The lines of a decoded file, as views into its text: one allocation for a file of any size.
+struct TextLines {
+    std::string text;
+    std::vector<std::string_view> lines;
+    TextLines() = default;
+    TextLines(const TextLines&) = delete;  // the views point into `text`
+    TextLines& operator=(const TextLines&) = delete;
+};
+bool readText(const std::string& path, TextLines& out);
+void decodeText(std::string_view bytes, TextLines& out);
+
+// The lines each followed by CR LF, as the writers lay out a file.
+std::string joinLines(const std::vector<std::string>& lines);
+
 bool fileExists(const std::string& path);
 
 // Lets tests make a write fail part way through, as a full disk or a pulled drive would.
@@ -37,9 +51,12 @@ struct WriteResult {
     bool ok() const { return status == Ok; }
 };
 
-// Writes already encoded lines, each followed by CR LF, to a new file beside `path`, flushes it
-// to disk and renames it over `path`. On any failure the temporary file is removed and `path`
-// is left exactly as it was.
+// Writes the bytes to a new file beside `path`, flushes it to disk and renames it over `path`.
+// On any failure the temporary file is removed and `path` is left exactly as it was. `faults`
+// sees the content line by line (lines end with LF).
+WriteResult writeFileAtomic(const std::string& path, std::string_view bytes, WriteFaults* faults = nullptr);
+
+// The same for already encoded lines, each followed by CR LF.
 WriteResult writeLinesAtomic(const std::string& path, const std::vector<std::string>& encodedLines,
                              WriteFaults* faults = nullptr);
 

@@ -57,13 +57,14 @@ void checkInvariant(const pomelda::State& st)
     checkArray(st.DataBar, st.NumBar, "DataBar smaller than NumBar");
 }
 
-std::vector<std::string> decodeLines(std::string_view bytes)
+template <class T>
+size_t live(const std::vector<T>& items, int16_t count)
 {
-    std::vector<std::string> lines;
-    for (auto l : pomelda::splitLines(bytes)) {
-        lines.push_back(pomelda::cp932ToUtf8(l));
+    size_t n = 0;
+    for (int16_t i = 0; i < count; ++i) {
+        n += items[static_cast<size_t>(i)].Deleted == 0;
     }
-    return lines;
+    return n;
 }
 
 // A number after one trip through the writer's seven significant digits.
@@ -149,29 +150,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // too; the trace opens its file for every line, which slows the fuzzer down tenfold. /dev/null
     // keeps the fuzzer from filling the disk. The saved file then starts with "DBG=ON", which
     // the second load must pass over.
-    const std::vector<std::string> lines = decodeLines(bytes);
+    pomelda::TextLines in;
+    pomelda::decodeText(bytes, in);
     pomelda::State st;
     st.ui = &ui;
     st.FlgDbg = 1;
-    if (lines.size() <= 8) {
+    if (in.lines.size() <= 8) {
         st.dbg.start("/dev/null");
     }
-    pomelda::loadLayoutLines(st, lines);
+    pomelda::loadLayoutLines(st, in.lines);
     checkInvariant(st);
     pomelda::chkOutCol(st);
 
-    std::vector<std::string> encoded;
-    check(pomelda::encodeForSave(&ui, pomelda::layoutLines(st), encoded), "the save was refused");
     std::string saved;
-    for (const auto& l : encoded) {
-        check(l.find_first_of("\r\n") == std::string::npos, "a written line holds a line break");
-        saved += l;
-        saved += "\r\n";
-    }
+    check(pomelda::encodeForSave(&ui, pomelda::layoutText(st), saved), "the save was refused");
+    check(saved.size() >= 2 && saved.compare(saved.size() - 2, 2, "\r\n") == 0, "the last line has no CR LF");
+    pomelda::TextLines out;
+    pomelda::decodeText(saved, out);
+    // One line per key and nothing more: no value may carry a line break into the file.
+    const size_t expected = 1 + 8 + 7 * live(st.DataBar, st.NumBar) + 13 * live(st.DataStr, st.NumStr) +
+                            9 * live(st.DataPic, st.NumPic) + 10 * live(st.DataLin, st.NumLin);
+    check(out.lines.size() == expected, "a written line holds a line break");
 
     pomelda::State again;
     again.ui = &ui;
-    pomelda::loadLayoutLines(again, decodeLines(saved));
+    pomelda::loadLayoutLines(again, out.lines);
     checkInvariant(again);
     checkSameItems(st, again);
     return 0;

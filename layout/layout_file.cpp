@@ -322,7 +322,7 @@ void setPara(State& st, std::string_view Str1)
     }
 }
 
-void loadLayoutLines(State& st, const std::vector<std::string>& lines)
+void loadLayoutLines(State& st, const std::vector<std::string_view>& lines)
 {
     for (const auto& l : lines) {
         setPara(st, l);
@@ -349,8 +349,8 @@ void emptyForLoad(State& st)
 bool ReadXX(State& st)
 {
     emptyForLoad(st);
-    std::vector<std::string> lines;
-    while (!(isBareFileName(st.XNameQrn) && readTextLines(st.path(st.XNameQrn + ".qrn"), lines))) {
+    TextLines file;
+    while (!(isBareFileName(st.XNameQrn) && readText(st.path(st.XNameQrn + ".qrn"), file))) {
         st.ui->msgBox(st.XNameQrn + ".qrn がありません(2)");
         if (st.XNameQrn == "Sample") {
             st.ui->endProgram();
@@ -358,7 +358,7 @@ bool ReadXX(State& st)
         }
         st.XNameQrn = "Sample";
     }
-    loadLayoutLines(st, lines);
+    loadLayoutLines(st, file.lines);
     return true;
 }
 
@@ -377,62 +377,126 @@ bool chkOutCol(const State& st)
     return true;
 }
 
-std::vector<std::string> layoutLines(const State& st)
+namespace {
+
+// Lays out one file line, key + "=" + value + CR LF, at the end of `out`; returns the line
+// (without its end) for the trace. The view is valid until `out` next grows.
+std::string_view appendLine(std::string& out, std::string_view pre, std::string_view key, std::string_view value)
+{
+    const size_t start = out.size();
+    out.append(pre).append(key).append(1, '=').append(value);
+    const std::string_view line(out.data() + start, out.size() - start);
+    out.append("\r\n");
+    return line;
+}
+
+// Plain decimal into a reused buffer, so that a large layout costs no allocation per value.
+std::string_view general(std::string& buf, float v)
+{
+    buf = fmtGeneral(v);
+    return buf;
+}
+
+std::string_view integer(std::string& buf, long long v)
+{
+    buf = std::to_string(v);
+    return buf;
+}
+
+}  // namespace
+
+std::string layoutText(const State& st)
 {
     const bool dbg = st.dbg.on();
-    std::vector<std::string> out;
-    out.reserve(9 + static_cast<size_t>(st.NumBar) * 7 + static_cast<size_t>(st.NumStr) * 13 +
-                static_cast<size_t>(st.NumPic) * 9 + static_cast<size_t>(st.NumLin) * 10);
+    std::string out;
+    // About 40 bytes a line: one allocation for the whole file as a rule.
+    out.reserve(512 + (static_cast<size_t>(std::max<int>(st.NumBar, 0)) * 7 +
+                       static_cast<size_t>(std::max<int>(st.NumStr, 0)) * 13 +
+                       static_cast<size_t>(std::max<int>(st.NumPic, 0)) * 9 +
+                       static_cast<size_t>(std::max<int>(st.NumLin, 0)) * 10) * 48);
     if (st.FlgDbg == 1) {
-        out.emplace_back("DBG=ON");
+        out.append("DBG=ON\r\n");
         putDbg(st, "Buf1 = DBG=ON");
     }
-    const std::string sheet[8] = {st.panel[PanelField::TopMargin], st.panel[PanelField::LeftMargin],
-                                  fmtGeneral(st.WidthLabel),       fmtGeneral(st.HeightLabel),
-                                  st.panel[PanelField::Col],       st.panel[PanelField::Row],
-                                  st.panel[PanelField::GapX],      st.panel[PanelField::GapY]};
-    for (int i = 0; i < 8; ++i) {
-        out.push_back(std::string(BufPara[i]) + "=" + sheet[i]);
+    std::string buf;
+    std::string pre;
+    const auto log = [&](std::string_view head, int f, std::string_view key, std::string_view line) {
         if (dbg) {
-            putDbg(st, "BufPara(" + std::to_string(i) + ") = " + BufPara[i] + ", Buf1 = " + out.back());
+            putDbg(st, std::string(head) + std::to_string(f) + ") = [" + std::string(key) + "], Buf1 = " + std::string(line));
+        }
+    };
+
+    for (int i = 0; i < 8; ++i) {
+        std::string_view value;
+        switch (i) {
+        case 0: value = st.panel[PanelField::TopMargin]; break;
+        case 1: value = st.panel[PanelField::LeftMargin]; break;
+        case 2: value = general(buf, st.WidthLabel); break;
+        case 3: value = general(buf, st.HeightLabel); break;
+        case 4: value = st.panel[PanelField::Col]; break;
+        case 5: value = st.panel[PanelField::Row]; break;
+        case 6: value = st.panel[PanelField::GapX]; break;
+        default: value = st.panel[PanelField::GapY]; break;
+        }
+        std::string_view line = appendLine(out, {}, BufPara[i], value);
+        if (dbg) {
+            putDbg(st, "BufPara(" + std::to_string(i) + ") = " + BufPara[i] + ", Buf1 = " + std::string(line));
         }
     }
 
+    // Each kind walks its array in order, skips deleted items and numbers the others from 1.
     int k = 0;
     for (int i = 0; i < st.NumBar; ++i) {
         const BarItem& b = st.DataBar[static_cast<size_t>(i)];
         if (b.Deleted != 0) {
             continue;
         }
-        std::string pre = std::string(BarSection) + std::to_string(++k);
-        const std::string vals[7] = {fmtGeneral(b.Top),   fmtGeneral(b.Left), fmtGeneral(b.Height),
-                                     BarKind[(b.Kind >= 0 && b.Kind < 5) ? b.Kind : 0],
-                                     fmtInt(b.Digits),    fmtInt(b.HRI),      b.OutputColumn};
+        pre = std::string(BarSection) + std::to_string(++k);
         for (int f = 0; f < 7; ++f) {
-            out.push_back(pre + BufParaBar[f] + "=" + vals[f]);
+            std::string_view value;
+            switch (f) {
+            case 0: value = general(buf, b.Top); break;
+            case 1: value = general(buf, b.Left); break;
+            case 2: value = general(buf, b.Height); break;
+            case 3: value = BarKind[(b.Kind >= 0 && b.Kind < 5) ? b.Kind : 0]; break;
+            case 4: value = integer(buf, b.Digits); break;
+            case 5: value = integer(buf, b.HRI); break;
+            default: value = b.OutputColumn; break;
+            }
+            appendLine(out, pre, BufParaBar[f], value);
         }
     }
 
     k = 0;
     for (int i = 0; i < st.NumStr; ++i) {
-        const StrItem& t = st.DataStr[static_cast<size_t>(i)];
-        if (t.Deleted != 0) {
+        const StrItem& s = st.DataStr[static_cast<size_t>(i)];
+        if (s.Deleted != 0) {
             continue;
         }
-        std::string pre = std::string(ItemKind[0]) + std::to_string(++k);
-        const std::string vals[13] = {fmtGeneral(t.Top),        fmtGeneral(t.Left),  fmtGeneral(t.Width),
-                                      fmtInt(t.FontSize),       t.FontName,          onOff(t.FontBold),
-                                      onOff(t.FontItalic),      t.Caption,           fmtInt(t.Color),
-                                      fmtInt(t.AlignType),      fmtInt(t.AlignTargetType),
-                                      fmtInt(t.AlignTargetNo),  fmtGeneral(t.AlignDistance)};
+        pre = std::string(ItemKind[0]) + std::to_string(++k);
         for (int f = 0; f < 13; ++f) {
-            if (dbg && f == 5) {
-                putDbg(st, "DataStr(" + std::to_string(i) + ").FontBold = " + std::to_string(t.FontBold));
+            std::string_view value;
+            switch (f) {
+            case 0: value = general(buf, s.Top); break;
+            case 1: value = general(buf, s.Left); break;
+            case 2: value = general(buf, s.Width); break;
+            case 3: value = integer(buf, s.FontSize); break;
+            case 4: value = s.FontName; break;
+            case 5:
+                if (dbg) {
+                    putDbg(st, "DataStr(" + std::to_string(i) + ").FontBold = " + std::to_string(s.FontBold));
+                }
+                value = onOff(s.FontBold);
+                break;
+            case 6: value = onOff(s.FontItalic); break;
+            case 7: value = s.Caption; break;
+            case 8: value = integer(buf, s.Color); break;
+            case 9: value = integer(buf, s.AlignType); break;
+            case 10: value = integer(buf, s.AlignTargetType); break;
+            case 11: value = integer(buf, s.AlignTargetNo); break;
+            default: value = general(buf, s.AlignDistance); break;
             }
-            out.push_back(pre + BufParaStr[f] + "=" + vals[f]);
-            if (dbg) {
-                putDbg(st, "BufParaStr(" + std::to_string(f) + ") = [" + BufParaStr[f] + "], Buf1 = " + out.back());
-            }
+            log("BufParaStr(", f, BufParaStr[f], appendLine(out, pre, BufParaStr[f], value));
         }
     }
 
@@ -442,17 +506,21 @@ std::vector<std::string> layoutLines(const State& st)
         if (p.Deleted != 0) {
             continue;
         }
-        std::string pre = std::string(ItemKind[1]) + std::to_string(++k);
-        const std::string vals[9] = {fmtGeneral(p.Top),      fmtGeneral(p.Left),
-                                     fmtGeneral(p.Height),   fmtGeneral(p.Width),
-                                     p.Name,                 fmtInt(p.AlignType),
-                                     fmtInt(p.AlignTargetType), fmtInt(p.AlignTargetNo),
-                                     fmtGeneral(p.AlignDistance)};
+        pre = std::string(ItemKind[1]) + std::to_string(++k);
         for (int f = 0; f < 9; ++f) {
-            out.push_back(pre + BufParaPic[f] + "=" + vals[f]);
-            if (dbg) {
-                putDbg(st, "BufParaPic(" + std::to_string(f) + ") = [" + BufParaPic[f] + "], Buf1 = " + out.back());
+            std::string_view value;
+            switch (f) {
+            case 0: value = general(buf, p.Top); break;
+            case 1: value = general(buf, p.Left); break;
+            case 2: value = general(buf, p.Height); break;
+            case 3: value = general(buf, p.Width); break;
+            case 4: value = p.Name; break;
+            case 5: value = integer(buf, p.AlignType); break;
+            case 6: value = integer(buf, p.AlignTargetType); break;
+            case 7: value = integer(buf, p.AlignTargetNo); break;
+            default: value = general(buf, p.AlignDistance); break;
             }
+            log("BufParaPic(", f, BufParaPic[f], appendLine(out, pre, BufParaPic[f], value));
         }
     }
 
@@ -462,16 +530,22 @@ std::vector<std::string> layoutLines(const State& st)
         if (l.Deleted != 0) {
             continue;
         }
-        std::string pre = std::string(ItemKind[2]) + std::to_string(++k);
-        const std::string vals[10] = {fmtGeneral(l.x1),        fmtGeneral(l.y1),       fmtGeneral(l.x2),
-                                      fmtGeneral(l.y2),        fmtInt(l.Width),        fmtInt(l.Color),
-                                      fmtInt(l.AlignType),     fmtInt(l.AlignTargetType),
-                                      fmtInt(l.AlignTargetNo), fmtGeneral(l.AlignDistance)};
+        pre = std::string(ItemKind[2]) + std::to_string(++k);
         for (int f = 0; f < 10; ++f) {
-            out.push_back(pre + BufParalin[f] + "=" + vals[f]);
-            if (dbg) {
-                putDbg(st, "BufParalin(" + std::to_string(f) + ") = [" + BufParalin[f] + "], Buf1 = " + out.back());
+            std::string_view value;
+            switch (f) {
+            case 0: value = general(buf, l.x1); break;
+            case 1: value = general(buf, l.y1); break;
+            case 2: value = general(buf, l.x2); break;
+            case 3: value = general(buf, l.y2); break;
+            case 4: value = integer(buf, l.Width); break;
+            case 5: value = integer(buf, l.Color); break;
+            case 6: value = integer(buf, l.AlignType); break;
+            case 7: value = integer(buf, l.AlignTargetType); break;
+            case 8: value = integer(buf, l.AlignTargetNo); break;
+            default: value = general(buf, l.AlignDistance); break;
             }
+            log("BufParalin(", f, BufParalin[f], appendLine(out, pre, BufParalin[f], value));
         }
     }
     return out;
@@ -480,12 +554,12 @@ std::vector<std::string> layoutLines(const State& st)
 bool WriteXX(State& st)
 {
     putDbg(st, "**** Enter WriteXX ****");
-    std::vector<std::string> encoded;
-    if (!encodeForSave(st.ui, layoutLines(st), encoded)) {
+    std::string bytes;
+    if (!encodeForSave(st.ui, layoutText(st), bytes)) {
         return false;
     }
     WriteResult r = isBareFileName(st.XNameQrn)
-                        ? writeLinesAtomic(st.path(st.XNameQrn + ".qrn"), encoded, st.writeFaults)
+                        ? writeFileAtomic(st.path(st.XNameQrn + ".qrn"), bytes, st.writeFaults)
                         : WriteResult{WriteResult::OpenFailed, EINVAL};
     if (r.status == WriteResult::OpenFailed) {
         st.ui->msgBox("[" + st.XNameQrn + "]がひらけません。(Err:" + std::to_string(r.err) +

@@ -36,7 +36,7 @@ void setParaLin(State& st, std::string_view Str1, size_t Pos);
 void setParaBar(State& st, std::string_view Str1, size_t Pos);
 
 // Empties the model as a load does, then passes every line to setPara and works out the pitch.
-void loadLayoutLines(State& st, const std::vector<std::string>& lines);
+void loadLayoutLines(State& st, const std::vector<std::string_view>& lines);
 
 // Reads the file of XNameQrn; when it cannot be opened, tells the user and falls back to
 // "Sample", and ends the program when "Sample" cannot be opened either. Returns false when the
@@ -46,8 +46,8 @@ bool ReadXX(State& st);
 // True when some barcode item has an output column that is not a number, after telling the user.
 bool chkOutCol(const State& st);
 
-// The lines WriteXX writes, in UTF-8, logged as the writer logs them.
-std::vector<std::string> layoutLines(const State& st);
+// What WriteXX writes, in UTF-8 with CR LF line ends, traced as the writer traces it.
+std::string layoutText(const State& st);
 
 // Writes the model to the file of XNameQrn. On success clears flgChange and returns true; on a
 // failure the old file stays as it was, the user is told, and flgChange keeps its value.

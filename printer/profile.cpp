@@ -56,12 +56,12 @@ bool writeProfile(State& st)
         lines.push_back(std::string(BufParaPrn[i]) + "=" + fmtGeneral(values[i]));
         putDbg(st, "BufParaPrn(" + std::to_string(i) + ") = [" + BufParaPrn[i] + "], Buf1 = " + lines.back());
     }
-    std::vector<std::string> encoded;
-    if (!encodeForSave(st.ui, lines, encoded)) {
+    std::string bytes;
+    if (!encodeForSave(st.ui, joinLines(lines), bytes)) {
         return false;
     }
     WriteResult r = isBareFileName(st.XNamePrn)
-                        ? writeLinesAtomic(st.path(st.XNamePrn + ".Prn"), encoded, st.writeFaults)
+                        ? writeFileAtomic(st.path(st.XNamePrn + ".Prn"), bytes, st.writeFaults)
                         : WriteResult{WriteResult::OpenFailed, EINVAL};
     if (r.status == WriteResult::OpenFailed) {
         st.ui->msgBox("[" + st.XNamePrn + "]がひらけません。(Err:" + std::to_string(r.err) +

@@ -39,11 +39,11 @@ bool readSettings(State& st)
 void WriteX(State& st)
 {
     putDbg(st, "**** Enter WriteX XNameQrn = " + st.XNameQrn + " ****");
-    std::vector<std::string> encoded;
-    if (!encodeForSave(st.ui, {st.FlgDbg == 1 ? "DBG=ON" : "'DBG=ON", st.XNameQrn, st.XNamePrn}, encoded)) {
+    std::string bytes;
+    if (!encodeForSave(st.ui, joinLines({st.FlgDbg == 1 ? "DBG=ON" : "'DBG=ON", st.XNameQrn, st.XNamePrn}), bytes)) {
         return;
     }
-    if (!writeLinesAtomic(st.path("Quarn.hst"), encoded, st.writeFaults).ok()) {
+    if (!writeFileAtomic(st.path("Quarn.hst"), bytes, st.writeFaults).ok()) {
         return;
     }
     putDbg(st, "**** Exit WriteX ****");

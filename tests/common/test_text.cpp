@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 using namespace pomelda;
 
 TEST(KvLine, SplitsAtTheFirstEqualsAndTrimsSpaces)
@@ -67,4 +69,58 @@ TEST(ShiftJis, NamesWhatItCannotEncode)
     EXPECT_EQ(bad[0], "😀");
     EXPECT_EQ(bad[1], "한");
     EXPECT_EQ(cp932ToUtf8(out), "株式会社?と?");
+}
+
+namespace {
+
+// The system converter, one call per character, as the reference.
+bool iconvConvert(const char* to, const char* from, const std::string& in, std::string& out)
+{
+    iconv_t cd = iconv_open(to, from);
+    char buf[16];
+    char* inPtr = const_cast<char*>(in.data());
+    size_t inLeft = in.size();
+    char* outPtr = buf;
+    size_t outLeft = sizeof buf;
+    bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+    iconv_close(cd);
+    out.assign(buf, static_cast<size_t>(outPtr - buf));
+    return ok;
+}
+
+}  // namespace
+
+TEST(ShiftJis, AgreesWithTheSystemConverterOnEveryCode)
+{
+    int decoded = 0;
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (int trail = 0x40; trail < 0x100; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            std::string ref;
+            if (iconvConvert("UTF-8", "CP932", pair, ref) && ref.find('\xEF') != 0) {
+                ASSERT_EQ(cp932ToUtf8(pair), ref) << std::hex << lead << " " << trail;
+                ++decoded;
+            }
+        }
+    }
+    EXPECT_GT(decoded, 7000);
+    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            continue;
+        }
+        std::string u;
+        if (cp < 0x800) {
+            u = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        } else {
+            u = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (cp & 0x3F))};
+        }
+        std::string ref, ours;
+        bool refOk = iconvConvert("CP932", "UTF-8", u, ref);
+        bool ourOk = utf8ToCp932(u, ours);
+        ASSERT_EQ(ourOk, refOk) << std::hex << static_cast<uint32_t>(cp);
+        if (refOk) {
+            ASSERT_EQ(ours, ref) << std::hex << static_cast<uint32_t>(cp);
+        }
+    }
 }
