@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "common/numbers.h"
+#include "common/text.h"
 #include "common/units.h"
 #include "printer/profile.h"
 #include "shell/app_flow.h"
@@ -24,8 +25,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 using pomelda::PanelField;
 
@@ -165,13 +169,17 @@ double frmMain::twipsPerPixelY() const
 {
     return 1440.0 / logicalDpiY();
 }
+pomelda::TwipsScale frmMain::scale() const
+{
+    return {twipsPerPixelX(), twipsPerPixelY()};
+}
 int frmMain::twipsToPixelsX(double twips) const
 {
-    return static_cast<int>(std::lround(twips / twipsPerPixelX()));
+    return scale().toPixelsX(twips);
 }
 int frmMain::twipsToPixelsY(double twips) const
 {
-    return static_cast<int>(std::lround(twips / twipsPerPixelY()));
+    return scale().toPixelsY(twips);
 }
 double frmMain::pixelsToTwipsX(int px) const
 {
@@ -189,8 +197,7 @@ QPoint frmMain::twipsToPixels(QPointF twips) const
 
 QRect frmMain::twipsToPixels(const QRectF& twips) const
 {
-    return {twipsToPixelsX(twips.x()), twipsToPixelsY(twips.y()), twipsToPixelsX(twips.width()),
-            twipsToPixelsY(twips.height())};
+    return scale().toPixels(twips);
 }
 
 // ---- Building the window ------------------------------------------------------------------
@@ -344,7 +351,7 @@ void frmMain::buildCommandRow()
 
 void frmMain::buildHiddenElements()
 {
-    // The picture boxes used when printing pictures (Parts 5.2, 5.3) and the stretching image.
+    // The picture boxes used when printing pictures and the stretching image.
     auto* pic2 = addLabel(client_, QStringLiteral("Pic2"), QString(), {0, 0, 480, 480});
     pic2->hide();
     auto* pic0 = addLabel(client_, indexed("pic0", 0), QString(), {0, 0, 480, 480});
@@ -381,7 +388,7 @@ void frmMain::buildMenus()
     prn->setObjectName(QStringLiteral("mnuPrn"));
     add(prn, "miSetPrn", "基準位置検出・設定");
 
-    // Only a pop-up, reached from the property dialog (Parts 3.5, 4.4).
+    // Only a pop-up, reached from the property dialog.
     mnuOrder_ = menuBar()->addMenu(QStringLiteral("位置揃え"));
     mnuOrder_->setObjectName(QStringLiteral("mnuOrder"));
     mnuOrder_->menuAction()->setVisible(false);
@@ -394,24 +401,23 @@ void frmMain::buildMenus()
 
 // ---- Preview elements -----------------------------------------------------------------
 
-QLabel* frmMain::label1(int i)
+pomelda::PreviewLabel* frmMain::label1(int i)
 {
     while (static_cast<int>(label1_.size()) <= i) {
-        auto* l = new QLabel(client_);
-        l->setObjectName(indexed("Label1", static_cast<int>(label1_.size())));
-        l->hide();
+        const int n = static_cast<int>(label1_.size());
+        auto* l = new pomelda::PreviewLabel(n, scale(), client_);
+        l->setObjectName(indexed("Label1", n));
         label1_.push_back(l);
     }
     return label1_[static_cast<size_t>(i)];
 }
 
-QLabel* frmMain::pic1(int i)
+pomelda::PreviewImage* frmMain::pic1(int i)
 {
     while (static_cast<int>(pic1_.size()) <= i) {
-        auto* p = new QLabel(client_);
-        p->setObjectName(indexed("pic1", static_cast<int>(pic1_.size())));
-        p->setScaledContents(true);
-        p->hide();
+        const int n = static_cast<int>(pic1_.size());
+        auto* p = new pomelda::PreviewImage(n, scale(), client_);
+        p->setObjectName(indexed("pic1", n));
         pic1_.push_back(p);
     }
     return pic1_[static_cast<size_t>(i)];
@@ -514,39 +520,6 @@ void frmMain::setChooserText(QComboBox* combo, const std::string& name)
     combo->setCurrentIndex(0);
 }
 
-void frmMain::dspData()
-{
-    using pomelda::fmtGeneral;
-    pomelda::putDbg(st_, "Enter dspData");
-    pomelda::putDbg(st_, "NextX = " + fmtGeneral(st_.NextX) + ", NextY = " + fmtGeneral(st_.NextY));
-    pomelda::putDbg(st_, "yy0 = " + fmtGeneral(st_.yy0) + ", AdjustY = " + fmtGeneral(st_.AdjustY));
-
-    // 2. Each fill goes through the change handling, even when the text stays the same.
-    for (const PanelBoxDef& s : panelBoxes) {
-        const std::string text = pomelda::panelFillText(st_, s.field);
-        QLineEdit* box = panelBox(s.field);
-        {
-            QSignalBlocker block(box);
-            box->setText(QString::fromStdString(text));
-        }
-        pomelda::panelChanged(st_, s.field, text);
-    }
-
-    // 3. The card rectangle follows the boxes, without a limit.
-    const auto number = [this](PanelField f) {
-        return static_cast<float>(pomelda::leadingNumber(panelBox(f)->text().toStdString()));
-    };
-    setShp0Size(number(PanelField::Width) * pomelda::TwipPerMm, number(PanelField::Height) * pomelda::TwipPerMm);
-
-    // 7. The two choosers show the current names.
-    setChooserText(cboFName_, st_.XNameQrn);
-    setChooserText(cboPrn_, st_.XNamePrn);
-    prnListShown_ = false;
-
-    // 8. The layout counts as unchanged.
-    st_.flgChange = 0;
-}
-
 void frmMain::clrData()
 {
     const int numStr = st_.NumStr;
@@ -624,8 +597,76 @@ void frmMain::keyF1()
     runExit();
 }
 
+// ---- Sheet panel keys ----------------------------------------------------------------------
+
+bool frmMain::panelKeyPress(QLineEdit* box, QKeyEvent* key)
+{
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // Down the first column of boxes, then the next, and back to the first.
+        const auto it = std::find(boxes_.begin(), boxes_.end(), box);
+        const size_t next = (static_cast<size_t>(it - boxes_.begin()) + 1) % boxes_.size();
+        boxes_[next]->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    // Overtype: a typed character replaces the one after the caret.
+    const QString text = key->text();
+    const bool printable = !text.isEmpty() && text.at(0).unicode() >= 32 &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (printable && !box->hasSelectedText() && box->cursorPosition() < box->text().size()) {
+        box->setSelection(box->cursorPosition(), 1);
+    }
+    return false;
+}
+
+void frmMain::panelFocusOut(QLineEdit* box, Qt::FocusReason reason)
+{
+    const bool width = box == panelBox(PanelField::Width);
+    if (!width && box != panelBox(PanelField::Height)) {
+        return;
+    }
+    // Another window taking the focus (a message box, a menu) is no leaving of the box; and
+    // while one size box is taking the focus back, the other is not checked, or two refused
+    // boxes would pull the focus to and fro for ever.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+        (focusReturn_ != nullptr && focusReturn_ != box)) {
+        return;
+    }
+    const float limit = width ? 102.0f : 63.0f;
+    const std::string text = box->text().toStdString();
+    const std::optional<float> v = pomelda::toSingle(pomelda::trimSpaces(text));
+    if (v && *v <= limit) {
+        if (width) {
+            setShp0Size(*v * pomelda::TwipPerMm, shp0_.height());
+            st_.WidthLabel = *v;
+        } else {
+            setShp0Size(shp0_.width(), *v * pomelda::TwipPerMm);
+            st_.HeightLabel = *v;
+        }
+        st_.flgChange = 1;
+        return;
+    }
+    focusReturn_ = box;
+    if (v) {
+        st_.ui->msgBox("値が大きすぎます。");
+    }
+    // The focus comes back once the event that took it away is over.
+    QTimer::singleShot(0, box, [this, box] {
+        box->setFocus(Qt::OtherFocusReason);
+        focusReturn_ = nullptr;
+    });
+}
+
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (auto* box = qobject_cast<QLineEdit*>(watched);
+        box && std::find(boxes_.begin(), boxes_.end(), box) != boxes_.end()) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) {
+            return panelKeyPress(box, static_cast<QKeyEvent*>(event));
+        }
+        if (event->type() == QEvent::FocusOut) {
+            panelFocusOut(box, static_cast<QFocusEvent*>(event)->reason());
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);

@@ -6,6 +6,7 @@
 // Every place is given in twips of the client area (the central widget), as the window was
 // designed, and converted to pixels at the edge.
 
+#include "design/preview_elements.h"
 #include "layout/model.h"
 
 #include <QColor>
@@ -79,18 +80,25 @@ public:
         bool visible = false;
     };
     // Element i of each preview array, created on first need and never destroyed.
-    QLabel* label1(int i);
-    QLabel* pic1(int i);
+    pomelda::PreviewLabel* label1(int i);
+    pomelda::PreviewImage* pic1(int i);
     LineElement& lin1(int i);
     int label1Count() const { return static_cast<int>(label1_.size()); }
     int pic1Count() const { return static_cast<int>(pic1_.size()); }
     int lin1Count() const { return static_cast<int>(lin1_.size()); }
 
     QWidget* client() const { return client_; }
-    // The hidden alignment menu "位置揃え", popped up by the property dialog (Parts 3.5, 4.4).
+    // The hidden alignment menu "位置揃え", popped up by the property dialog.
     QMenu* mnuOrder() const { return mnuOrder_; }
     QLineEdit* panelBox(pomelda::PanelField f) const { return boxes_[static_cast<size_t>(f)]; }
     pomelda::State& state() { return st_; }
+
+    // The font a string item is drawn and measured in.
+    static QFont itemFont(const pomelda::StrItem& s);
+    // The measuring font, as the last measured item left it.
+    const QFont& measureFont() const { return measureFont_; }
+    // Twips and pixels of the client area, as the preview elements convert them.
+    pomelda::TwipsScale scale() const;
 
     // Converts a colour value of the model to a Qt colour.
     static QColor vbColor(int32_t c);
@@ -117,6 +125,16 @@ private:
     void centreOnScreen();
     void setChooserText(QComboBox* combo, const std::string& name);
     void cboPrnDropDown();
+    // The refresh of each kind of item.
+    void showStrings();
+    void showPictures();
+    void showLines();
+    // Loads picture `name` (relative to the program's folder) into pic1(i), the way a refresh
+    // handles a missing or unreadable file.
+    void loadPicture1(int i, const std::string& name);
+    // The sheet panel's keys and its two size checks.
+    bool panelKeyPress(QLineEdit* box, QKeyEvent* key);
+    void panelFocusOut(QLineEdit* box, Qt::FocusReason reason);
     void cboPrnActivated(int index);
     // Runs the exit flow; true when the program has been ended.
     bool runExit();
@@ -128,8 +146,10 @@ private:
     QWidget* client_ = nullptr;
     QRectF shp0_{120, 120, 5175, 3150};
     std::array<QLineEdit*, pomelda::PanelFieldCount> boxes_{};
-    std::vector<QLabel*> label1_;
-    std::vector<QLabel*> pic1_;
+    std::vector<pomelda::PreviewLabel*> label1_;
+    std::vector<pomelda::PreviewImage*> pic1_;
+    QFont measureFont_;
+    QLineEdit* focusReturn_ = nullptr;  // a size box that is taking the focus back
     std::vector<LineElement> lin1_;
     DropDownCombo* cboPrn_ = nullptr;
     DropDownCombo* cboFName_ = nullptr;

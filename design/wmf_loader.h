@@ -1,0 +1,30 @@
+#pragma once
+// Windows metafiles (.wmf), which Qt cannot read. libwmflite parses and plays the records; we
+// paint what it reports through a QPainter, and draw the text ourselves so that Japanese strings
+// (code page 932 bytes) come out in a Japanese face.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace pomelda {
+
+// True when the bytes begin like a metafile: the placeable ("Aldus") key, or a plain
+// metafile header. Only the first 18 bytes are looked at.
+bool looksLikeWmf(const QByteArray& head);
+
+// Renders a metafile onto a transparent image at its natural size: a placeable metafile at
+// 96 pixels per inch of its bounding box, a plain one (which carries no size) at libwmf's
+// estimate, kept between 256 and 1024 pixels on the longer side. The picture's frame is the
+// window the metafile sets up (else the placeable box, else the drawing's extent), stretched to
+// the image. The size is capped at 10000 pixels a side and 256 MB. The image is Format_ARGB32.
+//
+// Returns a null image and sets *error when the bytes are not a metafile we can play safely:
+// a damaged header, a record that runs past the end, counts that do not fit their record,
+// object numbers outside the object table, too many records, or a play that takes too long.
+// Text needs a QGuiApplication (fonts); without one, strings are skipped. When `texts` is given,
+// every string drawn is appended to it, decoded.
+QImage renderWmf(const QByteArray& bytes, QString* error = nullptr, QStringList* texts = nullptr);
+
+}  // namespace pomelda
