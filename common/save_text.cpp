@@ -1,6 +1,9 @@
 #include "common/save_text.h"
 
 #include "common/sjis.h"
+#include "common/text.h"
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -29,6 +32,27 @@ bool encodeForSave(Platform* ui, std::string_view text, std::string& bytes)
     std::string question = "次の文字はShift_JISで保存できません。\r\n" + list +
                            "\r\n「?」に置き換えて保存しますか？";
     return ui && ui->askYesNo(question);
+}
+
+bool saveText(Platform* ui, const std::string& folder, const std::string& name, const std::string& ext,
+              std::string_view text, WriteFaults* faults, const char* failedLine)
+{
+    std::string bytes;
+    if (!encodeForSave(ui, text, bytes)) {
+        return false;
+    }
+    const WriteResult r = isBareFileName(name) ? writeFileAtomic(folder + "/" + name + ext, bytes, faults)
+                                               : WriteResult{WriteResult::OpenFailed, EINVAL};
+    if (r.ok()) {
+        return true;
+    }
+    if (failedLine != nullptr && ui != nullptr) {
+        const std::string cause = r.status == WriteResult::OpenFailed
+                                      ? "がひらけません。(Err:" + std::to_string(r.err) + ")"
+                                      : std::string("に書込めません。");
+        ui->msgBox("[" + name + "]" + cause + "\r\n" + failedLine);
+    }
+    return false;
 }
 
 }  // namespace pomelda

@@ -4,6 +4,7 @@
 // with "?" in their place only when the user agrees.
 
 #include "common/platform.h"
+#include "common/textfile.h"
 
 #include <string>
 #include <vector>
@@ -13,5 +14,13 @@ namespace pomelda {
 // Encodes the UTF-8 content of a file into `bytes`. Returns false when the user declined the
 // replacement; then nothing must be written.
 bool encodeForSave(Platform* ui, std::string_view text, std::string& bytes);
+
+// Saves UTF-8 text as the file name + ext of `folder`: characters the code page cannot hold
+// are asked about first, and the file is replaced only once all of it is written. A failure is
+// reported as "[name]がひらけません。(Err:n)" or "[name]に書込めません。", a line break and
+// `failedLine`; with no `failedLine` failures stay silent. A name that would reach into another
+// folder cannot be opened. Returns true when the file was written.
+bool saveText(Platform* ui, const std::string& folder, const std::string& name, const std::string& ext,
+              std::string_view text, WriteFaults* faults, const char* failedLine);
 
 }  // namespace pomelda

@@ -4,7 +4,6 @@
 #include "common/save_text.h"
 #include "common/text.h"
 
-#include <cerrno>
 
 namespace pomelda {
 namespace {
@@ -554,20 +553,8 @@ std::string layoutText(const State& st)
 bool WriteXX(State& st)
 {
     putDbg(st, "**** Enter WriteXX ****");
-    std::string bytes;
-    if (!encodeForSave(st.ui, layoutText(st), bytes)) {
-        return false;
-    }
-    WriteResult r = isBareFileName(st.XNameQrn)
-                        ? writeFileAtomic(st.path(st.XNameQrn + ".qrn"), bytes, st.writeFaults)
-                        : WriteResult{WriteResult::OpenFailed, EINVAL};
-    if (r.status == WriteResult::OpenFailed) {
-        st.ui->msgBox("[" + st.XNameQrn + "]がひらけません。(Err:" + std::to_string(r.err) +
-                      ")\r\n設定ファイルの保存に失敗しました。");
-        return false;
-    }
-    if (r.status == WriteResult::WriteFailed) {
-        st.ui->msgBox("[" + st.XNameQrn + "]に書込めません。\r\n設定ファイルの保存に失敗しました。");
+    if (!saveText(st.ui, st.folder, st.XNameQrn, ".qrn", layoutText(st), st.writeFaults,
+                  "設定ファイルの保存に失敗しました。")) {
         return false;
     }
     st.flgChange = 0;

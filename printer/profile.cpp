@@ -4,7 +4,6 @@
 #include "common/save_text.h"
 #include "common/text.h"
 
-#include <cerrno>
 #include <dirent.h>
 
 namespace pomelda {
@@ -56,23 +55,8 @@ bool writeProfile(State& st)
         lines.push_back(std::string(BufParaPrn[i]) + "=" + fmtGeneral(values[i]));
         putDbg(st, "BufParaPrn(" + std::to_string(i) + ") = [" + BufParaPrn[i] + "], Buf1 = " + lines.back());
     }
-    std::string bytes;
-    if (!encodeForSave(st.ui, joinLines(lines), bytes)) {
-        return false;
-    }
-    WriteResult r = isBareFileName(st.XNamePrn)
-                        ? writeFileAtomic(st.path(st.XNamePrn + ".Prn"), bytes, st.writeFaults)
-                        : WriteResult{WriteResult::OpenFailed, EINVAL};
-    if (r.status == WriteResult::OpenFailed) {
-        st.ui->msgBox("[" + st.XNamePrn + "]がひらけません。(Err:" + std::to_string(r.err) +
-                      ")\r\nプリンタ設定ファイルの保存に失敗しました。");
-        return false;
-    }
-    if (r.status == WriteResult::WriteFailed) {
-        st.ui->msgBox("[" + st.XNamePrn + "]に書込めません。\r\nプリンタ設定ファイルの保存に失敗しました。");
-        return false;
-    }
-    return true;
+    return saveText(st.ui, st.folder, st.XNamePrn, ".Prn", joinLines(lines), st.writeFaults,
+                    "プリンタ設定ファイルの保存に失敗しました。");
 }
 
 std::vector<std::string> listFolder(const std::string& folder, std::string_view ext, bool ignoreCase)

@@ -39,11 +39,10 @@ bool readSettings(State& st)
 void WriteX(State& st)
 {
     putDbg(st, "**** Enter WriteX XNameQrn = " + st.XNameQrn + " ****");
-    std::string bytes;
-    if (!encodeForSave(st.ui, joinLines({st.FlgDbg == 1 ? "DBG=ON" : "'DBG=ON", st.XNameQrn, st.XNamePrn}), bytes)) {
-        return;
-    }
-    if (!writeFileAtomic(st.path("Quarn.hst"), bytes, st.writeFaults).ok()) {
+    // A settings file that cannot be written is given up silently: the old one stays as it was.
+    if (!saveText(st.ui, st.folder, "Quarn", ".hst",
+                  joinLines({st.FlgDbg == 1 ? "DBG=ON" : "'DBG=ON", st.XNameQrn, st.XNamePrn}), st.writeFaults,
+                  nullptr)) {
         return;
     }
     putDbg(st, "**** Exit WriteX ****");

@@ -1,24 +1,16 @@
 #include "common/textfile.h"
 
-#include "support/test_folder.h"
+#include "support/core_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 using namespace pomelda;
+using pomelda::test::FailAtLine;
 using pomelda::test::TestFolder;
 
 namespace {
-
-class FailAt : public WriteFaults {
-public:
-    explicit FailAt(size_t line) : line_(line) {}
-    bool allowLine(const std::string&, size_t index) override { return index < line_; }
-
-private:
-    size_t line_;
-};
 
 std::vector<std::string> manyLines(size_t n)
 {
@@ -45,7 +37,7 @@ TEST(AtomicWrite, FailureHalfwayLeavesTheOldFileByteForByte)
     dir.writeBytes("a.txt", old);
     // Fail after enough lines that the first buffer has reached the disk.
     WriteResult r = [&] {
-        FailAt fault(3000);
+        FailAtLine fault(3000);
         return writeLinesAtomic(dir.file("a.txt"), manyLines(5000), &fault);
     }();
     EXPECT_EQ(r.status, WriteResult::WriteFailed);

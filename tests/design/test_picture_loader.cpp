@@ -766,6 +766,9 @@ private slots:
         QTest::newRow("more objects than the header says")
             << Wmf().placeable(0, 0, 1440, 1440, 1440).brush(Qt::red).brush(Qt::blue).select(1).rectangle(0, 0, 9, 9)
                    .eof().bytes().replace(22 + 10, 2, QByteArray(2, '\0'));
+        // A window one unit wide squeezes text a thousandfold across.
+        QTest::newRow("text under a squeezing window")
+            << Wmf().placeable(0, 0, 5760, 2880, 1440).window(0, 0, 1, 2880).textOut(0, 100, "AB").eof().bytes();
         QTest::newRow("unknown record") << Wmf().placeable(0, 0, 1440, 1440, 1440).rec(0x7777, {1, 2, 3}).eof().bytes();
     }
 

@@ -1,27 +1,19 @@
 #include "layout/layout_file.h"
 
-#include "support/fake_platform.h"
-#include "support/test_folder.h"
+#include "support/core_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace pomelda;
-using pomelda::test::FakePlatform;
+using pomelda::test::CoreFixture;
+using pomelda::test::FailAtLine;
 using pomelda::test::TestFolder;
 
 namespace {
 
-struct Reader : ::testing::Test {
-    TestFolder dir;
-    FakePlatform ui;
-    State st;
-    Reader()
-    {
-        st.folder = dir.path();
-        st.ui = &ui;
-    }
+struct Reader : CoreFixture {
     // Writes the lines as Foo.qrn and reads it.
     bool read(std::initializer_list<std::string> lines)
     {
@@ -154,10 +146,8 @@ TEST_F(Reader, LineRules)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        State fresh;
-        st = fresh;
-        st.folder = dir.path();
-        st.ui = &ui;
+        st = State();
+        attach(st);
         st.WidthLabel = 80;
         st.GapX = 3;
         st.ColLabel = 7;

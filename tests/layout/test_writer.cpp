@@ -1,24 +1,19 @@
 #include "layout/layout_file.h"
 
-#include "support/fake_platform.h"
-#include "support/test_folder.h"
+#include "support/core_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace pomelda;
-using pomelda::test::FakePlatform;
+using pomelda::test::CoreFixture;
+using pomelda::test::FailAtLine;
 using pomelda::test::TestFolder;
 
 namespace {
 
-struct Writer : ::testing::Test {
-    TestFolder dir;
-    FakePlatform ui;
-    State st;
+struct Writer : CoreFixture {
     Writer()
     {
-        st.folder = dir.path();
-        st.ui = &ui;
         st.XNameQrn = "Foo";
         st.panel[PanelField::TopMargin] = "10.5";
         st.panel[PanelField::LeftMargin] = "14";
@@ -38,15 +33,6 @@ struct Writer : ::testing::Test {
         s.FontName = "ＭＳ ゴシック";
         return s;
     }
-};
-
-class FailAt : public WriteFaults {
-public:
-    explicit FailAt(size_t line) : line_(line) {}
-    bool allowLine(const std::string&, size_t index) override { return index < line_; }
-
-private:
-    size_t line_;
 };
 
 }  // namespace
@@ -108,8 +94,7 @@ TEST_F(Writer, LiveItemsAreRenumberedAndEveryKindRoundTrips)
     EXPECT_EQ(lines[20], "文字列1太字=ON");
 
     State back;
-    back.folder = dir.path();
-    back.ui = &ui;
+    attach(back);
     back.XNameQrn = "Foo";
     ASSERT_TRUE(ReadXX(back));
     EXPECT_EQ(back.NumBar, 1);
@@ -150,8 +135,7 @@ TEST_F(Writer, DebugLogOnPutsDbgFirstAndTheReaderIgnoresIt)
     EXPECT_NE(std::find(log.begin(), log.end(), "\"BufParaStr(7) = [内容], Buf1 = 文字列1内容=x\""), log.end());
 
     State back;
-    back.folder = dir.path();
-    back.ui = &ui;
+    attach(back);
     back.XNameQrn = "Foo";
     back.WidthLabel = 1;
     ASSERT_TRUE(ReadXX(back));
@@ -167,7 +151,7 @@ TEST_F(Writer, AWriteThatFailsHalfwayKeepsTheOldFile)
         addStr("x");
     }
     st.flgChange = 1;
-    FailAt fault(20);
+    FailAtLine fault(20);
     st.writeFaults = &fault;
     EXPECT_FALSE(WriteXX(st));
     EXPECT_EQ(ui.messages, std::vector<std::string>{"[Foo]に書込めません。\r\n設定ファイルの保存に失敗しました。"});

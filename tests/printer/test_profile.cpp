@@ -1,28 +1,19 @@
 #include "printer/profile.h"
 
-#include "support/fake_platform.h"
-#include "support/test_folder.h"
+#include "support/core_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace pomelda;
-using pomelda::test::FakePlatform;
+using pomelda::test::CoreFixture;
+using pomelda::test::FailAtLine;
 using pomelda::test::TestFolder;
 
 namespace {
 
-struct Profile : ::testing::Test {
-    TestFolder dir;
-    FakePlatform ui;
-    State st;
-    Profile()
-    {
-        st.folder = dir.path();
-        st.ui = &ui;
-    }
-};
+struct Profile : CoreFixture {};
 
 }  // namespace
 
@@ -92,9 +83,7 @@ TEST_F(Profile, AFailedWriteKeepsTheOldProfile)
 {
     dir.writeSjis("A.Prn", {"上余白=9", "左余白=9"});
     const std::string old = dir.readBytes("A.Prn");
-    struct FailSecond : WriteFaults {
-        bool allowLine(const std::string&, size_t i) override { return i < 1; }
-    } fault;
+    FailAtLine fault(1);
     st.writeFaults = &fault;
     st.XNamePrn = "A";
     EXPECT_FALSE(writeProfile(st));

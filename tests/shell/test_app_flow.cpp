@@ -3,8 +3,7 @@
 #include "layout/layout_file.h"
 #include "shell/settings.h"
 #include "shell/sheet_panel.h"
-#include "support/fake_platform.h"
-#include "support/test_folder.h"
+#include "support/core_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +11,11 @@
 #include <functional>
 
 using namespace pomelda;
-using pomelda::test::FakePlatform;
-using pomelda::test::TestFolder;
+using pomelda::test::CoreFixture;
 
 namespace {
 
-struct Flow : ::testing::Test {
-    TestFolder dir;
-    FakePlatform ui;
-    State st;
+struct Flow : CoreFixture {
     Flow()
     {
         dir.writeSjis("Sample.qrn", {"上余白=11", "左余白=14", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5",
@@ -31,8 +26,7 @@ struct Flow : ::testing::Test {
     void fresh()
     {
         st = State();
-        st.folder = dir.path();
-        st.ui = &ui;
+        attach(st);
         ui.messages.clear();
     }
     // Start-up as far as it needs no window.

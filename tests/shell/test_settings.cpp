@@ -1,26 +1,17 @@
 #include "shell/settings.h"
 
-#include "support/fake_platform.h"
-#include "support/test_folder.h"
+#include "support/core_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace pomelda;
-using pomelda::test::FakePlatform;
+using pomelda::test::CoreFixture;
+using pomelda::test::FailAtLine;
 using pomelda::test::TestFolder;
 
 namespace {
 
-struct Settings : ::testing::Test {
-    TestFolder dir;
-    FakePlatform ui;
-    State st;
-    Settings()
-    {
-        st.folder = dir.path();
-        st.ui = &ui;
-    }
-};
+struct Settings : CoreFixture {};
 
 }  // namespace
 
@@ -85,8 +76,7 @@ TEST_F(Settings, WriteXWritesThreeLinesInTheStandardForm)
     EXPECT_EQ(log.back(), "\"**** Exit WriteX ****\"");
 
     State off;
-    off.folder = dir.path();
-    off.ui = &ui;
+    attach(off);
     off.XNameQrn = "Sample";
     off.XNamePrn = "BJC-35v";
     WriteX(off);
@@ -97,9 +87,7 @@ TEST_F(Settings, AFailedWriteXIsSilentAndKeepsTheOldFile)
 {
     dir.writeSjis("Quarn.hst", {"'DBG=ON", "Old", "P"});
     const std::string old = dir.readBytes("Quarn.hst");
-    struct FailAll : WriteFaults {
-        bool allowLine(const std::string&, size_t i) override { return i < 1; }
-    } fault;
+    FailAtLine fault(1);
     st.writeFaults = &fault;
     st.XNameQrn = "New";
     WriteX(st);
