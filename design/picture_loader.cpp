@@ -10,12 +10,12 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
-#include <utility>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pomelda {
 namespace {
@@ -28,9 +28,15 @@ constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 // An SVG that gives no size of its own.
 constexpr int kDefaultSvgSide = 256;
 
-LoadedPicture notFound() { return {PictureLoad::NotFound, QImage(), kPictureErrNotFound}; }
+LoadedPicture notFound()
+{
+    return {PictureLoad::NotFound, QImage(), kPictureErrNotFound};
+}
 
-LoadedPicture unreadable() { return {PictureLoad::Unreadable, QImage(), kPictureErrInvalid}; }
+LoadedPicture unreadable()
+{
+    return {PictureLoad::Unreadable, QImage(), kPictureErrInvalid};
+}
 
 LoadedPicture ok(QImage image)
 {
@@ -194,8 +200,8 @@ bool acceptedFormat(const QByteArray& format)
 {
     // Formats whose files announce themselves. Qt can read a few more (TGA, XPM, PBM...) whose
     // loose signatures would let an ordinary file pass for a picture.
-    static const QList<QByteArray> accepted = {"bmp", "png", "jpeg", "jpg", "gif", "ico", "cur",
-                                               "svg", "svgz", "tiff", "tif", "webp"};
+    static const QList<QByteArray> accepted = {"bmp", "png", "jpeg", "jpg",  "gif", "ico",
+                                               "cur", "svg", "svgz", "tiff", "tif", "webp"};
     return accepted.contains(format.toLower());
 }
 
@@ -231,7 +237,7 @@ LoadedPicture decode(const QByteArray& bytes)
     if (image.isNull() || !withinLimits(image.size())) {
         return unreadable();
     }
-    return ok(image);
+    return ok(std::move(image));
 }
 
 }  // namespace
@@ -245,12 +251,9 @@ LoadedPicture loadPicture(const QString& path)
     }
     QByteArray bytes;
     switch (readRegularFile(path, bytes)) {
-    case ReadResult::Missing:
-        return notFound();
-    case ReadResult::Failed:
-        return unreadable();
-    case ReadResult::Ok:
-        break;
+    case ReadResult::Missing: return notFound();
+    case ReadResult::Failed: return unreadable();
+    case ReadResult::Ok: break;
     }
     return decode(bytes);
 }

@@ -57,6 +57,7 @@ enum : uint16_t {
     kEof = 0x0000,
     kSetPalEntries = 0x0037,
     kCreatePalette = 0x00F7,
+    kCreateBrush = 0x00F8,
     kSelectClipRegion = 0x012C,
     kInvertRegion = 0x012A,
     kPaintRegion = 0x012B,
@@ -73,6 +74,7 @@ enum : uint16_t {
     kCreatePenIndirect = 0x02FA,
     kCreateFontIndirect = 0x02FB,
     kCreateBrushIndirect = 0x02FC,
+    kCreateBitmapIndirect = 0x02FD,
     kPolygon = 0x0324,
     kPolyline = 0x0325,
     kScaleWindowExt = 0x0410,
@@ -82,6 +84,7 @@ enum : uint16_t {
     kTextOut = 0x0521,
     kPolyPolygon = 0x0538,
     kEscape = 0x0626,
+    kCreateBitmap = 0x06FE,
     kCreateRegion = 0x06FF,
     kBitBlt = 0x0922,
     kDibBitBlt = 0x0940,
@@ -99,11 +102,40 @@ struct FixedRecord {
     int words;
 };
 constexpr FixedRecord kFixedRecords[] = {
-    {0x001E, 0}, {0x0035, 0}, {0x0102, 1}, {0x0103, 1}, {0x0104, 1}, {0x0105, 1}, {0x0106, 1},
-    {0x0107, 1}, {0x0108, 1}, {0x0127, 1}, {0x012E, 1}, {0x0139, 1}, {0x014C, 2}, {0x0201, 2},
-    {0x0209, 2}, {0x020A, 2}, {0x020B, 2}, {0x020F, 2}, {0x0213, 2}, {0x0214, 2}, {0x0220, 2},
-    {0x0231, 2}, {0x0415, 4}, {0x0416, 4}, {0x0418, 4}, {0x0419, 4}, {0x041B, 4}, {0x041F, 4},
-    {0x0548, 5}, {0x061C, 6}, {0x061D, 6}, {0x0817, 8}, {0x081A, 8}, {0x0830, 8},
+    {0x001E, 0},  // SaveDC
+    {0x0035, 0},  // RealizePalette
+    {0x0102, 1},  // SetBkMode
+    {0x0103, 1},  // SetMapMode
+    {0x0104, 1},  // SetROP2
+    {0x0105, 1},  // SetRelAbs
+    {0x0106, 1},  // SetPolyFillMode
+    {0x0107, 1},  // SetStretchBltMode
+    {0x0108, 1},  // SetTextCharExtra
+    {0x0127, 1},  // RestoreDC
+    {0x012E, 1},  // SetTextAlign
+    {0x0139, 1},  // ResizePalette
+    {0x014C, 2},  // SetLayout
+    {0x0201, 2},  // SetBkColor
+    {0x0209, 2},  // SetTextColor
+    {0x020A, 2},  // SetTextJustification
+    {0x020B, 2},  // SetWindowOrg
+    {0x020F, 2},  // OffsetWindowOrg
+    {0x0213, 2},  // LineTo
+    {0x0214, 2},  // MoveTo
+    {0x0220, 2},  // OffsetClipRgn
+    {0x0231, 2},  // SetMapperFlags
+    {0x0415, 4},  // ExcludeClipRect
+    {0x0416, 4},  // IntersectClipRect
+    {0x0418, 4},  // Ellipse
+    {0x0419, 4},  // FloodFill
+    {0x041B, 4},  // Rectangle
+    {0x041F, 4},  // SetPixel
+    {0x0548, 5},  // ExtFloodFill
+    {0x061C, 6},  // RoundRect
+    {0x061D, 6},  // PatBlt
+    {0x0817, 8},  // Arc
+    {0x081A, 8},  // Pie
+    {0x0830, 8},  // Chord
 };
 
 uint16_t u16(const char* p)
@@ -111,7 +143,10 @@ uint16_t u16(const char* p)
     return static_cast<uint16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8));
 }
 
-uint32_t u32(const char* p) { return u16(p) | (static_cast<uint32_t>(u16(p + 2)) << 16); }
+uint32_t u32(const char* p)
+{
+    return u16(p) | (static_cast<uint32_t>(u16(p + 2)) << 16);
+}
 
 void put16(QByteArray& b, qsizetype at, uint16_t v)
 {
@@ -148,34 +183,57 @@ struct MetafileInfo {
     bool windowExtSet = false;
 };
 
-// Checks a device-independent bitmap inside a record: a header we know, and a size we are
-// willing to decode.
-bool plausibleDib(const char* p, qsizetype bytes)
+// The header of a device-independent bitmap, once we know we are willing to decode it.
+struct DibHeader {
+    uint32_t headerSize = 0;
+    int64_t width = 0;
+    int64_t height = 0;  // rows, whichever way they run
+    int bits = 0;
+    uint32_t compression = 0;
+    qsizetype colours = 0;
+    qsizetype tableBytes = 0;  // colour table and, for bit fields, the three masks
+};
+
+enum : uint32_t { kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3 };
+
+std::optional<DibHeader> readDibHeader(const char* p, qsizetype bytes)
 {
     if (bytes < 12) {
-        return false;
+        return std::nullopt;
     }
-    const uint32_t headerSize = u32(p);
-    int64_t width = 0;
-    int64_t height = 0;
-    int bitCount = 0;
-    if (headerSize == 12) {
-        width = u16(p + 4);
-        height = u16(p + 6);
-        bitCount = u16(p + 10);
+    DibHeader h;
+    h.headerSize = u32(p);
+    if (h.headerSize == 12) {
+        h.width = u16(p + 4);
+        h.height = u16(p + 6);
+        h.bits = u16(p + 10);
+        h.colours = h.bits <= 8 ? qsizetype(1) << h.bits : 0;
+        h.tableBytes = 3 * h.colours;
     } else {
-        if (headerSize < 40 || headerSize > static_cast<uint64_t>(bytes)) {
-            return false;
+        if (h.headerSize < 40 || h.headerSize > static_cast<uint64_t>(bytes)) {
+            return std::nullopt;
         }
-        width = static_cast<int32_t>(u32(p + 4));
-        height = static_cast<int32_t>(u32(p + 8));
-        bitCount = u16(p + 14);
+        h.width = static_cast<int32_t>(u32(p + 4));
+        h.height = static_cast<int32_t>(u32(p + 8));
+        h.bits = u16(p + 14);
+        h.compression = u32(p + 16);
+        const uint32_t used = u32(p + 32);
+        h.colours = used != 0 ? std::min<uint32_t>(used, 256) : (h.bits <= 8 ? qsizetype(1) << h.bits : 0);
+        h.tableBytes = 4 * h.colours + ((h.compression == kBiBitfields && h.headerSize == 40) ? 12 : 0);
     }
-    height = height < 0 ? -height : height;
-    const bool knownDepth = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 ||
-                            bitCount == 24 || bitCount == 32;
-    return knownDepth && width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-           static_cast<double>(width) * static_cast<double>(height) <= kMaxPixels;
+    h.height = h.height < 0 ? -h.height : h.height;
+    const bool knownDepth = h.bits == 1 || h.bits == 4 || h.bits == 8 || h.bits == 16 || h.bits == 24 || h.bits == 32;
+    if (!knownDepth || h.width <= 0 || h.height <= 0 || h.width > kMaxSide || h.height > kMaxSide ||
+        static_cast<double>(h.width) * static_cast<double>(h.height) > kMaxPixels) {
+        return std::nullopt;
+    }
+    return h;
+}
+
+// Checks a bitmap inside a record: a header we know, and a size we are willing to decode.
+bool plausibleDib(const char* p, qsizetype bytes)
+{
+    return readDibHeader(p, bytes).has_value();
 }
 
 enum class Verdict { Keep, Drop, Fail };
@@ -415,21 +473,25 @@ private:
             }
             return created();
         }
-        case kCreatePenIndirect:
-            return n >= 5 ? created() : fail("too short");
-        case kCreateBrushIndirect:
-            return n >= 4 ? created() : fail("too short");
+        case kCreatePenIndirect: return n >= 5 ? created() : fail("too short");
+        case kCreateBrushIndirect: return n >= 4 ? created() : fail("too short");
         case kCreatePatternBrush:
-            // A device-dependent pattern from Windows 2: stands in as a mid-grey brush, so that
-            // object numbers stay in step.
+        case kCreateBrush:
+        case kCreateBitmapIndirect:
+        case kCreateBitmap:
+            // Device-dependent objects from Windows 2 that libwmf does not draw: each stands in
+            // as a mid-grey brush, so that object numbers stay in step.
             rec = record(kCreateBrushIndirect, {BS_SOLID, 0x8080, 0x0080, 0});
             return created();
         case kDibCreatePatternBrush:
             if (n < 2) {
                 return fail("too short");
             }
-            if (word(0) == BS_PATTERN || !plausibleDib(p + 4, 2 * (n - 2))) {
+            if (word(0) == BS_PATTERN) {
+                // A device-dependent pattern: the same stand-in as above.
                 rec = record(kCreateBrushIndirect, {BS_SOLID, 0x8080, 0x0080, 0});
+            } else if (!plausibleDib(p + 4, 2 * (n - 2))) {
+                return fail("bad bitmap");
             }
             return created();
         case kCreatePalette:
@@ -461,10 +523,8 @@ private:
             }
             return created();
         }
-        case kStretchDib:
-            return n > 11 && plausibleDib(p + 22, 2 * (n - 11)) ? Verdict::Keep : fail("bad bitmap");
-        case kSetDibToDev:
-            return n > 9 && plausibleDib(p + 18, 2 * (n - 9)) ? Verdict::Keep : fail("bad bitmap");
+        case kStretchDib: return n > 11 && plausibleDib(p + 22, 2 * (n - 11)) ? Verdict::Keep : fail("bad bitmap");
+        case kSetDibToDev: return n > 9 && plausibleDib(p + 18, 2 * (n - 9)) ? Verdict::Keep : fail("bad bitmap");
         case kDibStretchBlt:
             // Without a bitmap it is a pattern fill that libwmf does not handle.
             if (n <= 11) {
@@ -488,15 +548,30 @@ private:
     std::vector<bool> slots_;
 };
 
-bool finite(double v) { return std::isfinite(v) && std::abs(v) < 1e12; }
+bool finite(double v)
+{
+    return std::isfinite(v) && std::abs(v) < 1e12;
+}
 
-bool finite(const wmfD_Coord& c) { return finite(c.x) && finite(c.y); }
+bool finite(const wmfD_Coord& c)
+{
+    return finite(c.x) && finite(c.y);
+}
 
-QColor colorOf(const wmfRGB& c) { return QColor(c.r, c.g, c.b); }
+QColor colorOf(const wmfRGB& c)
+{
+    return QColor(c.r, c.g, c.b);
+}
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
-bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+bool isTrailByte(unsigned char c)
+{
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
 
 bool hasHighBytes(const char* s)
 {
@@ -519,7 +594,8 @@ bool isCp932Font(const wmfFont* font)
 QString decode(const QByteArray& bytes, bool cp932)
 {
     if (cp932) {
-        return QString::fromStdString(cp932ToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+        return QString::fromStdString(
+            cp932ToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
     }
     thread_local QStringDecoder western("windows-1252", QStringConverter::Flag::Stateless);
     if (!western.isValid()) {
@@ -546,7 +622,10 @@ QFont fontOf(const wmfFont* f)
     return font;
 }
 
-bool fontsAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool fontsAvailable()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 // A font given a width as well as a height is stretched so that its average character is that
 // wide, as on Windows. libwmf fills a width of 0 ("natural") in with the height, so a width equal
@@ -626,6 +705,8 @@ public:
 
     QByteArray pendingLead;
     wmfD_Coord pendingPoint{};
+
+    bool canKeep(double bytes) const { return bitmapBytes_ + bytes <= kMaxBitmapBytes; }
 
     void* keepBitmap(QImage image)
     {
@@ -727,7 +808,6 @@ private:
             return;
         }
         painter_.setRenderHint(QPainter::Antialiasing);
-        painter_.setRenderHint(QPainter::TextAntialiasing);
         // Bitmaps stay unsmoothed, as Windows stretches them by default.
         const double sx = size.width() / f.width();
         const double sy = size.height() / f.height();
@@ -750,7 +830,10 @@ private:
     double bitmapBytes_ = 0;
 };
 
-Player& player(wmfAPI* api) { return **static_cast<Player**>(api->device_data); }
+Player& player(wmfAPI* api)
+{
+    return **static_cast<Player**>(api->device_data);
+}
 
 QPen penOf(const Player& p, const wmfDC* dc)
 {
@@ -765,47 +848,26 @@ QPen penOf(const Player& p, const wmfDC* dc)
         q.setCosmetic(true);
         q.setWidthF(1.0);
     } else {
-        q.setWidthF(width);
+        // Qt refuses widths above 32767 (and would fall back to 1).
+        q.setWidthF(std::min(width, 32767.0));
     }
     switch (WMF_PEN_STYLE(pen)) {
-    case PS_DASH:
-        q.setStyle(Qt::DashLine);
-        break;
+    case PS_DASH: q.setStyle(Qt::DashLine); break;
     case PS_DOT:
-    case PS_ALTERNATE:
-        q.setStyle(Qt::DotLine);
-        break;
-    case PS_DASHDOT:
-        q.setStyle(Qt::DashDotLine);
-        break;
-    case PS_DASHDOTDOT:
-        q.setStyle(Qt::DashDotDotLine);
-        break;
-    default:
-        q.setStyle(Qt::SolidLine);
-        break;
+    case PS_ALTERNATE: q.setStyle(Qt::DotLine); break;
+    case PS_DASHDOT: q.setStyle(Qt::DashDotLine); break;
+    case PS_DASHDOTDOT: q.setStyle(Qt::DashDotDotLine); break;
+    default: q.setStyle(Qt::SolidLine); break;
     }
     switch (WMF_PEN_ENDCAP(pen)) {
-    case PS_ENDCAP_SQUARE:
-        q.setCapStyle(Qt::SquareCap);
-        break;
-    case PS_ENDCAP_FLAT:
-        q.setCapStyle(Qt::FlatCap);
-        break;
-    default:
-        q.setCapStyle(Qt::RoundCap);
-        break;
+    case PS_ENDCAP_SQUARE: q.setCapStyle(Qt::SquareCap); break;
+    case PS_ENDCAP_FLAT: q.setCapStyle(Qt::FlatCap); break;
+    default: q.setCapStyle(Qt::RoundCap); break;
     }
     switch (WMF_PEN_JOIN(pen)) {
-    case PS_JOIN_BEVEL:
-        q.setJoinStyle(Qt::BevelJoin);
-        break;
-    case PS_JOIN_MITER:
-        q.setJoinStyle(Qt::MiterJoin);
-        break;
-    default:
-        q.setJoinStyle(Qt::RoundJoin);
-        break;
+    case PS_JOIN_BEVEL: q.setJoinStyle(Qt::BevelJoin); break;
+    case PS_JOIN_MITER: q.setJoinStyle(Qt::MiterJoin); break;
+    default: q.setJoinStyle(Qt::RoundJoin); break;
     }
     return q;
 }
@@ -818,22 +880,15 @@ QBrush brushOf(const Player& p, const wmfDC* dc)
     }
     const QColor color = colorOf(b->lbColor);
     switch (b->lbStyle) {
-    case BS_NULL:
-        return Qt::NoBrush;
+    case BS_NULL: return Qt::NoBrush;
     case BS_HATCHED:
         switch (b->lbHatch) {
-        case HS_HORIZONTAL:
-            return QBrush(color, Qt::HorPattern);
-        case HS_VERTICAL:
-            return QBrush(color, Qt::VerPattern);
-        case HS_FDIAGONAL:
-            return QBrush(color, Qt::FDiagPattern);
-        case HS_BDIAGONAL:
-            return QBrush(color, Qt::BDiagPattern);
-        case HS_CROSS:
-            return QBrush(color, Qt::CrossPattern);
-        default:
-            return QBrush(color, Qt::DiagCrossPattern);
+        case HS_HORIZONTAL: return QBrush(color, Qt::HorPattern);
+        case HS_VERTICAL: return QBrush(color, Qt::VerPattern);
+        case HS_FDIAGONAL: return QBrush(color, Qt::FDiagPattern);
+        case HS_BDIAGONAL: return QBrush(color, Qt::BDiagPattern);
+        case HS_CROSS: return QBrush(color, Qt::CrossPattern);
+        default: return QBrush(color, Qt::DiagCrossPattern);
         }
     case BS_PATTERN:
     case BS_DIBPATTERN:
@@ -844,18 +899,23 @@ QBrush brushOf(const Player& p, const wmfDC* dc)
             return QBrush(*img);
         }
         return QBrush(color);
-    default:
-        return QBrush(color);
+    default: return QBrush(color);
     }
 }
 
-Qt::FillRule fillRuleOf(const wmfDC* dc) { return dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill; }
+Qt::FillRule fillRuleOf(const wmfDC* dc)
+{
+    return dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+}
 
 // --- device callbacks -------------------------------------------------------------------
 
 void deviceNothing(wmfAPI*) {}
 
-void deviceEnd(wmfAPI* api) { player(api).pendingLead.clear(); }
+void deviceEnd(wmfAPI* api)
+{
+    player(api).pendingLead.clear();
+}
 
 void floodFill(wmfAPI*, wmfFlood_t*)
 {
@@ -921,9 +981,18 @@ void drawArcShape(wmfAPI* api, wmfDrawArc_t* a, ArcKind kind)
     g->drawPath(path);
 }
 
-void drawArc(wmfAPI* api, wmfDrawArc_t* a) { drawArcShape(api, a, ArcKind::Arc); }
-void drawPie(wmfAPI* api, wmfDrawArc_t* a) { drawArcShape(api, a, ArcKind::Pie); }
-void drawChord(wmfAPI* api, wmfDrawArc_t* a) { drawArcShape(api, a, ArcKind::Chord); }
+void drawArc(wmfAPI* api, wmfDrawArc_t* a)
+{
+    drawArcShape(api, a, ArcKind::Arc);
+}
+void drawPie(wmfAPI* api, wmfDrawArc_t* a)
+{
+    drawArcShape(api, a, ArcKind::Pie);
+}
+void drawChord(wmfAPI* api, wmfDrawArc_t* a)
+{
+    drawArcShape(api, a, ArcKind::Chord);
+}
 
 void drawEllipse(wmfAPI* api, wmfDrawArc_t* a)
 {
@@ -1046,47 +1115,109 @@ void ropDraw(wmfAPI* api, wmfROP_Draw_t* r)
     }
     const QRectF box = QRectF(QPointF(r->TL.x, r->TL.y), QPointF(r->BR.x, r->BR.y)).normalized();
     switch (r->ROP) {
-    case PATCOPY:
-        g->fillRect(box, brushOf(p, r->dc));
-        break;
-    case BLACKNESS:
-        g->fillRect(box, Qt::black);
-        break;
-    case WHITENESS:
-        g->fillRect(box, Qt::white);
-        break;
+    case PATCOPY: g->fillRect(box, brushOf(p, r->dc)); break;
+    case BLACKNESS: g->fillRect(box, Qt::black); break;
+    case WHITENESS: g->fillRect(box, Qt::white); break;
     default:
         // The others combine with what is below, which on a transparent picture means nothing.
         break;
     }
 }
 
-// Prepends the file header a DIB lacks, so that Qt's BMP reader can take it.
+// Expands a run-length encoded bitmap into a plain 8-bit one. Qt's reader leaves the pixels a
+// stream skips (or never reaches) uninitialised; here they are colour 0.
+QByteArray expandRle(const char* p, qsizetype length, const DibHeader& h)
+{
+    const qsizetype stride = (h.width + 3) / 4 * 4;
+    QByteArray out(40 + 4 * h.colours, '\0');
+    put32(out, 0, 40);
+    put32(out, 4, static_cast<uint32_t>(h.width));
+    put32(out, 8, static_cast<uint32_t>(h.height));
+    put16(out, 12, 1);
+    put16(out, 14, 8);
+    put32(out, 32, static_cast<uint32_t>(h.colours));
+    const qsizetype table = std::min<qsizetype>(4 * h.colours, std::max<qsizetype>(0, length - h.headerSize));
+    std::memcpy(out.data() + 40, p + h.headerSize, static_cast<size_t>(table));
+    const qsizetype bitsAt = out.size();
+    out.append(QByteArray(stride * h.height, '\0'));
+    auto* pixels = reinterpret_cast<unsigned char*>(out.data() + bitsAt);
+    const auto* s = reinterpret_cast<const unsigned char*>(p);
+    const bool four = h.compression == kBiRle4;
+    int64_t x = 0;
+    int64_t y = 0;  // from the bottom row, as the stream runs
+    auto put = [&](unsigned char index) {
+        if (x >= 0 && x < h.width && y >= 0 && y < h.height) {
+            pixels[y * stride + x] = index;
+        }
+        ++x;
+    };
+    qsizetype i = h.headerSize + h.tableBytes;
+    while (i + 1 < length && y < h.height) {
+        const unsigned char count = s[i];
+        const unsigned char value = s[i + 1];
+        i += 2;
+        if (count > 0) {
+            for (int k = 0; k < count; ++k) {
+                put(four ? ((k % 2 == 0) ? value >> 4 : value & 0x0F) : value);
+            }
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (i + 1 >= length) {
+                break;
+            }
+            x += s[i];
+            y += s[i + 1];
+            i += 2;
+        } else {
+            const qsizetype bytes = four ? (value + 1) / 2 : value;
+            for (int k = 0; k < value; ++k) {
+                const qsizetype at = i + (four ? k / 2 : k);
+                if (at >= length) {
+                    break;
+                }
+                put(four ? ((k % 2 == 0) ? s[at] >> 4 : s[at] & 0x0F) : s[at]);
+            }
+            i += (bytes + 1) / 2 * 2;
+        }
+    }
+    return out;
+}
+
+// Prepends the file header a DIB lacks, so that Qt's BMP reader can take it. Pixel data cut
+// short is made up with zeros: Qt would leave those pixels uninitialised.
 QImage decodeDib(const unsigned char* data, long length)
 {
     const char* p = reinterpret_cast<const char*>(data);
-    if (!data || length < 12 || !plausibleDib(p, length)) {
+    const std::optional<DibHeader> h = data ? readDibHeader(p, length) : std::nullopt;
+    if (!h) {
         return {};
     }
-    const uint32_t headerSize = u32(p);
-    qsizetype table = 0;
-    if (headerSize == 12) {
-        const int bits = u16(p + 10);
-        table = bits <= 8 ? 3 * (qsizetype(1) << bits) : 0;
+    QByteArray dib;
+    qsizetype offset = 0;
+    if ((h->compression == kBiRle8 && h->bits == 8) || (h->compression == kBiRle4 && h->bits == 4)) {
+        dib = expandRle(p, length, *h);
+        offset = 40 + 4 * h->colours;
     } else {
-        const int bits = u16(p + 14);
-        const uint32_t compression = u32(p + 16);
-        const uint32_t used = headerSize >= 36 ? u32(p + 32) : 0;
-        const qsizetype colours = used != 0 ? std::min<uint32_t>(used, 256) : (bits <= 8 ? qsizetype(1) << bits : 0);
-        table = 4 * colours + ((compression == 3 && headerSize == 40) ? 12 : 0);
+        dib = QByteArray(p, static_cast<qsizetype>(length));
+        offset = h->headerSize + h->tableBytes;
+        if (h->compression == kBiRgb || h->compression == kBiBitfields) {
+            const qsizetype stride = (h->width * h->bits + 31) / 32 * 4;
+            const qsizetype wanted = offset + stride * h->height;
+            if (dib.size() < wanted) {
+                dib.append(QByteArray(wanted - dib.size(), '\0'));
+            }
+        }
     }
-    const qsizetype offset = 14 + headerSize + table;
     QByteArray file(14, '\0');
     file[0] = 'B';
     file[1] = 'M';
-    put32(file, 2, static_cast<uint32_t>(14 + length));
-    put32(file, 10, static_cast<uint32_t>(offset));
-    file.append(p, static_cast<qsizetype>(length));
+    put32(file, 2, static_cast<uint32_t>(14 + dib.size()));
+    put32(file, 10, static_cast<uint32_t>(14 + offset));
+    file.append(dib);
     QImage img;
     img.loadFromData(file, "BMP");
     return img;
@@ -1097,6 +1228,12 @@ void bmpRead(wmfAPI* api, wmfBMP_Read_t* r)
     r->bmp.data = nullptr;
     r->bmp.width = 0;
     r->bmp.height = 0;
+    const std::optional<DibHeader> header =
+        r->buffer ? readDibHeader(reinterpret_cast<const char*>(r->buffer), r->length) : std::nullopt;
+    if (!header ||
+        !player(api).canKeep(4.0 * static_cast<double>(header->width) * static_cast<double>(header->height))) {
+        return;
+    }
     QImage img = decodeDib(r->buffer, r->length);
     if (img.isNull()) {
         return;
@@ -1141,11 +1278,8 @@ QImage withRasterOp(QImage src, U32 rop)
         // OR and XOR leave the page alone where the source is black.
         clearWhere(qRgb(0, 0, 0));
         break;
-    case NOTSRCCOPY:
-        src.invertPixels(QImage::InvertRgb);
-        break;
-    default:
-        break;
+    case NOTSRCCOPY: src.invertPixels(QImage::InvertRgb); break;
+    default: break;
     }
     return src;
 }
@@ -1466,8 +1600,7 @@ QImage renderWmf(const QByteArray& bytes, QString* error, QStringList* texts)
     Player player(info, texts);
     wmfAPI_Options options{};
     options.function = setUpDevice;
-    const unsigned long flags =
-        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     Api api;
     if (wmf_lite_create(api.out(), flags, &options) != wmf_E_None || !api.get() || !api.get()->device_data) {
         return fail(QStringLiteral("libwmf could not start"));

@@ -378,6 +378,30 @@ QByteArray tinyDib()
     return d;
 }
 
+// The same picture run-length encoded (8 bits): a palette of red and green, bottom row green,
+// top row red.
+QByteArray tinyRleDib()
+{
+    QByteArray d;
+    put32(d, 40);
+    put32(d, 2);
+    put32(d, 2);
+    put16(d, 1);
+    put16(d, 8);
+    put32(d, 1);
+    put32(d, 0);
+    put32(d, 0);
+    put32(d, 0);
+    put32(d, 2);
+    put32(d, 0);
+    d.append(QByteArray::fromHex("0000FF0000FF0000"));
+    d.append(QByteArray::fromHex("0201"
+                                 "0000"
+                                 "0200"
+                                 "0001"));
+    return d;
+}
+
 // Deterministic, so that a failure can be replayed.
 class Random {
 public:
@@ -431,24 +455,23 @@ private slots:
         QTest::addColumn<int>("tolerance");
 
         const QImage photo = twoColourImage(QSize(40, 30));
-        QTest::newRow("bmp") << "a.bmp" << encoded(photo, "bmp") << QSize(40, 30) << QPoint(5, 5)
-                             << QColor(Qt::red) << 0;
-        QTest::newRow("png") << "a.png" << encoded(photo, "png") << QSize(40, 30) << QPoint(35, 5)
-                             << QColor(Qt::blue) << 0;
+        QTest::newRow("bmp") << "a.bmp" << encoded(photo, "bmp") << QSize(40, 30) << QPoint(5, 5) << QColor(Qt::red)
+                             << 0;
+        QTest::newRow("png") << "a.png" << encoded(photo, "png") << QSize(40, 30) << QPoint(35, 5) << QColor(Qt::blue)
+                             << 0;
         QTest::newRow("png under a .jpg name")
             << "b.jpg" << encoded(photo, "png") << QSize(40, 30) << QPoint(35, 5) << QColor(Qt::blue) << 0;
-        QTest::newRow("jpeg") << "a.jpg" << encoded(photo, "jpeg") << QSize(40, 30) << QPoint(8, 15)
-                              << QColor(Qt::red) << 40;
+        QTest::newRow("jpeg") << "a.jpg" << encoded(photo, "jpeg") << QSize(40, 30) << QPoint(8, 15) << QColor(Qt::red)
+                              << 40;
         QTest::newRow("gif") << "a.gif" << tinyGif() << QSize(2, 2) << QPoint(1, 0) << QColor(Qt::green) << 0;
-        QTest::newRow("gif, last pixel") << "b.gif" << tinyGif() << QSize(2, 2) << QPoint(1, 1)
-                                         << QColor(Qt::white) << 0;
+        QTest::newRow("gif, last pixel") << "b.gif" << tinyGif() << QSize(2, 2) << QPoint(1, 1) << QColor(Qt::white)
+                                         << 0;
         QTest::newRow("ico") << "a.ico" << encoded(twoColourImage(QSize(32, 32), QImage::Format_ARGB32), "ico")
                              << QSize(32, 32) << QPoint(4, 4) << QColor(Qt::red) << 0;
         for (const char* extra : {"tiff", "webp"}) {
             if (QImageWriter::supportedImageFormats().contains(extra)) {
-                QTest::newRow(extra) << QStringLiteral("a.%1").arg(QLatin1String(extra))
-                                     << encoded(photo, extra) << QSize(40, 30) << QPoint(35, 5)
-                                     << QColor(Qt::blue) << 40;
+                QTest::newRow(extra) << QStringLiteral("a.%1").arg(QLatin1String(extra)) << encoded(photo, extra)
+                                     << QSize(40, 30) << QPoint(35, 5) << QColor(Qt::blue) << 40;
             }
         }
         const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='60'>"
@@ -465,18 +488,23 @@ private slots:
         // 2 x 1 inch at 96 pixels an inch; the red box fills the top-left quarter.
         const QByteArray wmf = logo(true).bytes();
         QTest::newRow("wmf, placeable") << "a.wmf" << wmf << QSize(192, 96) << QPoint(40, 20) << QColor(Qt::red) << 0;
-        QTest::newRow("wmf, the rule") << "b.wmf" << wmf << QSize(192, 96) << QPoint(60, 86) << QColor(Qt::blue)
-                                       << 0;
-        QTest::newRow("wmf, nothing drawn") << "c.wmf" << wmf << QSize(192, 96) << QPoint(60, 60)
-                                            << QColor(Qt::transparent) << 0;
+        QTest::newRow("wmf, the rule") << "b.wmf" << wmf << QSize(192, 96) << QPoint(60, 86) << QColor(Qt::blue) << 0;
+        QTest::newRow("wmf, nothing drawn")
+            << "c.wmf" << wmf << QSize(192, 96) << QPoint(60, 60) << QColor(Qt::transparent) << 0;
         QTest::newRow("wmf, red box ends mid-width")
             << "d.wmf" << wmf << QSize(192, 96) << QPoint(100, 20) << QColor(Qt::transparent) << 0;
         // No size of its own: drawn with the window's proportions, large enough to stretch.
         QTest::newRow("wmf, plain") << "e.wmf" << logo(false).bytes() << QSize(256, 128) << QPoint(60, 30)
                                     << QColor(Qt::red) << 0;
         Wmf anisotropic;
-        anisotropic.rec(0x0103, {8}).window(0, 0, 1440, 1440).nullPen().select(0).brush(Qt::red).select(1)
-            .rectangle(0, 0, 720, 720).eof();
+        anisotropic.rec(0x0103, {8})
+            .window(0, 0, 1440, 1440)
+            .nullPen()
+            .select(0)
+            .brush(Qt::red)
+            .select(1)
+            .rectangle(0, 0, 720, 720)
+            .eof();
         QTest::newRow("wmf, plain, in arbitrary units")
             << "g.wmf" << anisotropic.bytes() << QSize(1024, 1024) << QPoint(256, 256) << QColor(Qt::red) << 0;
         QTest::newRow("wmf under a .bmp name")
@@ -641,11 +669,8 @@ private slots:
         QCOMPARE(img.size(), QSize(384, 192));
         const QRect ink = inkBox(img);
         QVERIFY(!ink.isEmpty());
-        const QString where = QStringLiteral("ink %1,%2 %3x%4")
-                                  .arg(ink.x())
-                                  .arg(ink.y())
-                                  .arg(ink.width())
-                                  .arg(ink.height());
+        const QString where =
+            QStringLiteral("ink %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height());
         // Two 64-pixel characters take 128 pixels; 日 sits well inside its cell (up to a
         // quarter of it on the left), 本 nearly fills its own.
         QVERIFY2(ink.width() > 100 && ink.width() <= 130, qPrintable(where));
@@ -689,35 +714,46 @@ private slots:
             w.eof();
             return w.bytes();
         };
-        QTest::newRow("ellipse") << shape([](Wmf& w) { w.rec(0x0418, {1440, 1440, 0, 0}); }) << QPoint(48, 48)
-                                 << QPoint(3, 3) << QColor(Qt::green);
-        QTest::newRow("polygon") << shape([](Wmf& w) { w.rec(0x0324, {3, 0, 0, 1440, 0, 0, 1440}); })
-                                 << QPoint(20, 20) << QPoint(80, 80) << QColor(Qt::green);
+        QTest::newRow("ellipse") << shape([](Wmf& w) {
+            w.rec(0x0418, {1440, 1440, 0, 0});
+        }) << QPoint(48, 48) << QPoint(3, 3)
+                                 << QColor(Qt::green);
+        QTest::newRow("polygon") << shape([](Wmf& w) {
+            w.rec(0x0324, {3, 0, 0, 1440, 0, 0, 1440});
+        }) << QPoint(20, 20) << QPoint(80, 80)
+                                 << QColor(Qt::green);
         // A pie from the right (start) to the top (end): Windows runs anticlockwise, so the
         // top-right quarter.
-        QTest::newRow("pie, top-right quarter")
-            << shape([](Wmf& w) { w.rec(0x081A, {0, 720, 720, 1440, 1440, 1440, 0, 0}); }) << QPoint(70, 26)
-            << QPoint(26, 70) << QColor(Qt::green);
-        QTest::newRow("pie, other three quarters")
-            << shape([](Wmf& w) { w.rec(0x081A, {720, 1440, 0, 720, 1440, 1440, 0, 0}); }) << QPoint(26, 70)
-            << QPoint(70, 26) << QColor(Qt::green);
-        QTest::newRow("polypolygon with a hole")
-            << shape([](Wmf& w) {
-                   w.rec(0x0538, {2, 4, 4, 0, 0, 1440, 0, 1440, 1440, 0, 1440, 480, 480, 960, 480, 960, 960, 480, 960});
-               })
-            << QPoint(10, 10) << QPoint(48, 48) << QColor(Qt::green);
-        QTest::newRow("bitmap, top-left pixel red")
-            << shape([](Wmf& w) { w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyDib()); })
-            << QPoint(10, 10) << QPoint(-1, -1) << QColor(Qt::red);
-        QTest::newRow("bitmap, bottom-right pixel white")
-            << shape([](Wmf& w) { w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyDib()); })
-            << QPoint(80, 80) << QPoint(-1, -1) << QColor(Qt::white);
+        QTest::newRow("pie, top-right quarter") << shape([](Wmf& w) {
+            w.rec(0x081A, {0, 720, 720, 1440, 1440, 1440, 0, 0});
+        }) << QPoint(70, 26) << QPoint(26, 70) << QColor(Qt::green);
+        QTest::newRow("pie, other three quarters") << shape([](Wmf& w) {
+            w.rec(0x081A, {720, 1440, 0, 720, 1440, 1440, 0, 0});
+        }) << QPoint(26, 70) << QPoint(70, 26) << QColor(Qt::green);
+        QTest::newRow("polypolygon with a hole") << shape([](Wmf& w) {
+            w.rec(0x0538, {2, 4, 4, 0, 0, 1440, 0, 1440, 1440, 0, 1440, 480, 480, 960, 480, 960, 960, 480, 960});
+        }) << QPoint(10, 10) << QPoint(48, 48) << QColor(Qt::green);
+        QTest::newRow("bitmap, top-left pixel red") << shape([](Wmf& w) {
+            w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyDib());
+        }) << QPoint(10, 10) << QPoint(-1, -1) << QColor(Qt::red);
+        QTest::newRow("bitmap, bottom-right pixel white") << shape([](Wmf& w) {
+            w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyDib());
+        }) << QPoint(80, 80) << QPoint(-1, -1) << QColor(Qt::white);
+        QTest::newRow("run-length bitmap, top row") << shape([](Wmf& w) {
+            w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyRleDib());
+        }) << QPoint(80, 10) << QPoint(-1, -1) << QColor(Qt::red);
+        QTest::newRow("run-length bitmap, bottom row") << shape([](Wmf& w) {
+            w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyRleDib());
+        }) << QPoint(10, 80) << QPoint(-1, -1) << QColor(Qt::green);
+        // Pixel data cut short: the missing top row comes out black, the same every time.
+        QTest::newRow("bitmap cut short") << shape([](Wmf& w) {
+            w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyDib().left(40 + 8));
+        }) << QPoint(10, 10) << QPoint(-1, -1)
+                                          << QColor(Qt::black);
         // Viewport records fight the fitting of the picture to its box; they are left out.
-        QTest::newRow("viewport records ignored")
-            << shape([](Wmf& w) {
-                   w.rec(0x0103, {8}).rec(0x020E, {1440, 1440}).rec(0x020D, {1440, 1440}).rectangle(0, 0, 720, 720);
-               })
-            << QPoint(24, 24) << QPoint(72, 72) << QColor(Qt::green);
+        QTest::newRow("viewport records ignored") << shape([](Wmf& w) {
+            w.rec(0x0103, {8}).rec(0x020E, {1440, 1440}).rec(0x020D, {1440, 1440}).rectangle(0, 0, 720, 720);
+        }) << QPoint(24, 24) << QPoint(72, 72) << QColor(Qt::green);
         QTest::newRow("window with y upwards")
             << shape([](Wmf& w) { w.window(0, 1440, 1440, -1440).rectangle(0, 0, 720, 720); }) << QPoint(24, 72)
             << QPoint(24, 24) << QColor(Qt::green);
@@ -763,9 +799,15 @@ private slots:
             << Wmf().placeable(0, 0, 1440, 1440, 1440).select(7).rectangle(0, 0, 100, 100).eof().bytes();
         QTest::newRow("zero window extent")
             << Wmf().placeable(0, 0, 1440, 1440, 1440).window(0, 0, 0, 0).rectangle(0, 0, 100, 100).eof().bytes();
-        QTest::newRow("more objects than the header says")
-            << Wmf().placeable(0, 0, 1440, 1440, 1440).brush(Qt::red).brush(Qt::blue).select(1).rectangle(0, 0, 9, 9)
-                   .eof().bytes().replace(22 + 10, 2, QByteArray(2, '\0'));
+        QTest::newRow("more objects than the header says") << Wmf()
+                                                                  .placeable(0, 0, 1440, 1440, 1440)
+                                                                  .brush(Qt::red)
+                                                                  .brush(Qt::blue)
+                                                                  .select(1)
+                                                                  .rectangle(0, 0, 9, 9)
+                                                                  .eof()
+                                                                  .bytes()
+                                                                  .replace(22 + 10, 2, QByteArray(2, '\0'));
         // A window one unit wide squeezes text a thousandfold across.
         QTest::newRow("text under a squeezing window")
             << Wmf().placeable(0, 0, 5760, 2880, 1440).window(0, 0, 1, 2880).textOut(0, 100, "AB").eof().bytes();
@@ -892,16 +934,22 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size");
 
-        QTest::newRow("svg 50000 wide")
-            << "wide.svg"
-            << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='50000' height='100'>"
-                          "<rect width='50000' height='100' fill='#00ff00'/></svg>")
-            << QSize(10000, 20);
-        QTest::newRow("wmf 32000 wide")
-            << "wide.wmf"
-            << Wmf().placeable(0, 0, 32000, 100, 96).nullPen().select(0).brush(Qt::green).select(1)
-                   .rectangle(0, 0, 32000, 100).eof().bytes()
-            << QSize(10000, 31);
+        QTest::newRow("svg 50000 wide") << "wide.svg"
+                                        << QByteArray(
+                                               "<svg xmlns='http://www.w3.org/2000/svg' width='50000' height='100'>"
+                                               "<rect width='50000' height='100' fill='#00ff00'/></svg>")
+                                        << QSize(10000, 20);
+        QTest::newRow("wmf 32000 wide") << "wide.wmf"
+                                        << Wmf()
+                                               .placeable(0, 0, 32000, 100, 96)
+                                               .nullPen()
+                                               .select(0)
+                                               .brush(Qt::green)
+                                               .select(1)
+                                               .rectangle(0, 0, 32000, 100)
+                                               .eof()
+                                               .bytes()
+                                        << QSize(10000, 31);
     }
 
     void vectorPicturesAreScaledDownToTheLimits()
