@@ -1,0 +1,36 @@
+// Feeds any bytes to the metafile renderer: the record checks, libwmflite's interpreter and our
+// drawing callbacks must give a picture or an error, never a crash, a hang or an image beyond
+// the loader's limits.
+
+#include "design/wmf_loader.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "fuzz_wmf";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    // Japanese faces resolve as they do in the program.
+    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+    QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QString error;
+    const QImage image = pomelda::renderWmf(bytes, &error);
+    if (!image.isNull() && (image.width() > 10000 || image.height() > 10000)) {
+        std::abort();
+    }
+    return 0;
+}
