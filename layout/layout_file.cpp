@@ -98,10 +98,13 @@ std::string posText(size_t Pos) { return std::to_string(Pos); }
 
 }  // namespace
 
-void setParaStr(State& st, std::string_view Str1, size_t Pos)
+namespace {
+
+// The section parsers work on the line as setPara has already taken it apart.
+void parseStr(State& st, std::string_view Str1, const KvLine& kv)
 {
     const bool dbg = st.dbg.on();
-    KvLine kv = splitKv(Str1);
+    const size_t Pos = kv.Pos;
     if (dbg) {
         putDbg(st, "**** Enter setParaStr Str1 = [" + s(Str1) + "], Pos = " + posText(Pos));
         putDbg(st, "Str2 = [" + s(kv.key) + "]");
@@ -152,10 +155,10 @@ void setParaStr(State& st, std::string_view Str1, size_t Pos)
     }
 }
 
-void setParaPic(State& st, std::string_view Str1, size_t Pos)
+void parsePic(State& st, std::string_view Str1, const KvLine& kv)
 {
     const bool dbg = st.dbg.on();
-    KvLine kv = splitKv(Str1);
+    const size_t Pos = kv.Pos;
     if (dbg) {
         putDbg(st, "**** Enter setParaPic Str1 = [" + s(Str1) + "], Pos = " + posText(Pos));
         putDbg(st, "Str2 = [" + s(kv.key) + "]");
@@ -193,10 +196,10 @@ void setParaPic(State& st, std::string_view Str1, size_t Pos)
     }
 }
 
-void setParaLin(State& st, std::string_view Str1, size_t Pos)
+void parseLin(State& st, std::string_view Str1, const KvLine& kv)
 {
     const bool dbg = st.dbg.on();
-    KvLine kv = splitKv(Str1);
+    const size_t Pos = kv.Pos;
     if (dbg) {
         putDbg(st, "**** Enter setParaLin Str1 = [" + s(Str1) + "], Pos = " + posText(Pos));
         putDbg(st, "Str2 = [" + s(kv.key) + "]");
@@ -242,9 +245,8 @@ void setParaLin(State& st, std::string_view Str1, size_t Pos)
     }
 }
 
-void setParaBar(State& st, std::string_view Str1, size_t /*Pos*/)
+void parseBar(State& st, std::string_view /*Str1*/, const KvLine& kv)
 {
-    KvLine kv = splitKv(Str1);
     ItemKey k = itemKey(kv.key, BarSection);
     if (!k.placed) {
         return;
@@ -273,6 +275,28 @@ void setParaBar(State& st, std::string_view Str1, size_t /*Pos*/)
     }
 }
 
+}  // namespace
+
+void setParaStr(State& st, std::string_view Str1, size_t /*Pos*/)
+{
+    parseStr(st, Str1, splitKv(Str1));
+}
+
+void setParaPic(State& st, std::string_view Str1, size_t /*Pos*/)
+{
+    parsePic(st, Str1, splitKv(Str1));
+}
+
+void setParaLin(State& st, std::string_view Str1, size_t /*Pos*/)
+{
+    parseLin(st, Str1, splitKv(Str1));
+}
+
+void setParaBar(State& st, std::string_view Str1, size_t /*Pos*/)
+{
+    parseBar(st, Str1, splitKv(Str1));
+}
+
 void setPara(State& st, std::string_view Str1)
 {
     if (st.dbg.on()) {
@@ -284,19 +308,19 @@ void setPara(State& st, std::string_view Str1)
     }
     // The section is decided by the line's first characters as they stand.
     if (startsWith(Str1, BarSection)) {
-        setParaBar(st, Str1, kv.Pos);
+        parseBar(st, Str1, kv);
         return;
     }
     if (startsWith(Str1, ItemKind[0])) {
-        setParaStr(st, Str1, kv.Pos);
+        parseStr(st, Str1, kv);
         return;
     }
     if (startsWith(Str1, ItemKind[1])) {
-        setParaPic(st, Str1, kv.Pos);
+        parsePic(st, Str1, kv);
         return;
     }
     if (startsWith(Str1, ItemKind[2])) {
-        setParaLin(st, Str1, kv.Pos);
+        parseLin(st, Str1, kv);
         return;
     }
     std::string_view v = kv.value;
