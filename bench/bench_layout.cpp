@@ -7,12 +7,12 @@
 //
 // Usage: bench_layout [repetitions]   (default 5; the median of the repetitions is shown)
 
-#include "common/platform.h"
-#include "common/save_text.h"
-#include "common/sjis.h"
-#include "common/textfile.h"
-#include "layout/layout_file.h"
-#include "layout/model.h"
+#include "core/base/platform.h"
+#include "core/base/save_text.h"
+#include "core/base/sjis.h"
+#include "core/base/textfile.h"
+#include "core/layout/layout_file.h"
+#include "core/layout/model.h"
 
 #include <algorithm>
 #include <chrono>

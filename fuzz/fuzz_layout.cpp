@@ -2,12 +2,12 @@
 // Beyond the sanitizers' own checks it holds the reader to the model's array rule and the writer
 // to what the reader understands: a saved layout must load into the same items.
 
-#include "common/platform.h"
-#include "common/save_text.h"
-#include "common/sjis.h"
-#include "common/textfile.h"
-#include "layout/layout_file.h"
-#include "layout/model.h"
+#include "core/base/platform.h"
+#include "core/base/save_text.h"
+#include "core/base/sjis.h"
+#include "core/base/textfile.h"
+#include "core/layout/layout_file.h"
+#include "core/layout/model.h"
 
 #include <cmath>
 #include <cstdint>

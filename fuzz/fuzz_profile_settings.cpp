@@ -2,13 +2,13 @@
 // settings-and-history file, whose first line is the debug switch. The offsets a profile gives
 // must be finite and must survive the profile writer's format.
 
-#include "common/numbers.h"
-#include "common/platform.h"
-#include "common/sjis.h"
-#include "common/textfile.h"
-#include "layout/model.h"
-#include "printer/profile.h"
-#include "shell/settings.h"
+#include "core/base/numbers.h"
+#include "core/base/platform.h"
+#include "core/base/sjis.h"
+#include "core/base/textfile.h"
+#include "core/layout/model.h"
+#include "core/printer/profile.h"
+#include "core/shell/settings.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // What most core tests start from: a fresh folder as the program's folder, a scripted desktop
 // and an empty state pointing at both.
 
-#include "layout/model.h"
+#include "core/layout/model.h"
 #include "support/fake_platform.h"
 #include "support/test_folder.h"
 

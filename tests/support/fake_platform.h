@@ -2,7 +2,7 @@
 // A scripted desktop for tests: records every message and question, answers questions from a
 // queue (No when it runs dry) and records an end of the program instead of ending the test.
 
-#include "common/platform.h"
+#include "core/base/platform.h"
 
 #include <deque>
 #include <string>

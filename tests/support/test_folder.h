@@ -2,8 +2,8 @@
 // A fresh temporary folder per test, with helpers to write Shift_JIS fixtures from readable
 // UTF-8 text and to read files back.
 
-#include "common/sjis.h"
-#include "common/textfile.h"
+#include "core/base/sjis.h"
+#include "core/base/textfile.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,10 +2,10 @@
 // One start of the program under Qt Test, in a fresh folder with the shipped data files, a
 // settings file naming the layout "Card" and the profile "Mine", both with known values.
 
-#include "common/sjis.h"
-#include "common/textfile.h"
-#include "layout/model.h"
-#include "shell/frmMain.h"
+#include "core/base/sjis.h"
+#include "core/base/textfile.h"
+#include "core/layout/model.h"
+#include "widgets/shell/frmMain.h"
 #include "support/fake_platform.h"
 
 #include <QDir>

@@ -1,0 +1,220 @@
+#include "core/base/textfile.h"
+
+#include "core/base/sjis.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pomelda {
+
+std::vector<std::string_view> splitLines(std::string_view bytes)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(bytes.substr(start, i - start));
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < bytes.size()) {
+        lines.push_back(bytes.substr(start));
+    }
+    return lines;
+}
+
+bool readFileBytes(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+void decodeText(std::string_view bytes, TextLines& out)
+{
+    // Decoding the whole file before splitting it is safe: CR and LF never occur inside a code
+    // page 932 character, and a broken lead byte before a line end decodes to U+FFFD alone.
+    out.text = cp932ToUtf8(bytes);
+    out.lines = splitLines(out.text);
+}
+
+bool readText(const std::string& path, TextLines& out)
+{
+    out.text.clear();
+    out.lines.clear();
+    std::string bytes;
+    if (!readFileBytes(path, bytes)) {
+        return false;
+    }
+    decodeText(bytes, out);
+    return true;
+}
+
+bool readTextLines(const std::string& path, std::vector<std::string>& lines)
+{
+    lines.clear();
+    TextLines t;
+    if (!readText(path, t)) {
+        return false;
+    }
+    lines.assign(t.lines.begin(), t.lines.end());
+    return true;
+}
+
+std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+namespace {
+
+std::string dirOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool writeAll(int fd, const char* data, size_t len)
+{
+    while (len > 0) {
+        ssize_t n = ::write(fd, data, len);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        len -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+WriteResult writeFileAtomic(const std::string& path, std::string_view bytes, WriteFaults* faults)
+{
+    WriteResult res;
+    std::string tmpl = path + ".tmp-XXXXXX";
+    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
+        res.status = WriteResult::OpenFailed;
+        res.err = errno;
+        return res;
+    }
+    // Keep the permissions of the file being replaced, or the usual ones for a new file.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        res.status = WriteResult::WriteFailed;
+        res.err = err;
+        return res;
+    };
+
+    if (faults) {
+        // Line by line, so that a test can make the write fail part way through.
+        size_t start = 0;
+        for (size_t index = 0; start < bytes.size(); ++index) {
+            size_t end = bytes.find('\n', start);
+            end = end == std::string_view::npos ? bytes.size() : end + 1;
+            if (!faults->allowLine(path, index)) {
+                return fail(EIO);
+            }
+            if (!writeAll(fd, bytes.data() + start, end - start)) {
+                return fail(errno);
+            }
+            start = end;
+        }
+    } else if (!writeAll(fd, bytes.data(), bytes.size())) {
+        return fail(errno);
+    }
+    if (::fsync(fd) != 0) {
+        return fail(errno);
+    }
+    if (::close(fd) != 0) {
+        ::unlink(tmpl.c_str());
+        res.status = WriteResult::WriteFailed;
+        res.err = errno;
+        return res;
+    }
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        res.status = WriteResult::WriteFailed;
+        res.err = errno;
+        ::unlink(tmpl.c_str());
+        return res;
+    }
+    // Make the rename itself durable.
+    int dfd = ::open(dirOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return res;
+}
+
+}  // namespace pomelda
+
+namespace pomelda {
+
+WriteResult writeLinesAtomic(const std::string& path, const std::vector<std::string>& encodedLines,
+                             WriteFaults* faults)
+{
+    return writeFileAtomic(path, joinLines(encodedLines), faults);
+}
+
+}  // namespace pomelda

@@ -1,0 +1,170 @@
+#pragma once
+// The one in-memory document and the program's state around it. Field names follow the
+// vocabulary everybody on the project uses (DataStr, NumStr, yy0, flgChange...).
+//
+// Units: string items and the sheet in millimetres; picture and line geometry in twips of the
+// main window's client area. Yes/no fields hold -1 and 0.
+
+#include "core/base/debuglog.h"
+#include "core/base/platform.h"
+#include "core/base/textfile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pomelda {
+
+struct StrItem {
+    float Top = 0;
+    float Left = 0;
+    float Width = 0;
+    int16_t FontSize = 0;
+    std::string FontName;
+    int16_t FontBold = 0;
+    int16_t FontItalic = 0;
+    std::string Caption;
+    int32_t Color = 0;
+    int16_t AlignType = 0;
+    int16_t AlignTargetType = 0;
+    int16_t AlignTargetNo = 0;
+    float AlignDistance = 0;
+    int16_t Deleted = 0;
+};
+
+struct PicItem {
+    float Top = 0;
+    float Left = 0;
+    float Height = 0;
+    float Width = 0;
+    std::string Name;
+    int16_t AlignType = 0;
+    int16_t AlignTargetType = 0;
+    int16_t AlignTargetNo = 0;
+    float AlignDistance = 0;
+    int16_t Deleted = 0;
+};
+
+struct LinItem {
+    float x1 = 0;
+    float y1 = 0;
+    float x2 = 0;
+    float y2 = 0;
+    int16_t Width = 0;
+    int32_t Color = 0;
+    int16_t AlignType = 0;
+    int16_t AlignTargetType = 0;
+    int16_t AlignTargetNo = 0;
+    float AlignDistance = 0;
+    int16_t Deleted = 0;
+};
+
+struct BarItem {
+    float Top = 0;
+    float Left = 0;
+    float Height = 0;
+    int16_t Kind = 0;
+    int16_t Digits = 0;
+    int16_t HRI = 0;
+    std::string OutputColumn;
+    int16_t Deleted = 0;
+};
+
+// The eight boxes of the sheet settings panel, in the order Enter cycles through them.
+enum class PanelField { TopMargin, LeftMargin, Width, Height, GapY, GapX, Col, Row };
+inline constexpr int PanelFieldCount = 8;
+
+// The texts of the sheet settings panel as the user typed them. The window keeps them in step
+// with its boxes; the layout writer saves some of them text for text.
+struct PanelTexts {
+    std::string text[PanelFieldCount];
+    std::string& operator[](PanelField f) { return text[static_cast<int>(f)]; }
+    const std::string& operator[](PanelField f) const { return text[static_cast<int>(f)]; }
+};
+
+struct State {
+    // Items. Each array holds at least as many elements as its count; an emptied one holds
+    // exactly two zeroed elements.
+    std::vector<StrItem> DataStr = std::vector<StrItem>(2);
+    std::vector<PicItem> DataPic = std::vector<PicItem>(2);
+    std::vector<LinItem> DataLin = std::vector<LinItem>(2);
+    std::vector<BarItem> DataBar = std::vector<BarItem>(2);
+    int16_t NumStr = 0;
+    int16_t NumPic = 0;
+    int16_t NumLin = 0;
+    int16_t NumBar = 0;
+
+    // Sheet settings (mm). TopMargin and LeftMargin are the panel texts; yy0 and xx0 are the
+    // margins net of the printer offsets.
+    PanelTexts panel;
+    float yy0 = 0;
+    float xx0 = 0;
+    float WidthLabel = 0;
+    float HeightLabel = 0;
+    int16_t ColLabel = 0;
+    int16_t RowLabel = 0;
+    float GapX = 0;
+    float GapY = 0;
+    float NextX = 0;
+    float NextY = 0;
+
+    // Current printer profile offsets (mm).
+    float AdjustY = 0;
+    float AdjustX = 0;
+
+    std::string XNameQrn;
+    std::string XNamePrn;
+
+    int16_t flgChange = 0;
+    int16_t flgFin = 0;
+    int16_t FlgDbg = 0;
+
+    // Editing state.
+    int16_t SelectedKind = 0;
+    int16_t SelectedStr = 0;
+    int16_t SelectedPic = 0;
+    int16_t SelectedLin = 0;
+    int16_t ModeInpStr = 0;
+    int16_t stsLine = 0;
+
+    // Names found by the two choosers when their lists were last opened.
+    std::vector<std::string> FNameQrn;
+    int16_t NumFile = 0;
+    std::vector<std::string> FNamePrn;
+    int16_t NumPrn = 0;
+
+    // The program's folder, where every file of the program lives.
+    std::string folder = ".";
+    Platform* ui = nullptr;
+    DebugLog dbg;
+    WriteFaults* writeFaults = nullptr;  // tests only
+
+    // Path of a file of the program's folder, by its bare name.
+    std::string path(const std::string& name) const { return folder + "/" + name; }
+};
+
+// Appends one line to the debug log when it is on.
+inline void putDbg(const State& st, std::string_view text)
+{
+    st.dbg.put(text);
+}
+
+// Empties the string, picture and line items. Barcode items, the sheet settings, the names and
+// the flags stay as they are. The preview hides its elements itself.
+void clrData(State& st);
+
+// Grows an item array so that it holds element `index`, keeping its contents. Growth is
+// geometric, so reading a file with many items stays linear.
+template <class T>
+void ensureElement(std::vector<T>& v, size_t index)
+{
+    if (v.size() <= index) {
+        if (v.capacity() <= index) {
+            v.reserve(std::max(index + 1, v.capacity() * 2));
+        }
+        v.resize(index + 1);
+    }
+}
+
+}  // namespace pomelda

@@ -1,0 +1,36 @@
+#pragma once
+// Printer profiles (.Prn): the two reference offsets of one printer, the loader that reads the
+// current profile at start-up, the writer, and the logic of the profile chooser.
+
+#include "core/layout/model.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pomelda {
+
+inline constexpr const char* BufParaPrn[2] = {"上余白", "左余白"};
+inline constexpr const char* DefaultPrn = "BJC-35v";
+
+// Applies one profile line to AdjustY or AdjustX.
+void setParaPrn(State& st, std::string_view Str1);
+
+// Loads the profile of XNamePrn, falling back to the default profile with a message. Returns
+// false when neither could be read and the program has been ended.
+bool loadProfile(State& st);
+
+// Writes AdjustY and AdjustX as the two lines of the profile of XNamePrn. Returns false, after
+// telling the user, when the file could not be written; the old file then stays as it was.
+bool writeProfile(State& st);
+
+// Names (file name less its last four characters) of the entries of `folder` whose names end in
+// ".Prn" in any letter case, or in ".qrn" exactly, in the directory's own order.
+std::vector<std::string> listFolder(const std::string& folder, std::string_view ext, bool ignoreCase);
+
+// The profile chooser: opening its list refreshes FNamePrn and returns the names to show;
+// choosing entry `index` makes it the current profile name when it is a valid, non-empty entry.
+std::vector<std::string> cboPrnDropDown(State& st);
+void cboPrnClick(State& st, int index);
+
+}  // namespace pomelda

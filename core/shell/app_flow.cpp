@@ -1,0 +1,37 @@
+#include "core/shell/app_flow.h"
+
+#include "core/layout/layout_file.h"
+#include "core/printer/profile.h"
+#include "core/shell/settings.h"
+
+namespace pomelda {
+
+bool startupLoad(State& st)
+{
+    if (!loadProfile(st)) {
+        return false;
+    }
+    if (!ReadXX(st)) {
+        return false;
+    }
+    if (chkOutCol(st)) {
+        st.ui->endProgram();
+        return false;
+    }
+    return true;
+}
+
+ExitOutcome exitRequested(State& st)
+{
+    st.flgFin = 1;
+    st.ModeInpStr = 1;
+    putDbg(st, "flgFin = 1");
+    if (st.flgChange == 1 && st.ui->askYesNo(SaveQuestion)) {
+        return ExitOutcome::OpenNameDialog;
+    }
+    WriteX(st);
+    st.ui->endProgram();
+    return ExitOutcome::Ended;
+}
+
+}  // namespace pomelda

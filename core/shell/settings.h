@@ -1,0 +1,23 @@
+#pragma once
+// The settings-and-history file Quarn.hst: the debug switch, the last layout name and the last
+// printer profile name, one per line.
+
+#include "core/layout/model.h"
+
+#include <string_view>
+
+namespace pomelda {
+
+// Applies the debug switch line. Only start-up calls it.
+void setDbg(State& st, std::string_view Str1);
+
+// Reads Quarn.hst into FlgDbg, XNameQrn and XNamePrn. When it cannot be read, tells the user
+// and starts with the layout "Sample", no profile name and the log off. Returns whether the
+// file was read.
+bool readSettings(State& st);
+
+// Writes Quarn.hst from the current state. A failure is given up silently: the old file stays
+// as it was and the program goes on.
+void WriteX(State& st);
+
+}  // namespace pomelda

@@ -1,0 +1,26 @@
+#pragma once
+// Japanese fonts and Qt's own Japanese texts. Layouts name Windows faces ("ＭＳ ゴシック"...),
+// which this desktop does not have and which fontconfig would otherwise answer with a Latin
+// face; we point those names at the installed IPA faces instead, without touching the names
+// stored in a layout.
+
+#include <QFont>
+
+class QCoreApplication;
+
+namespace pomelda {
+
+// Registers font substitutions from the common Japanese Windows face names to the IPA faces.
+// Call once, after the QApplication exists and before any window is built.
+void installJapaneseFonts();
+
+// The font of the windows: IPA P Gothic 9 pt (IPA Gothic when the proportional face is
+// missing), close to the "ＭＳ Ｐゴシック" 9 pt the program was designed with.
+QFont uiFont();
+
+// Loads Qt's own Japanese catalogue (buttons of message boxes, the common dialogs) into the
+// application. Returns false when the catalogue is not installed; the program then simply
+// shows Qt's English texts.
+bool installQtTranslations(QCoreApplication& app);
+
+}  // namespace pomelda

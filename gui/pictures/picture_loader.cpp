@@ -1,0 +1,261 @@
+#include "gui/pictures/picture_loader.h"
+
+#include "gui/pictures/wmf_loader.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace pomelda {
+namespace {
+
+constexpr int kMaxSide = 10000;
+constexpr double kMaxDecodedBytes = 256.0 * 1024 * 1024;
+constexpr int kMaxDecodedMegabytes = 256;
+// No picture we accept decodes from more than this.
+constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
+// An SVG that gives no size of its own.
+constexpr int kDefaultSvgSide = 256;
+
+LoadedPicture notFound()
+{
+    return {PictureLoad::NotFound, QImage(), kPictureErrNotFound};
+}
+
+LoadedPicture unreadable()
+{
+    return {PictureLoad::Unreadable, QImage(), kPictureErrInvalid};
+}
+
+LoadedPicture ok(QImage image)
+{
+    if (image.isNull()) {
+        return unreadable();
+    }
+    // One format for every picture, so that whoever reads its pixels needs no cases.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        return unreadable();
+    }
+    return {PictureLoad::Ok, std::move(image), 0};
+}
+
+bool withinLimits(const QSize& s)
+{
+    return s.width() > 0 && s.height() > 0 && s.width() <= kMaxSide && s.height() <= kMaxSide &&
+           4.0 * s.width() * s.height() <= kMaxDecodedBytes;
+}
+
+// Closes the descriptor on every way out.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+enum class ReadResult { Ok, Missing, Failed };
+
+// Opens without blocking and checks the opened file itself, so that a FIFO or a device that
+// appears between the check and the open is never read from.
+ReadResult readRegularFile(const QString& path, QByteArray& out)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
+        return (name.isEmpty() || errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return ReadResult::Failed;
+    }
+    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    }
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+        return ReadResult::Failed;
+    }
+    out.clear();
+    out.reserve(static_cast<qsizetype>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return ReadResult::Failed;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (out.size() + n > kMaxFileBytes) {
+            return ReadResult::Failed;
+        }
+        out.append(buf, static_cast<qsizetype>(n));
+    }
+    return ReadResult::Ok;
+}
+
+QImage renderSvg(const QByteArray& bytes)
+{
+    QSvgRenderer svg(bytes);
+    if (!svg.isValid()) {
+        return {};
+    }
+    QSizeF size = svg.defaultSize();
+    if (size.isEmpty()) {
+        size = svg.viewBoxF().size();
+    }
+    if (size.isEmpty() || !std::isfinite(size.width()) || !std::isfinite(size.height())) {
+        size = QSizeF(kDefaultSvgSide, kDefaultSvgSide);
+    }
+    // A vector picture is drawn smaller rather than refused.
+    const double k = std::min({1.0, kMaxSide / size.width(), kMaxSide / size.height(),
+                               std::sqrt(kMaxDecodedBytes / 4 / (size.width() * size.height()))});
+    const QSize px(std::clamp(static_cast<int>(std::lround(size.width() * k)), 1, kMaxSide),
+                   std::clamp(static_cast<int>(std::lround(size.height() * k)), 1, kMaxSide));
+    QImage image(px, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return {};
+    }
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    svg.render(&painter);
+    painter.end();
+    return image;
+}
+
+// Bits per pixel of each entry in an icon's directory, to prefer the richest of equal sizes.
+QList<int> iconDepths(const QByteArray& bytes)
+{
+    QList<int> depths;
+    if (bytes.size() < 6) {
+        return depths;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const int count = p[4] | (p[5] << 8);
+    for (int i = 0; i < count && 6 + 16 * (i + 1) <= bytes.size(); ++i) {
+        const unsigned char* e = p + 6 + 16 * i;
+        int bits = e[6] | (e[7] << 8);
+        if (bits == 0 && e[2] != 0) {
+            bits = static_cast<int>(std::ceil(std::log2(e[2])));
+        }
+        depths << (bits == 0 ? 32 : bits);
+    }
+    return depths;
+}
+
+// Chooses the largest image of an icon file; between equal sizes, the one with most colours.
+bool jumpToLargestIcon(QImageReader& reader, const QByteArray& bytes)
+{
+    const QList<int> depths = iconDepths(bytes);
+    const int count = std::max(1, reader.imageCount());
+    int best = -1;
+    qint64 bestArea = -1;
+    int bestDepth = -1;
+    for (int i = 0; i < count; ++i) {
+        if (!reader.jumpToImage(i)) {
+            continue;
+        }
+        const QSize s = reader.size();
+        if (!withinLimits(s)) {
+            continue;
+        }
+        const qint64 area = qint64(s.width()) * s.height();
+        const int depth = i < depths.size() ? depths[i] : 0;
+        if (area > bestArea || (area == bestArea && depth > bestDepth)) {
+            best = i;
+            bestArea = area;
+            bestDepth = depth;
+        }
+    }
+    return best >= 0 && reader.jumpToImage(best);
+}
+
+bool acceptedFormat(const QByteArray& format)
+{
+    // Formats whose files announce themselves. Qt can read a few more (TGA, XPM, PBM...) whose
+    // loose signatures would let an ordinary file pass for a picture.
+    static const QList<QByteArray> accepted = {"bmp", "png", "jpeg", "jpg",  "gif", "ico",
+                                               "cur", "svg", "svgz", "tiff", "tif", "webp"};
+    return accepted.contains(format.toLower());
+}
+
+LoadedPicture decode(const QByteArray& bytes)
+{
+    if (looksLikeWmf(bytes)) {
+        return ok(renderWmf(bytes));
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format().toLower();
+    if (!acceptedFormat(format)) {
+        return unreadable();
+    }
+    if (format == "svg" || format == "svgz") {
+        return ok(renderSvg(bytes));
+    }
+    if (format == "ico" || format == "cur") {
+        if (!jumpToLargestIcon(reader, bytes)) {
+            return unreadable();
+        }
+    }
+    // Refuse before decoding: the header's size is all a hostile file needs to exhaust memory.
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && !withinLimits(claimed)) {
+        return unreadable();
+    }
+    // Photographs carry their orientation apart from the pixels; show them upright.
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull() || !withinLimits(image.size())) {
+        return unreadable();
+    }
+    return ok(std::move(image));
+}
+
+}  // namespace
+
+LoadedPicture loadPicture(const QString& path)
+{
+    // Qt refuses pictures above 128 MB on its own; our limits are the ones to apply.
+    const int limit = QImageReader::allocationLimit();
+    if (limit != 0 && limit < kMaxDecodedMegabytes) {
+        QImageReader::setAllocationLimit(kMaxDecodedMegabytes);
+    }
+    QByteArray bytes;
+    switch (readRegularFile(path, bytes)) {
+    case ReadResult::Missing: return notFound();
+    case ReadResult::Failed: return unreadable();
+    case ReadResult::Ok: break;
+    }
+    return decode(bytes);
+}
+
+}  // namespace pomelda

@@ -1,0 +1,204 @@
+#include "core/layout/layout_file.h"
+
+#include "support/core_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace pomelda;
+using pomelda::test::CoreFixture;
+using pomelda::test::FailAtLine;
+using pomelda::test::TestFolder;
+
+namespace {
+
+struct Writer : CoreFixture {
+    Writer()
+    {
+        st.XNameQrn = "Foo";
+        st.panel[PanelField::TopMargin] = "10.5";
+        st.panel[PanelField::LeftMargin] = "14";
+        st.panel[PanelField::Col] = "2";
+        st.panel[PanelField::Row] = "5";
+        st.panel[PanelField::GapX] = "0";
+        st.panel[PanelField::GapY] = "0";
+        st.WidthLabel = 91;
+        st.HeightLabel = 55;
+    }
+    StrItem& addStr(const std::string& caption)
+    {
+        ensureElement(st.DataStr, static_cast<size_t>(st.NumStr) + 1);
+        StrItem& s = st.DataStr[static_cast<size_t>(st.NumStr++)];
+        s.Caption = caption;
+        s.FontSize = 10;
+        s.FontName = "ＭＳ ゴシック";
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(Writer, WritesTheFileByteForByte)
+{
+    StrItem& s = addStr("氏名");
+    s.Top = 5;
+    s.Left = 8.2f;
+    s.Width = 21.5f;
+    st.flgChange = 1;
+    ASSERT_TRUE(WriteXX(st));
+    EXPECT_EQ(st.flgChange, 0);
+    const std::string expected = TestFolder::sjisLines({
+        "上余白=10.5", "左余白=14", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5", "横方向ﾗﾍﾞﾙ間余白=0",
+        "縦方向ﾗﾍﾞﾙ間余白=0", "文字列1上余白=5", "文字列1左余白=8.2", "文字列1幅=21.5", "文字列1文字サイズ=10",
+        "文字列1フォント名=ＭＳ ゴシック", "文字列1太字=OFF", "文字列1斜体=OFF", "文字列1内容=氏名", "文字列1色=0",
+        "文字列1位置揃え種別=0", "文字列1位置揃え対象種別=0", "文字列1位置揃え対象番号=0",
+        "文字列1基準位置からの距離=0",
+    });
+    EXPECT_EQ(dir.readBytes("Foo.qrn"), expected);
+}
+
+TEST_F(Writer, PanelTextIsWrittenAsTyped)
+{
+    st.panel[PanelField::TopMargin] = "12mm";
+    st.panel[PanelField::Col] = "";
+    ASSERT_TRUE(WriteXX(st));
+    auto lines = dir.readSjis("Foo.qrn");
+    EXPECT_EQ(lines[0], "上余白=12mm");
+    EXPECT_EQ(lines[4], "列数=");
+}
+
+TEST_F(Writer, LiveItemsAreRenumberedAndEveryKindRoundTrips)
+{
+    ensureElement(st.DataBar, 1);
+    st.NumBar = 1;
+    st.DataBar[0] = BarItem{1.5f, 2, 10, 4, 13, 1, "3", 0};
+    addStr("一").Deleted = 1;
+    StrItem& two = addStr("二");
+    two.FontBold = -1;
+    two.FontItalic = -1;
+    two.Color = 255 * 65536;
+    two.AlignType = 3;
+    two.AlignDistance = 0.25f;
+    ensureElement(st.DataPic, 2);
+    st.NumPic = 2;
+    st.DataPic[0] = PicItem{1, 2, 3, 4, "gone.bmp", 0, 0, 0, 0, 1};
+    st.DataPic[1] = PicItem{300, 400, 500, 600, "logo.png", 1, 2, 3, 4.5f, 0};
+    st.NumLin = 1;
+    st.DataLin[0] = LinItem{120, 130, 5000.5f, 140, 3, 16711680, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(WriteXX(st));
+
+    auto lines = dir.readSjis("Foo.qrn");
+    EXPECT_EQ(lines.size(), 8u + 7 + 13 + 9 + 10);
+    EXPECT_EQ(lines[8], "バーコード1上余白=1.5");
+    EXPECT_EQ(lines[11], "バーコード1種別=ITF");
+    EXPECT_EQ(lines[15], "文字列1上余白=0");
+    EXPECT_EQ(lines[20], "文字列1太字=ON");
+
+    State back;
+    attach(back);
+    back.XNameQrn = "Foo";
+    ASSERT_TRUE(ReadXX(back));
+    EXPECT_EQ(back.NumBar, 1);
+    EXPECT_EQ(back.DataBar[0].Kind, 4);
+    EXPECT_EQ(back.DataBar[0].OutputColumn, "3");
+    ASSERT_EQ(back.NumStr, 1);
+    EXPECT_EQ(back.DataStr[0].Caption, "二");
+    EXPECT_EQ(back.DataStr[0].FontBold, -1);
+    EXPECT_EQ(back.DataStr[0].FontItalic, -1);
+    EXPECT_EQ(back.DataStr[0].Color, 255 * 65536);
+    EXPECT_EQ(back.DataStr[0].AlignType, 3);
+    EXPECT_FLOAT_EQ(back.DataStr[0].AlignDistance, 0.25f);
+    ASSERT_EQ(back.NumPic, 1);
+    EXPECT_EQ(back.DataPic[0].Name, "logo.png");
+    EXPECT_EQ(back.DataPic[0].AlignTargetNo, 3);
+    EXPECT_FLOAT_EQ(back.DataPic[0].AlignDistance, 4.5f);
+    ASSERT_EQ(back.NumLin, 1);
+    EXPECT_FLOAT_EQ(back.DataLin[0].x2, 5000.5f);
+    EXPECT_EQ(back.DataLin[0].Color, 16711680);
+    EXPECT_FLOAT_EQ(back.yy0, 10.5f);
+    EXPECT_EQ(back.ColLabel, 2);
+}
+
+TEST_F(Writer, DebugLogOnPutsDbgFirstAndTheReaderIgnoresIt)
+{
+    st.FlgDbg = 1;
+    st.dbg.start(dir.file("Debug.txt"));
+    addStr("x");
+    ASSERT_TRUE(WriteXX(st));
+    auto lines = dir.readSjis("Foo.qrn");
+    EXPECT_EQ(lines[0], "DBG=ON");
+    EXPECT_EQ(lines.size(), 1u + 8 + 13);
+    auto log = dir.readSjis("Debug.txt");
+    EXPECT_EQ(log[1], "\"**** Enter WriteXX ****\"");
+    EXPECT_EQ(log[2], "\"Buf1 = DBG=ON\"");
+    EXPECT_EQ(log[3], "\"BufPara(0) = 上余白, Buf1 = 上余白=10.5\"");
+    EXPECT_NE(std::find(log.begin(), log.end(), "\"DataStr(0).FontBold = 0\""), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "\"BufParaStr(7) = [内容], Buf1 = 文字列1内容=x\""), log.end());
+
+    State back;
+    attach(back);
+    back.XNameQrn = "Foo";
+    back.WidthLabel = 1;
+    ASSERT_TRUE(ReadXX(back));
+    EXPECT_EQ(back.NumStr, 1);
+    EXPECT_FLOAT_EQ(back.WidthLabel, 91);
+}
+
+TEST_F(Writer, AWriteThatFailsHalfwayKeepsTheOldFile)
+{
+    dir.writeSjis("Foo.qrn", {"ラベル幅=50"});
+    const std::string old = dir.readBytes("Foo.qrn");
+    for (int i = 0; i < 3; ++i) {
+        addStr("x");
+    }
+    st.flgChange = 1;
+    FailAtLine fault(20);
+    st.writeFaults = &fault;
+    EXPECT_FALSE(WriteXX(st));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"[Foo]に書込めません。\r\n設定ファイルの保存に失敗しました。"});
+    EXPECT_EQ(dir.readBytes("Foo.qrn"), old);
+    EXPECT_EQ(st.flgChange, 1);
+}
+
+TEST_F(Writer, AFileThatCannotBeOpenedIsReported)
+{
+    st.folder = dir.file("missing");
+    st.flgChange = 1;
+    EXPECT_FALSE(WriteXX(st));
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"[Foo]がひらけません。(Err:2)\r\n設定ファイルの保存に失敗しました。"});
+    EXPECT_EQ(st.flgChange, 1);
+}
+
+TEST_F(Writer, CharactersShiftJisCannotHoldAreNamedBeforeTheSave)
+{
+    dir.writeSjis("Foo.qrn", {"ラベル幅=50"});
+    const std::string old = dir.readBytes("Foo.qrn");
+    addStr("Café 😀");
+    st.flgChange = 1;
+    ui.answers = {false};
+    EXPECT_FALSE(WriteXX(st));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_NE(ui.questions[0].find("「😀」"), std::string::npos);
+    EXPECT_NE(ui.questions[0].find("「é」"), std::string::npos);
+    EXPECT_EQ(dir.readBytes("Foo.qrn"), old);
+    EXPECT_EQ(st.flgChange, 1);
+
+    ui.answers = {true};
+    EXPECT_TRUE(WriteXX(st));
+    EXPECT_EQ(dir.readSjis("Foo.qrn")[15], "文字列1内容=Caf? ?");
+    EXPECT_EQ(st.flgChange, 0);
+}
+
+TEST_F(Writer, ClearedLayoutKeepsTheBarcodesOfTheOldOne)
+{
+    dir.writeSjis("Foo.qrn", {"バーコード1出力列=2", "文字列1内容=a", "直線1X1=1", "画像1幅=1"});
+    ASSERT_TRUE(ReadXX(st));
+    clrData(st);
+    EXPECT_EQ(st.NumStr + st.NumPic + st.NumLin, 0);
+    EXPECT_EQ(st.NumBar, 1);
+    EXPECT_EQ(st.DataLin.size(), 2u);
+    ASSERT_TRUE(WriteXX(st));
+    auto lines = dir.readSjis("Foo.qrn");
+    EXPECT_EQ(lines.size(), 8u + 7);
+    EXPECT_EQ(lines[14], "バーコード1出力列=2");
+}

@@ -1,0 +1,127 @@
+#include "core/printer/profile.h"
+
+#include "support/core_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace pomelda;
+using pomelda::test::CoreFixture;
+using pomelda::test::FailAtLine;
+using pomelda::test::TestFolder;
+
+namespace {
+
+struct Profile : CoreFixture {};
+
+}  // namespace
+
+TEST_F(Profile, ReadingRules)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        float y, x;
+    } cases[] = {
+        {"plain", {"上余白=3", "左余白=4.5"}, 3, 4.5f},
+        {"spaces around key and value", {" 上余白 = 2 "}, 2, 0},
+        {"comment, leading equals, no equals, not a number, other key",
+         {"'上余白=9", "=上余白=9", "上余白 9", "上余白=abc", "下余白=9", "左余白=1e99"}, 0, 0},
+        {"a later line wins", {"上余白=1", "上余白=2"}, 2, 0},
+        {"negative", {"左余白=-0.75"}, 0, -0.75f},
+        {"empty file", {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        st.AdjustY = st.AdjustX = 0;
+        dir.writeSjis("P.Prn", c.lines);
+        st.XNamePrn = "P";
+        ASSERT_TRUE(loadProfile(st));
+        EXPECT_FLOAT_EQ(st.AdjustY, c.y);
+        EXPECT_FLOAT_EQ(st.AdjustX, c.x);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+TEST_F(Profile, FallsBackToTheDefaultProfile)
+{
+    dir.writeSjis("BJC-35v.Prn", {"上余白=3", "左余白=3.4"});
+    for (const char* name : {"Gone", ""}) {
+        ui.messages.clear();
+        st.XNamePrn = name;
+        ASSERT_TRUE(loadProfile(st));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(name) + ".Prn がありません(2)"});
+        EXPECT_EQ(st.XNamePrn, "BJC-35v");
+        EXPECT_FLOAT_EQ(st.AdjustX, 3.4f);
+    }
+}
+
+TEST_F(Profile, NeitherProfileEndsTheProgramAfterTwoMessages)
+{
+    st.XNamePrn = "Gone";
+    EXPECT_FALSE(loadProfile(st));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Gone.Prn がありません(2)", "BJC-35v.Prn がありません(2)"}));
+    EXPECT_EQ(ui.ended, 1);
+}
+
+TEST_F(Profile, WriterWritesExactlyTwoLines)
+{
+    st.FlgDbg = 1;
+    st.dbg.start(dir.file("Debug.txt"));
+    st.XNamePrn = "A";
+    st.AdjustY = 2.5f;
+    st.AdjustX = -1;
+    ASSERT_TRUE(writeProfile(st));
+    EXPECT_EQ(dir.readBytes("A.Prn"), TestFolder::sjisLines({"上余白=2.5", "左余白=-1"}));
+    auto log = dir.readSjis("Debug.txt");
+    EXPECT_EQ(log[1], "\"BufParaPrn(0) = [上余白], Buf1 = 上余白=2.5\"");
+    EXPECT_EQ(log[2], "\"BufParaPrn(1) = [左余白], Buf1 = 左余白=-1\"");
+}
+
+TEST_F(Profile, AFailedWriteKeepsTheOldProfile)
+{
+    dir.writeSjis("A.Prn", {"上余白=9", "左余白=9"});
+    const std::string old = dir.readBytes("A.Prn");
+    FailAtLine fault(1);
+    st.writeFaults = &fault;
+    st.XNamePrn = "A";
+    EXPECT_FALSE(writeProfile(st));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"[A]に書込めません。\r\nプリンタ設定ファイルの保存に失敗しました。"});
+    EXPECT_EQ(dir.readBytes("A.Prn"), old);
+}
+
+TEST_F(Profile, ChooserListsProfilesInAnyLetterCase)
+{
+    for (const char* f : {"A.Prn", "b.PRN", "c.prn", "d.txt", "Prn", "e.Prn.bak", "x.qrn"}) {
+        dir.writeBytes(f, "");
+    }
+    std::filesystem::create_directory(dir.file("folder.Prn"));  // listed, as the listing shows it
+    st.FlgDbg = 1;
+    st.dbg.start(dir.file("Debug.txt"));
+    auto names = cboPrnDropDown(st);
+    auto sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"A", "b", "c", "folder"}));
+    EXPECT_EQ(st.NumPrn, 4);
+    auto log = dir.readSjis("Debug.txt");
+    EXPECT_EQ(log[1], "\"**** cboPrn_DropDown\"");
+    EXPECT_EQ(log[2], "\"FNamePrn(0) = " + names[0] + "\"");
+
+    cboPrnClick(st, 1);
+    EXPECT_EQ(st.XNamePrn, names[1]);
+    for (int bad : {-1, 4, 100}) {
+        cboPrnClick(st, bad);
+        EXPECT_EQ(st.XNamePrn, names[1]);
+    }
+}
+
+TEST_F(Profile, ChoosingAnEmptyNameKeepsTheCurrentProfile)
+{
+    dir.writeBytes(".Prn", "");
+    cboPrnDropDown(st);
+    ASSERT_EQ(st.FNamePrn, std::vector<std::string>{""});
+    st.XNamePrn = "Mine";
+    cboPrnClick(st, 0);
+    EXPECT_EQ(st.XNamePrn, "Mine");
+}

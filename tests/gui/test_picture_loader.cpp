@@ -1,0 +1,969 @@
+// Picture files as a picture item names them: every format we read, the two kinds of failure
+// the preview tells apart, and metafiles that are damaged or hostile.
+
+#include "gui/pictures/picture_loader.h"
+#include "gui/pictures/wmf_loader.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdint>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using pomelda::LoadedPicture;
+using pomelda::loadPicture;
+using pomelda::PictureLoad;
+using pomelda::renderWmf;
+
+Q_DECLARE_METATYPE(pomelda::PictureLoad)
+
+namespace {
+
+// "ＭＳ ゴシック" and "日本語" as a Japanese Windows writes them (code page 932).
+const QByteArray kMsGothic("\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e");
+const QByteArray kNihongo("\x93\xfa\x96\x7b\x8c\xea");
+constexpr int kShiftJisCharset = 128;
+
+void put16(QByteArray& b, int v)
+{
+    b.append(static_cast<char>(v & 0xFF));
+    b.append(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void put32(QByteArray& b, uint32_t v)
+{
+    put16(b, static_cast<int>(v & 0xFFFF));
+    put16(b, static_cast<int>(v >> 16));
+}
+
+// Writes a metafile record by record, the way a Windows program's metafile DC would.
+class Wmf {
+public:
+    Wmf& placeable(int left, int top, int right, int bottom, int inch)
+    {
+        QByteArray h;
+        put32(h, 0x9AC6CDD7u);
+        put16(h, 0);
+        put16(h, left);
+        put16(h, top);
+        put16(h, right);
+        put16(h, bottom);
+        put16(h, inch);
+        put32(h, 0);
+        int sum = 0;
+        for (int i = 0; i < 20; i += 2) {
+            sum ^= static_cast<unsigned char>(h[i]) | (static_cast<unsigned char>(h[i + 1]) << 8);
+        }
+        put16(h, sum);
+        placeable_ = h;
+        return *this;
+    }
+    // A raw record: parameter words, then bytes (padded to a word).
+    Wmf& rec(int function, std::initializer_list<int> words, const QByteArray& tail = {})
+    {
+        QByteArray r;
+        put32(r, static_cast<uint32_t>(3 + words.size() + (tail.size() + 1) / 2));
+        put16(r, function);
+        for (int w : words) {
+            put16(r, w);
+        }
+        r.append(tail);
+        if (tail.size() % 2) {
+            r.append('\0');
+        }
+        records_.append(r);
+        objectsUsed(function);
+        return *this;
+    }
+    Wmf& raw(const QByteArray& bytes)
+    {
+        records_.append(bytes);
+        return *this;
+    }
+    Wmf& window(int x, int y, int w, int h) { return rec(0x020B, {y, x}).rec(0x020C, {h, w}); }
+    Wmf& brush(QColor c) { return rec(0x02FC, {0, c.red() | (c.green() << 8), c.blue(), 0}); }
+    Wmf& nullBrush() { return rec(0x02FC, {1, 0, 0, 0}); }
+    Wmf& pen(int width, QColor c) { return rec(0x02FA, {0, width, 0, c.red() | (c.green() << 8), c.blue()}); }
+    Wmf& nullPen() { return rec(0x02FA, {5, 0, 0, 0, 0}); }
+    Wmf& select(int object) { return rec(0x012D, {object}); }
+    Wmf& rectangle(int l, int t, int r, int b) { return rec(0x041B, {b, r, t, l}); }
+    Wmf& line(int x1, int y1, int x2, int y2) { return rec(0x0214, {y1, x1}).rec(0x0213, {y2, x2}); }
+    Wmf& font(int height, int charset, const QByteArray& face)
+    {
+        QByteArray name = face;
+        name.resize(32, '\0');
+        return rec(0x02FB, {(-height) & 0xFFFF, 0, 0, 0, 400, 0, charset << 8, 0, 0}, name);
+    }
+    Wmf& textAlign(int align) { return rec(0x012E, {align}); }
+    Wmf& transparentText() { return rec(0x0102, {1}); }
+    Wmf& textOut(int x, int y, const QByteArray& s)
+    {
+        QByteArray tail = s;
+        if (tail.size() % 2) {
+            tail.append('\0');
+        }
+        put16(tail, y);
+        put16(tail, x);
+        return rec(0x0521, {static_cast<int>(s.size())}, tail);
+    }
+    // ExtTextOut with one spacing per byte, as Windows records it.
+    Wmf& extTextOut(int x, int y, const QByteArray& s, int spacing)
+    {
+        QByteArray tail = s;
+        if (tail.size() % 2) {
+            tail.append('\0');
+        }
+        for (int i = 0; i < s.size(); ++i) {
+            put16(tail, spacing);
+        }
+        return rec(0x0A32, {y, x, static_cast<int>(s.size()), 0}, tail);
+    }
+    Wmf& eof() { return rec(0x0000, {}); }
+
+    QByteArray bytes() const
+    {
+        QByteArray h;
+        put16(h, 1);
+        put16(h, 9);
+        put16(h, 0x0300);
+        put32(h, static_cast<uint32_t>((18 + records_.size()) / 2));
+        put16(h, objects_);
+        put32(h, largest());
+        put16(h, 0);
+        return placeable_ + h + records_;
+    }
+
+private:
+    void objectsUsed(int function)
+    {
+        if (function == 0x02FC || function == 0x02FA || function == 0x02FB) {
+            ++objects_;
+        }
+    }
+    uint32_t largest() const
+    {
+        uint32_t most = 3;
+        for (qsizetype at = 0; at + 6 <= records_.size();) {
+            const auto* p = reinterpret_cast<const unsigned char*>(records_.constData() + at);
+            const uint32_t words = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+            if (words < 3) {
+                break;
+            }
+            most = std::max(most, words);
+            at += 2 * qsizetype(words);
+        }
+        return most;
+    }
+
+    QByteArray placeable_;
+    QByteArray records_;
+    int objects_ = 0;
+};
+
+// The card logo: 2 x 1 inch, a red box in the top-left quarter, a thick blue rule near the
+// bottom, and 日本語 in ＭＳ ゴシック at the top right.
+Wmf logo(bool placeable)
+{
+    Wmf w;
+    if (placeable) {
+        w.placeable(0, 0, 2880, 1440, 1440);
+    }
+    w.window(0, 0, 2880, 1440)
+        .nullPen()
+        .select(0)
+        .brush(Qt::red)
+        .select(1)
+        .rectangle(0, 0, 1440, 720)
+        .pen(60, Qt::blue)
+        .select(2)
+        .line(0, 1300, 2880, 1300)
+        .font(360, kShiftJisCharset, kMsGothic)
+        .select(3)
+        .transparentText()
+        .textOut(1600, 100, kNihongo)
+        .eof();
+    return w;
+}
+
+bool near(QRgb a, QColor b, int tolerance)
+{
+    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+           std::abs(qBlue(a) - b.blue()) <= tolerance && std::abs(qAlpha(a) - b.alpha()) <= tolerance;
+}
+
+QString describe(QRgb c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
+}
+
+// Pixels darker than mid-grey and mostly opaque: ink of black text.
+int darkPixels(const QImage& img, const QRect& area)
+{
+    int n = 0;
+    const QRect r = area & img.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (qAlpha(c) > 128 && qGray(c) < 128) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+QRect inkBox(const QImage& img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(img.pixel(x, y)) > 128) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+QImage twoColourImage(QSize size, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage img(size, format);
+    img.fill(Qt::blue);
+    QPainter p(&img);
+    p.fillRect(QRect(0, 0, size.width() / 2, size.height()), Qt::red);
+    return img;
+}
+
+QByteArray encoded(const QImage& img, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, format);
+    if (!writer.write(img)) {
+        qWarning() << "cannot write" << format << writer.errorString();
+    }
+    return bytes;
+}
+
+// A 2 x 2 GIF (red, green / blue, white) with LZW codes kept at three bits by clear codes:
+// Qt has no GIF writer.
+QByteArray tinyGif()
+{
+    QByteArray g("GIF89a");
+    put16(g, 2);
+    put16(g, 2);
+    g.append('\x81').append('\0').append('\0');
+    g.append(QByteArray::fromHex("FF000000FF000000FFFFFFFF"));
+    g.append('\x2C');
+    put16(g, 0);
+    put16(g, 0);
+    put16(g, 2);
+    put16(g, 2);
+    g.append('\0');
+    g.append('\x02');
+    QByteArray data;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (int code : {4, 0, 1, 4, 2, 3, 5}) {
+        acc |= uint32_t(code) << bits;
+        bits += 3;
+        while (bits >= 8) {
+            data.append(static_cast<char>(acc & 0xFF));
+            acc >>= 8;
+            bits -= 8;
+        }
+    }
+    if (bits > 0) {
+        data.append(static_cast<char>(acc & 0xFF));
+    }
+    g.append(static_cast<char>(data.size())).append(data).append('\0');
+    g.append('\x3B');
+    return g;
+}
+
+// Joins single-image icons into one icon file with several sizes.
+QByteArray multiIcon(const QList<QImage>& images)
+{
+    QList<QByteArray> entries;
+    QList<QByteArray> datas;
+    for (const QImage& img : images) {
+        const QByteArray one = encoded(img, "ico");
+        entries << one.mid(6, 16);
+        datas << one.mid(22);
+    }
+    QByteArray out;
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, static_cast<int>(images.size()));
+    uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        QByteArray e = entries[i].left(12);
+        put32(e, offset);
+        out.append(e);
+        offset += static_cast<uint32_t>(datas[i].size());
+    }
+    for (const QByteArray& d : datas) {
+        out.append(d);
+    }
+    return out;
+}
+
+uint32_t crc32(const QByteArray& bytes)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        c ^= static_cast<unsigned char>(ch);
+        for (int k = 0; k < 8; ++k) {
+            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        }
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putBig32(QByteArray& b, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        b.append(static_cast<char>((v >> shift) & 0xFF));
+    }
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray c;
+    putBig32(c, static_cast<uint32_t>(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    c.append(body);
+    putBig32(c, crc32(body));
+    return c;
+}
+
+// A valid PNG header for a picture far too large to decode; no pixel data follows.
+QByteArray hugePngHeader()
+{
+    QByteArray ihdr;
+    putBig32(ihdr, 100000);
+    putBig32(ihdr, 100000);
+    ihdr.append('\x08').append('\x06').append('\0').append('\0').append('\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray()) +
+           pngChunk("IEND", QByteArray());
+}
+
+// A 2 x 2 24-bit DIB: top row red, green; bottom row blue, white.
+QByteArray tinyDib()
+{
+    QByteArray d;
+    put32(d, 40);
+    put32(d, 2);
+    put32(d, 2);
+    put16(d, 1);
+    put16(d, 24);
+    for (int i = 0; i < 6; ++i) {
+        put32(d, 0);
+    }
+    // Bottom-up rows of BGR, padded to four bytes.
+    d.append(QByteArray::fromHex("FF0000FFFFFF0000"));
+    d.append(QByteArray::fromHex("0000FF00FF000000"));
+    return d;
+}
+
+// The same picture run-length encoded (8 bits): a palette of red and green, bottom row green,
+// top row red.
+QByteArray tinyRleDib()
+{
+    QByteArray d;
+    put32(d, 40);
+    put32(d, 2);
+    put32(d, 2);
+    put16(d, 1);
+    put16(d, 8);
+    put32(d, 1);
+    put32(d, 0);
+    put32(d, 0);
+    put32(d, 0);
+    put32(d, 2);
+    put32(d, 0);
+    d.append(QByteArray::fromHex("0000FF0000FF0000"));
+    d.append(QByteArray::fromHex("0201"
+                                 "0000"
+                                 "0200"
+                                 "0001"));
+    return d;
+}
+
+// Deterministic, so that a failure can be replayed.
+class Random {
+public:
+    explicit Random(uint32_t seed) : s_(seed ? seed : 1) {}
+    uint32_t next()
+    {
+        s_ ^= s_ << 13;
+        s_ ^= s_ >> 17;
+        s_ ^= s_ << 5;
+        return s_;
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
+
+private:
+    uint32_t s_;
+};
+
+}  // namespace
+
+class TestPictureLoader : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            qFatal("cannot write fixture %s", qPrintable(path));
+        }
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        // What the program registers at start-up: the Windows face names point at IPA faces.
+        QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+    }
+
+    void loadsEachFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("probe");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("tolerance");
+
+        const QImage photo = twoColourImage(QSize(40, 30));
+        QTest::newRow("bmp") << "a.bmp" << encoded(photo, "bmp") << QSize(40, 30) << QPoint(5, 5) << QColor(Qt::red)
+                             << 0;
+        QTest::newRow("png") << "a.png" << encoded(photo, "png") << QSize(40, 30) << QPoint(35, 5) << QColor(Qt::blue)
+                             << 0;
+        QTest::newRow("png under a .jpg name")
+            << "b.jpg" << encoded(photo, "png") << QSize(40, 30) << QPoint(35, 5) << QColor(Qt::blue) << 0;
+        QTest::newRow("jpeg") << "a.jpg" << encoded(photo, "jpeg") << QSize(40, 30) << QPoint(8, 15) << QColor(Qt::red)
+                              << 40;
+        QTest::newRow("gif") << "a.gif" << tinyGif() << QSize(2, 2) << QPoint(1, 0) << QColor(Qt::green) << 0;
+        QTest::newRow("gif, last pixel") << "b.gif" << tinyGif() << QSize(2, 2) << QPoint(1, 1) << QColor(Qt::white)
+                                         << 0;
+        QTest::newRow("ico") << "a.ico" << encoded(twoColourImage(QSize(32, 32), QImage::Format_ARGB32), "ico")
+                             << QSize(32, 32) << QPoint(4, 4) << QColor(Qt::red) << 0;
+        for (const char* extra : {"tiff", "webp"}) {
+            if (QImageWriter::supportedImageFormats().contains(extra)) {
+                QTest::newRow(extra) << QStringLiteral("a.%1").arg(QLatin1String(extra)) << encoded(photo, extra)
+                                     << QSize(40, 30) << QPoint(35, 5) << QColor(Qt::blue) << 40;
+            }
+        }
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='60'>"
+                               "<rect x='0' y='0' width='60' height='60' fill='#ff0000'/></svg>";
+        QTest::newRow("svg") << "a.svg" << svg << QSize(120, 60) << QPoint(30, 30) << QColor(Qt::red) << 0;
+        QTest::newRow("svg, outside its drawing")
+            << "b.svg" << svg << QSize(120, 60) << QPoint(90, 30) << QColor(Qt::transparent) << 0;
+        QTest::newRow("svg sized by its view box")
+            << "c.svg"
+            << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 50 25'>"
+                          "<rect width='25' height='25' fill='#0000ff'/></svg>")
+            << QSize(50, 25) << QPoint(10, 10) << QColor(Qt::blue) << 0;
+
+        // 2 x 1 inch at 96 pixels an inch; the red box fills the top-left quarter.
+        const QByteArray wmf = logo(true).bytes();
+        QTest::newRow("wmf, placeable") << "a.wmf" << wmf << QSize(192, 96) << QPoint(40, 20) << QColor(Qt::red) << 0;
+        QTest::newRow("wmf, the rule") << "b.wmf" << wmf << QSize(192, 96) << QPoint(60, 86) << QColor(Qt::blue) << 0;
+        QTest::newRow("wmf, nothing drawn")
+            << "c.wmf" << wmf << QSize(192, 96) << QPoint(60, 60) << QColor(Qt::transparent) << 0;
+        QTest::newRow("wmf, red box ends mid-width")
+            << "d.wmf" << wmf << QSize(192, 96) << QPoint(100, 20) << QColor(Qt::transparent) << 0;
+        // No size of its own: drawn with the window's proportions, large enough to stretch.
+        QTest::newRow("wmf, plain") << "e.wmf" << logo(false).bytes() << QSize(256, 128) << QPoint(60, 30)
+                                    << QColor(Qt::red) << 0;
+        Wmf anisotropic;
+        anisotropic.rec(0x0103, {8})
+            .window(0, 0, 1440, 1440)
+            .nullPen()
+            .select(0)
+            .brush(Qt::red)
+            .select(1)
+            .rectangle(0, 0, 720, 720)
+            .eof();
+        QTest::newRow("wmf, plain, in arbitrary units")
+            << "g.wmf" << anisotropic.bytes() << QSize(1024, 1024) << QPoint(256, 256) << QColor(Qt::red) << 0;
+        QTest::newRow("wmf under a .bmp name")
+            << "f.bmp" << wmf << QSize(192, 96) << QPoint(40, 20) << QColor(Qt::red) << 0;
+    }
+
+    void loadsEachFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, probe);
+        QFETCH(QColor, colour);
+        QFETCH(int, tolerance);
+
+        const LoadedPicture pic = loadPicture(write(name, bytes));
+        QCOMPARE(pic.status, PictureLoad::Ok);
+        QCOMPARE(pic.errorCode, 0);
+        QCOMPARE(pic.image.size(), size);
+        const QRgb got = pic.image.pixel(probe);
+        QVERIFY2(near(got, colour, tolerance), qPrintable(describe(got)));
+    }
+
+    void iconGivesItsLargestImage()
+    {
+        QImage green(48, 48, QImage::Format_ARGB32);
+        green.fill(Qt::green);
+        const QByteArray withGreen = multiIcon({twoColourImage(QSize(16, 16), QImage::Format_ARGB32), green,
+                                                twoColourImage(QSize(32, 32), QImage::Format_ARGB32)});
+        const LoadedPicture pic = loadPicture(write("sizes.ico", withGreen));
+        QCOMPARE(pic.status, PictureLoad::Ok);
+        QCOMPARE(pic.image.size(), QSize(48, 48));
+        QVERIFY(near(pic.image.pixel(24, 24), Qt::green, 0));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<PictureLoad>("status");
+        QTest::addColumn<int>("errorCode");
+
+        const QByteArray png = encoded(twoColourImage(QSize(64, 64)), "png");
+        write("text.bmp", "This is not a picture.\r\n");
+        write("empty.png", QByteArray());
+        write("truncated.png", png.left(png.size() / 2));
+        write("huge.png", hugePngHeader());
+        write("not-a-wmf.wmf", QByteArray("\x01\x00\x09\x00\x00\x03", 6) + QByteArray(40, '\xff'));
+        QDir(dir_.path()).mkdir("folder.png");
+        QFile::link(dir_.filePath("gone.png"), dir_.filePath("dangling.png"));
+
+        QTest::newRow("missing file") << "missing.png" << PictureLoad::NotFound << 53;
+        QTest::newRow("missing folder") << "nowhere/logo.png" << PictureLoad::NotFound << 53;
+        QTest::newRow("link to a missing file") << "dangling.png" << PictureLoad::NotFound << 53;
+        QTest::newRow("folder") << "folder.png" << PictureLoad::Unreadable << 481;
+        QTest::newRow("text named .bmp") << "text.bmp" << PictureLoad::Unreadable << 481;
+        QTest::newRow("empty file") << "empty.png" << PictureLoad::Unreadable << 481;
+        QTest::newRow("truncated png") << "truncated.png" << PictureLoad::Unreadable << 481;
+        QTest::newRow("png header of 100000 x 100000") << "huge.png" << PictureLoad::Unreadable << 481;
+        QTest::newRow("metafile header, garbage after") << "not-a-wmf.wmf" << PictureLoad::Unreadable << 481;
+        QTest::newRow("device") << "/dev/null" << PictureLoad::Unreadable << 481;
+    }
+
+    void failures()
+    {
+        QFETCH(QString, name);
+        QFETCH(PictureLoad, status);
+        QFETCH(int, errorCode);
+
+        const LoadedPicture pic = loadPicture(name.startsWith('/') ? name : dir_.filePath(name));
+        QCOMPARE(pic.status, status);
+        QCOMPARE(pic.errorCode, errorCode);
+        QVERIFY(pic.image.isNull());
+    }
+
+    void fifoIsNeverOpened()
+    {
+        const QString path = dir_.filePath("pipe.bmp");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QElapsedTimer clock;
+        clock.start();
+        // Opening a FIFO for reading blocks until a writer comes: this would hang.
+        const LoadedPicture pic = loadPicture(path);
+        QCOMPARE(pic.status, PictureLoad::Unreadable);
+        QCOMPARE(pic.errorCode, 481);
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void wmfJapaneseText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("texts");
+
+        QTest::newRow("TextOut") << logo(true).bytes() << QStringList{QStringLiteral("日本語")};
+        // Spacings make libwmf hand the string over a byte at a time; each character must
+        // still arrive whole.
+        Wmf spaced;
+        spaced.placeable(0, 0, 2880, 1440, 1440)
+            .window(0, 0, 2880, 1440)
+            .font(360, kShiftJisCharset, kMsGothic)
+            .select(0)
+            .transparentText()
+            .extTextOut(1600, 100, kNihongo, 180)
+            .eof();
+        QTest::newRow("ExtTextOut with spacings")
+            << spaced.bytes() << QStringList{QStringLiteral("日"), QStringLiteral("本"), QStringLiteral("語")};
+        // A Japanese face name alone tells the code page, whatever the character set says.
+        Wmf byName;
+        byName.placeable(0, 0, 2880, 1440, 1440)
+            .window(0, 0, 2880, 1440)
+            .font(360, 0, kMsGothic)
+            .select(0)
+            .textOut(1600, 100, kNihongo)
+            .eof();
+        QTest::newRow("ANSI character set, Japanese face") << byName.bytes() << QStringList{QStringLiteral("日本語")};
+    }
+
+    void wmfJapaneseText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, texts);
+
+        QString error;
+        QStringList drawn;
+        const QImage img = renderWmf(bytes, &error, &drawn);
+        QVERIFY2(!img.isNull(), qPrintable(error));
+        QCOMPARE(drawn, texts);
+        // 24-pixel characters from x = 107 at the top of the picture, and nothing below them.
+        const int ink = darkPixels(img, QRect(100, 0, 92, 40));
+        QVERIFY2(ink > 150, qPrintable(QString::number(ink)));
+        QCOMPARE(darkPixels(img, QRect(100, 45, 92, 30)), 0);
+    }
+
+    void wmfTextAlignment_data()
+    {
+        QTest::addColumn<int>("align");
+        QTest::addColumn<QString>("edge");
+
+        // Text at the centre of a 384 x 192 picture, 64 pixels high.
+        QTest::newRow("left, top") << 0 << "left,top";
+        QTest::newRow("right, top") << 2 << "right,top";
+        QTest::newRow("centre, baseline") << (6 | 24) << "centre,baseline";
+        QTest::newRow("left, bottom") << 8 << "left,bottom";
+    }
+
+    void wmfTextAlignment()
+    {
+        QFETCH(int, align);
+        QFETCH(QString, edge);
+
+        Wmf w;
+        w.placeable(0, 0, 5760, 2880, 1440)
+            .window(0, 0, 5760, 2880)
+            .font(960, kShiftJisCharset, kMsGothic)
+            .select(0)
+            .transparentText()
+            .textAlign(align)
+            .textOut(2880, 1440, QByteArray("\x93\xfa\x96\x7b"))
+            .eof();
+        QString error;
+        const QImage img = renderWmf(w.bytes(), &error);
+        QVERIFY2(!img.isNull(), qPrintable(error));
+        QCOMPARE(img.size(), QSize(384, 192));
+        const QRect ink = inkBox(img);
+        QVERIFY(!ink.isEmpty());
+        const QString where =
+            QStringLiteral("ink %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height());
+        // Two 64-pixel characters take 128 pixels; 日 sits well inside its cell (up to a
+        // quarter of it on the left), 本 nearly fills its own.
+        QVERIFY2(ink.width() > 100 && ink.width() <= 130, qPrintable(where));
+        const int x = 192;
+        const int y = 96;
+        if (edge.contains("left")) {
+            QVERIFY2(ink.left() >= x - 1 && ink.left() <= x + 16, qPrintable(where));
+        }
+        if (edge.contains("right")) {
+            QVERIFY2(ink.right() <= x + 1 && ink.right() >= x - 8, qPrintable(where));
+        }
+        if (edge.contains("centre")) {
+            QVERIFY2(std::abs(ink.center().x() - x) <= 6, qPrintable(where));
+        }
+        if (edge.contains("top")) {
+            // The top of the cell is at y; ideographs start a few pixels below it.
+            QVERIFY2(ink.top() >= y - 1 && ink.top() <= y + 7, qPrintable(where));
+        }
+        if (edge.contains("baseline")) {
+            // Ideographs reach a little below the baseline.
+            QVERIFY2(ink.bottom() >= y - 2 && ink.bottom() <= y + 10, qPrintable(where));
+            QVERIFY2(ink.top() < y - 40, qPrintable(where));
+        }
+        if (edge.contains("bottom")) {
+            QVERIFY2(ink.bottom() <= y + 1 && ink.bottom() >= y - 12, qPrintable(where));
+        }
+    }
+
+    void wmfShapes_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<QPoint>("inside");
+        QTest::addColumn<QPoint>("outside");
+        QTest::addColumn<QColor>("colour");
+
+        // Drawn into a 96 x 96 picture whose units are 15 to a pixel.
+        auto shape = [](const std::function<void(Wmf&)>& draw) {
+            Wmf w;
+            w.placeable(0, 0, 1440, 1440, 1440).window(0, 0, 1440, 1440).nullPen().select(0).brush(Qt::green).select(1);
+            draw(w);
+            w.eof();
+            return w.bytes();
+        };
+        QTest::newRow("ellipse") << shape([](Wmf& w) {
+            w.rec(0x0418, {1440, 1440, 0, 0});
+        }) << QPoint(48, 48) << QPoint(3, 3)
+                                 << QColor(Qt::green);
+        QTest::newRow("polygon") << shape([](Wmf& w) {
+            w.rec(0x0324, {3, 0, 0, 1440, 0, 0, 1440});
+        }) << QPoint(20, 20) << QPoint(80, 80)
+                                 << QColor(Qt::green);
+        // A pie from the right (start) to the top (end): Windows runs anticlockwise, so the
+        // top-right quarter.
+        QTest::newRow("pie, top-right quarter") << shape([](Wmf& w) {
+            w.rec(0x081A, {0, 720, 720, 1440, 1440, 1440, 0, 0});
+        }) << QPoint(70, 26) << QPoint(26, 70) << QColor(Qt::green);
+        QTest::newRow("pie, other three quarters") << shape([](Wmf& w) {
+            w.rec(0x081A, {720, 1440, 0, 720, 1440, 1440, 0, 0});
+        }) << QPoint(26, 70) << QPoint(70, 26) << QColor(Qt::green);
+        QTest::newRow("polypolygon with a hole") << shape([](Wmf& w) {
+            w.rec(0x0538, {2, 4, 4, 0, 0, 1440, 0, 1440, 1440, 0, 1440, 480, 480, 960, 480, 960, 960, 480, 960});
+        }) << QPoint(10, 10) << QPoint(48, 48) << QColor(Qt::green);
+        QTest::newRow("bitmap, top-left pixel red") << shape([](Wmf& w) {
+            w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyDib());
+        }) << QPoint(10, 10) << QPoint(-1, -1) << QColor(Qt::red);
+        QTest::newRow("bitmap, bottom-right pixel white") << shape([](Wmf& w) {
+            w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyDib());
+        }) << QPoint(80, 80) << QPoint(-1, -1) << QColor(Qt::white);
+        QTest::newRow("run-length bitmap, top row") << shape([](Wmf& w) {
+            w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyRleDib());
+        }) << QPoint(80, 10) << QPoint(-1, -1) << QColor(Qt::red);
+        QTest::newRow("run-length bitmap, bottom row") << shape([](Wmf& w) {
+            w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyRleDib());
+        }) << QPoint(10, 80) << QPoint(-1, -1) << QColor(Qt::green);
+        // Pixel data cut short: the missing top row comes out black, the same every time.
+        QTest::newRow("bitmap cut short") << shape([](Wmf& w) {
+            w.rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 1440, 1440, 0, 0}, tinyDib().left(40 + 8));
+        }) << QPoint(10, 10) << QPoint(-1, -1)
+                                          << QColor(Qt::black);
+        // Viewport records fight the fitting of the picture to its box; they are left out.
+        QTest::newRow("viewport records ignored") << shape([](Wmf& w) {
+            w.rec(0x0103, {8}).rec(0x020E, {1440, 1440}).rec(0x020D, {1440, 1440}).rectangle(0, 0, 720, 720);
+        }) << QPoint(24, 24) << QPoint(72, 72) << QColor(Qt::green);
+        QTest::newRow("window with y upwards")
+            << shape([](Wmf& w) { w.window(0, 1440, 1440, -1440).rectangle(0, 0, 720, 720); }) << QPoint(24, 72)
+            << QPoint(24, 24) << QColor(Qt::green);
+    }
+
+    void wmfShapes()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QPoint, inside);
+        QFETCH(QPoint, outside);
+        QFETCH(QColor, colour);
+
+        QString error;
+        const QImage img = renderWmf(records, &error);
+        QVERIFY2(!img.isNull(), qPrintable(error));
+        QCOMPARE(img.size(), QSize(96, 96));
+        QVERIFY2(near(img.pixel(inside), colour, 2), qPrintable(describe(img.pixel(inside))));
+        if (outside.x() >= 0) {
+            QCOMPARE(qAlpha(img.pixel(outside)), 0);
+        }
+    }
+
+    void wmfTolerated_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+
+        const QByteArray good = logo(true).bytes();
+        QByteArray badSum = good;
+        badSum[20] = static_cast<char>(badSum[20] ^ 0x5A);
+        QTest::newRow("wrong placeable checksum") << badSum;
+        QTest::newRow("no end record") << good.left(good.size() - 6);
+        QTest::newRow("garbage after the end record") << good + QByteArray(33, '\x7f');
+        QByteArray wrongSizes = good;
+        // File size and largest record in the header both wrong.
+        for (int i = 22 + 6; i < 22 + 10; ++i) {
+            wrongSizes[i] = '\x01';
+        }
+        for (int i = 22 + 12; i < 22 + 16; ++i) {
+            wrongSizes[i] = '\0';
+        }
+        QTest::newRow("header sizes wrong") << wrongSizes;
+        QTest::newRow("selecting an object that was never made")
+            << Wmf().placeable(0, 0, 1440, 1440, 1440).select(7).rectangle(0, 0, 100, 100).eof().bytes();
+        QTest::newRow("zero window extent")
+            << Wmf().placeable(0, 0, 1440, 1440, 1440).window(0, 0, 0, 0).rectangle(0, 0, 100, 100).eof().bytes();
+        QTest::newRow("more objects than the header says") << Wmf()
+                                                                  .placeable(0, 0, 1440, 1440, 1440)
+                                                                  .brush(Qt::red)
+                                                                  .brush(Qt::blue)
+                                                                  .select(1)
+                                                                  .rectangle(0, 0, 9, 9)
+                                                                  .eof()
+                                                                  .bytes()
+                                                                  .replace(22 + 10, 2, QByteArray(2, '\0'));
+        // A window one unit wide squeezes text a thousandfold across.
+        QTest::newRow("text under a squeezing window")
+            << Wmf().placeable(0, 0, 5760, 2880, 1440).window(0, 0, 1, 2880).textOut(0, 100, "AB").eof().bytes();
+        QTest::newRow("unknown record") << Wmf().placeable(0, 0, 1440, 1440, 1440).rec(0x7777, {1, 2, 3}).eof().bytes();
+    }
+
+    void wmfTolerated()
+    {
+        QFETCH(QByteArray, bytes);
+        QString error;
+        const QImage img = renderWmf(bytes, &error);
+        QVERIFY2(!img.isNull(), qPrintable(error));
+    }
+
+    void wmfDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+
+        const QByteArray good = logo(true).bytes();
+        const QByteArray plain = logo(false).bytes();
+        auto placeable = []() { return Wmf().placeable(0, 0, 1440, 1440, 1440); };
+        QTest::newRow("placeable header cut short") << good.left(30);
+        QTest::newRow("plain header cut short") << plain.left(12);
+        QTest::newRow("header size not 9") << QByteArray(plain).replace(2, 1, "\x08");
+        QTest::newRow("placeable, zero units an inch") << QByteArray(good).replace(14, 2, QByteArray(2, '\0'));
+        QTest::newRow("placeable, empty box") << QByteArray(good).replace(10, 2, QByteArray(2, '\0'));
+        QTest::newRow("cut in a record") << good.left(good.size() - 43);
+        QTest::newRow("record of size 0") << placeable().raw(QByteArray(6, '\0')).raw(QByteArray(64, 'x')).bytes();
+        QTest::newRow("record of size 2") << placeable().raw(QByteArray::fromHex("020000001B04")).eof().bytes();
+        QTest::newRow("record larger than the file")
+            << placeable().raw(QByteArray::fromHex("FFFFFF0F1B04")).eof().bytes();
+        QTest::newRow("rectangle without corners") << placeable().rec(0x041B, {1, 2}).eof().bytes();
+        QTest::newRow("polygon count past the record") << placeable().rec(0x0324, {1000, 0, 0, 5, 5}).eof().bytes();
+        QTest::newRow("polyline count past the record") << placeable().rec(0x0325, {0xFFFF, 0, 0}).eof().bytes();
+        QTest::newRow("polypolygon counts past the record")
+            << placeable().rec(0x0538, {2, 3, 0x7FFF, 0, 0, 1, 1, 2, 2}).eof().bytes();
+        QTest::newRow("polypolygon count past the record") << placeable().rec(0x0538, {0xFFFF, 3}).eof().bytes();
+        QTest::newRow("text longer than the record")
+            << placeable().font(100, 0, "Arial").select(0).rec(0x0521, {200, 0x4141, 0x4141, 0, 0}).eof().bytes();
+        QTest::newRow("ext text longer than the record")
+            << placeable().font(100, 0, "Arial").select(0).rec(0x0A32, {0, 0, 500, 0, 0x4141}).eof().bytes();
+        QTest::newRow("ext text spacings cut short")
+            << placeable().font(100, 0, "Arial").select(0).rec(0x0A32, {0, 0, 4, 0, 0x4141, 0x4141, 9}).eof().bytes();
+        QTest::newRow("font without a face") << placeable().rec(0x02FB, {100, 0, 0, 0, 400, 0, 0, 0, 0}).eof().bytes();
+        QTest::newRow("palette past the record") << placeable().rec(0x00F7, {0x300, 5000, 0, 0}).eof().bytes();
+        QTest::newRow("region scans past the record")
+            << placeable().rec(0x06FF, {0, 6, 0, 0, 100, 3, 2, 0, 0, 10, 10, 40, 0, 5}).eof().bytes();
+        QByteArray hugeDib = tinyDib();
+        hugeDib.replace(4, 4, QByteArray::fromHex("A0860100"));
+        QTest::newRow("bitmap 100000 pixels wide")
+            << placeable().rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 100, 100, 0, 0}, hugeDib).eof().bytes();
+        QByteArray oddDib = tinyDib();
+        oddDib.replace(14, 2, QByteArray::fromHex("0700"));
+        QTest::newRow("bitmap of 7 bits a pixel")
+            << placeable().rec(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 100, 100, 0, 0}, oddDib).eof().bytes();
+        QTest::newRow("bitmap record without bitmap") << placeable().rec(0x0F43, {0x20, 0xCC, 0, 2}).eof().bytes();
+    }
+
+    void wmfDamaged()
+    {
+        QFETCH(QByteArray, bytes);
+        QString error;
+        const QImage img = renderWmf(bytes, &error);
+        QVERIFY(img.isNull());
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(loadPicture(write("damaged.wmf", bytes)).errorCode, 481);
+    }
+
+    // Random damage to a good metafile, and random record soup: whatever comes out, the
+    // loader answers without crashing, and any picture it gives stays within the limits.
+    void wmfNeverCrashes()
+    {
+        const QByteArray good = logo(true).bytes();
+        Random rnd(20240601);
+        auto check = [](const QByteArray& bytes) {
+            QString error;
+            const QImage img = renderWmf(bytes, &error);
+            if (img.isNull()) {
+                return !error.isEmpty();
+            }
+            return img.width() <= 10000 && img.height() <= 10000;
+        };
+        for (int round = 0; round < 400; ++round) {
+            QByteArray bytes = good;
+            const int changes = 1 + rnd.below(8);
+            for (int i = 0; i < changes; ++i) {
+                bytes[rnd.below(static_cast<int>(bytes.size()))] = static_cast<char>(rnd.next());
+            }
+            if (rnd.below(4) == 0) {
+                bytes.truncate(rnd.below(static_cast<int>(bytes.size())));
+            }
+            QVERIFY2(check(bytes), qPrintable(QStringLiteral("mutation round %1").arg(round)));
+        }
+        static const int functions[] = {0x0418, 0x041B, 0x061C, 0x0817, 0x081A, 0x0830, 0x0213, 0x0214, 0x0324,
+                                        0x0325, 0x0538, 0x0521, 0x0A32, 0x02FA, 0x02FB, 0x02FC, 0x012D, 0x01F0,
+                                        0x020B, 0x020C, 0x0103, 0x0102, 0x012E, 0x0106, 0x0416, 0x0415, 0x06FF,
+                                        0x012C, 0x0228, 0x0429, 0x00F7, 0x0234, 0x0F43, 0x0940, 0x0B41, 0x0142,
+                                        0x061D, 0x041F, 0x001E, 0x0127, 0x0410, 0x020F, 0x0419, 0x0548};
+        for (int round = 0; round < 400; ++round) {
+            Wmf w;
+            if (rnd.below(2)) {
+                w.placeable(rnd.below(200) - 100, rnd.below(200) - 100, 1 + rnd.below(3000), 1 + rnd.below(3000),
+                            1 + rnd.below(2000));
+            }
+            const int records = 1 + rnd.below(30);
+            for (int r = 0; r < records; ++r) {
+                const int function = functions[rnd.below(std::size(functions))];
+                QByteArray params;
+                const int words = rnd.below(24);
+                for (int i = 0; i < words; ++i) {
+                    // Small numbers most of the time, so that counts and indices sometimes fit.
+                    put16(params, rnd.below(3) ? rnd.below(40) : static_cast<int>(rnd.next() & 0xFFFF));
+                }
+                w.rec(function, {}, params);
+            }
+            w.eof();
+            QVERIFY2(check(w.bytes()), qPrintable(QStringLiteral("soup round %1").arg(round)));
+        }
+    }
+
+    void vectorPicturesAreScaledDownToTheLimits_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+
+        QTest::newRow("svg 50000 wide") << "wide.svg"
+                                        << QByteArray(
+                                               "<svg xmlns='http://www.w3.org/2000/svg' width='50000' height='100'>"
+                                               "<rect width='50000' height='100' fill='#00ff00'/></svg>")
+                                        << QSize(10000, 20);
+        QTest::newRow("wmf 32000 wide") << "wide.wmf"
+                                        << Wmf()
+                                               .placeable(0, 0, 32000, 100, 96)
+                                               .nullPen()
+                                               .select(0)
+                                               .brush(Qt::green)
+                                               .select(1)
+                                               .rectangle(0, 0, 32000, 100)
+                                               .eof()
+                                               .bytes()
+                                        << QSize(10000, 31);
+    }
+
+    void vectorPicturesAreScaledDownToTheLimits()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+
+        const LoadedPicture pic = loadPicture(write(name, bytes));
+        QCOMPARE(pic.status, PictureLoad::Ok);
+        QCOMPARE(pic.image.size(), size);
+        QVERIFY(near(pic.image.pixel(size.width() / 2, size.height() / 2), Qt::green, 2));
+    }
+};
+
+QTEST_MAIN(TestPictureLoader)
+#include "test_picture_loader.moc"

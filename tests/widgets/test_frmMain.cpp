@@ -1,0 +1,822 @@
+// The main window under Qt Test on the offscreen platform: its controls and menus, start-up
+// through the window, the sheet boxes after loading, leaving with F1, the 終 了 button, the
+// menu and the close box, and the printer chooser.
+
+#include "core/base/sjis.h"
+#include "core/base/textfile.h"
+#include "core/layout/model.h"
+#include "core/shell/app_flow.h"
+#include "gui/fonts/fonts.h"
+#include "widgets/shell/frmMain.h"
+#include "widgets/shell/qt_platform.h"
+#include "support/fake_platform.h"
+#include "support/window_session.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using pomelda::PanelField;
+
+namespace {
+
+using pomelda::test::Session;
+
+QStringList toList(const std::vector<std::string>& v)
+{
+    QStringList out;
+    for (const auto& s : v) {
+        out << QString::fromStdString(s);
+    }
+    return out;
+}
+
+// Pixels for twips the way a user's screen has them: 1440 / DPI twips to the pixel.
+int px(const QWidget& w, double twips)
+{
+    return qRound(twips * w.logicalDpiX() / 1440.0);
+}
+
+// A widget's rectangle in the client area's pixels.
+QRect inClient(const frmMain& w, const QWidget* c)
+{
+    return QRect(c->mapTo(w.client(), QPoint(0, 0)), c->size());
+}
+
+QString captionOf(const QWidget* c)
+{
+    if (auto* l = qobject_cast<const QLabel*>(c)) {
+        return l->text();
+    }
+    if (auto* b = qobject_cast<const QAbstractButton*>(c)) {
+        return b->text();
+    }
+    if (auto* g = qobject_cast<const QGroupBox*>(c)) {
+        return g->title();
+    }
+    if (auto* e = qobject_cast<const QLineEdit*>(c)) {
+        return e->text();
+    }
+    return {};
+}
+
+}  // namespace
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void windowFrame();
+    void controls_data();
+    void controls();
+    void panelCaptions_data();
+    void panelCaptions();
+    void textFitsAndNothingOverlaps();
+    void menus_data();
+    void menus();
+    void paintedShapes();
+
+    void startupMessages_data();
+    void startupMessages();
+    void boxesShowTheLoadedLayout_data();
+    void boxesShowTheLoadedLayout();
+    void dspDataFillsThroughTheChangeHandling();
+    void typingMarksTheLayoutChanged();
+    void clrDataEmptiesTheItems();
+
+    void leaving_data();
+    void leaving();
+    void closeBoxIsRefusedWhileTheUserSaves();
+
+    void printerChooser();
+
+    void japaneseFaces_data();
+    void japaneseFaces();
+    void qtTexts();
+    void qtPlatformMessages();
+    void qtPlatformEndsBeforeTheEventLoop();
+};
+
+void TestFrmMain::initTestCase()
+{
+    pomelda::installJapaneseFonts();
+}
+
+void TestFrmMain::windowFrame()
+{
+    Session s;
+    frmMain& w = s.start();
+    QVERIFY(s.loaded);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.objectName(), QStringLiteral("frmMain"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Pomelda"));
+    QCOMPARE(w.twipsPerPixelX(), 1440.0 / w.logicalDpiX());
+    QCOMPARE(w.twipsToPixelsX(1440), w.logicalDpiX());
+
+    // Fixed size; the client area 9450 x 6180 twips right below the menu bar.
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QCOMPARE(w.client(), w.centralWidget());
+    QCOMPARE(w.client()->size(), QSize(px(w, 9450), px(w, 6180)));
+    QCOMPARE(w.client()->y(), w.menuBar()->geometry().bottom() + 1);
+    QCOMPARE(w.size(), QSize(w.client()->width(), w.menuBar()->height() + w.client()->height()));
+
+    // Centred, 180 twips above the middle of the screen.
+    const QRect screen = w.screen()->geometry();
+    const QRect frame = w.frameGeometry();
+    QVERIFY(qAbs(frame.x() - (screen.width() - frame.width()) / 2) <= 1);
+    QVERIFY(qAbs(frame.y() - ((screen.height() - frame.height()) / 2 - px(w, 180))) <= 1);
+    QCOMPARE(s.st.folder, QDir(s.dir.path()).absolutePath().toStdString());
+    QCOMPARE(QDir::currentPath(), QDir(s.dir.path()).canonicalPath());
+}
+
+void TestFrmMain::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("twips");  // in the client area; a null rectangle: not given
+    QTest::addColumn<bool>("visible");
+
+    const QRect none;
+    auto row = [](const char* name, const char* caption, QRect r, bool visible = true) {
+        QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(caption) << r << visible;
+    };
+    row("Label2", "左揃えが設定されています", {1080, 3360, 3255, 255}, false);
+    row("lblFNamePrn", "プリンタ：", none);
+    row("cboPrn", "", {7440, 120, 1890, 315});
+    row("lblFName", "データファイル：", none);
+    row("cboFName", "", {7440, 480, 1890, 315});
+    row("lblMsg(2)", "対象を右クリックで内容を変更・削除できます。", none);
+    row("lblMsg(3)", "マウスドラッグで位置を変更できます。", none);
+    row("lblMsg(4)", "直線の端をドラッグすると長さ・傾きが変わります。", none);
+    row("lblMsg(5)", "画像はマウスドラッグで拡大・縮小できます。", none);
+    row("lblCount", "", {6240, 2760, 1560, 255});
+    row("lblMsg(6)", "", {7920, 2760, 1410, 255});
+    row("cmdAddLabel", "文字列追加", {6000, 3240, 1095, 375});
+    row("cmdAddPic", "画像追加", {7140, 3240, 1095, 375});
+    row("cmdAddLin", "直線追加", {8280, 3240, 1095, 375});
+    row("framPaper", "台紙設定", {120, 3960, 9255, 1695});
+    // The boxes sit in the frame: frame corner + their place in it.
+    row("txtTopMargin", "10", {120 + 960, 3960 + 240, 615, 270});
+    row("txtLeftMargin", "12.5", {120 + 960, 3960 + 600, 615, 270});
+    row("txtWidth", "91", {120 + 2880, 3960 + 240, 615, 270});
+    row("txtHeight", "55", {120 + 2880, 3960 + 600, 615, 270});
+    row("txtGapY", "0.5", {120 + 5640, 3960 + 240, 615, 270});
+    row("txtGapX", "3", {120 + 5640, 3960 + 600, 615, 270});
+    row("txtCol", "2", {120 + 8040, 3960 + 240, 735, 270});
+    row("txtRow", "5", {120 + 8040, 3960 + 600, 735, 270});
+    row("cmdFin", "終 了", {120, 5760, 1095, 375});
+    row("cmdNewData", "新規作成", {4680, 5760, 1095, 375});
+    row("cmdFileWrite", "ﾃﾞｰﾀ保存", {5880, 5760, 1095, 375});
+    row("cmdPrnTest", "ﾃｽﾄ印刷", {7080, 5760, 1095, 375});
+    row("cmdCommit", "印 刷", {8280, 5760, 1095, 375});
+    row("Label1(0)", "", none, false);
+    row("pic1(0)", "", none, false);
+    row("Pic2", "", none, false);
+    row("pic0(0)", "", none, false);
+    row("img1", "", none, false);
+    for (int i = 0; i <= 10; ++i) {
+        const QByteArray n = "lblDbg(" + QByteArray::number(i) + ")";
+        QTest::newRow(n.constData()) << QString::fromLatin1(n) << QString() << none << false;
+    }
+    for (int i = 0; i <= 3; ++i) {
+        const QByteArray n = "lblDbg2(" + QByteArray::number(i) + ")";
+        QTest::newRow(n.constData()) << QString::fromLatin1(n) << QString() << none << false;
+    }
+}
+
+void TestFrmMain::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, twips);
+    QFETCH(bool, visible);
+
+    Session s;
+    frmMain& w = s.start();
+    QVERIFY(s.loaded);
+    const QList<QWidget*> found = w.findChildren<QWidget*>(name);
+    QCOMPARE(found.size(), 1);
+    QWidget* c = found.front();
+    QCOMPARE(captionOf(c), caption);
+    QCOMPARE(c->isVisible(), visible);
+    if (!twips.isNull()) {
+        const QRect got = inClient(w, c);
+        const QRect want(px(w, twips.x()), px(w, twips.y()), px(w, twips.width()), px(w, twips.height()));
+        QVERIFY2(qAbs(got.x() - want.x()) <= 1 && qAbs(got.y() - want.y()) <= 1 &&
+                     qAbs(got.width() - want.width()) <= 1 && qAbs(got.height() - want.height()) <= 1,
+                 qPrintable(QStringLiteral("got %1,%2 %3x%4, want %5,%6 %7x%8")
+                                .arg(got.x())
+                                .arg(got.y())
+                                .arg(got.width())
+                                .arg(got.height())
+                                .arg(want.x())
+                                .arg(want.y())
+                                .arg(want.width())
+                                .arg(want.height())));
+    }
+    // The hints stand at x 6240, within the right-hand panel, above the progress labels.
+    if (name.startsWith(QLatin1String("lblMsg(")) && !caption.isEmpty()) {
+        const QRect got = inClient(w, c);
+        QVERIFY(qAbs(got.x() - px(w, 6240)) <= 1);
+        QVERIFY(got.right() < px(w, 5950 + 3500));
+        QVERIFY(got.bottom() < px(w, 2760));
+        QVERIFY(got.y() > w.findChild<QWidget*>(QStringLiteral("cboFName"))->geometry().bottom());
+    }
+    // The chooser labels end just left of their choosers.
+    if (name == QLatin1String("lblFNamePrn") || name == QLatin1String("lblFName")) {
+        auto* l = qobject_cast<QLabel*>(c);
+        QVERIFY(l->alignment() & Qt::AlignRight);
+        const QRect combo =
+            inClient(w, w.findChild<QWidget*>(name == QLatin1String("lblFName") ? QStringLiteral("cboFName")
+                                                                                : QStringLiteral("cboPrn")));
+        const QRect got = inClient(w, c);
+        QVERIFY(got.right() < combo.left() && got.right() >= combo.left() - 6);
+        QVERIFY(got.left() >= px(w, 5950));
+    }
+}
+
+void TestFrmMain::panelCaptions_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("unit");
+
+    auto row = [](const char* box, const char* caption, const char* unit) {
+        QTest::newRow(box) << QString::fromUtf8(box) << QString::fromUtf8(caption) << QString::fromUtf8(unit);
+    };
+    row("txtTopMargin", "上余白：", "mm");
+    row("txtLeftMargin", "左余白：", "mm");
+    row("txtWidth", "名刺幅：", "mm");
+    row("txtHeight", "名刺高さ：", "mm");
+    row("txtGapY", "縦方向名刺間余白：", "mm");
+    row("txtGapX", "横方向名刺間余白：", "mm");
+    row("txtCol", "列数（横枚数）：", "枚");
+    row("txtRow", "行数（縦枚数）：", "枚");
+}
+
+void TestFrmMain::panelCaptions()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, caption);
+    QFETCH(QString, unit);
+
+    Session s;
+    frmMain& w = s.start();
+    auto* frame = s.find<QGroupBox>(QStringLiteral("framPaper"));
+    const QRect b = s.find(box)->geometry();
+    QCOMPARE(s.find(box)->parentWidget(), frame);
+
+    QLabel* cap = nullptr;
+    QLabel* un = nullptr;
+    for (QLabel* l : frame->findChildren<QLabel*>()) {
+        // A caption ends just left of its box; a unit starts just right of it, on the same row.
+        if (l->geometry().center().y() != b.center().y()) {
+            continue;
+        }
+        if (l->text() == caption) {
+            cap = l;
+        }
+        if (l->text() == unit && l->x() > b.right() && l->x() <= b.right() + 6) {
+            un = l;
+        }
+    }
+    QVERIFY(cap);
+    QVERIFY(un);
+    QVERIFY(cap->alignment() & Qt::AlignRight);
+    QVERIFY(cap->geometry().right() < b.left() && cap->geometry().right() >= b.left() - 4);
+    QVERIFY(cap->fontMetrics().horizontalAdvance(caption) <= cap->width());
+    QVERIFY(un->fontMetrics().horizontalAdvance(unit) <= un->width());
+
+    // The two notes below the boxes, at their places in the frame.
+    const QString notes[2] = {
+        QStringLiteral("※プリンタの機種によっては位置がずれる場合があります。"),
+        QStringLiteral("   その場合はメニューの[ﾌﾟﾘﾝﾀ設定]－[基準位置の検出・設定]で調節してください。")};
+    for (int i = 0; i < 2; ++i) {
+        auto* note = frame->findChild<QLabel*>(QStringLiteral("lblNote(%1)").arg(i));
+        QVERIFY(note);
+        QCOMPARE(note->text(), notes[i]);
+        QCOMPARE(note->pos(), QPoint(px(w, 1560), px(w, 1080 + 240 * i)));
+    }
+}
+
+// What a user sees: every caption readable in full, no control over another, all of them
+// inside the client area (the panel's inside their frame).
+void TestFrmMain::textFitsAndNothingOverlaps()
+{
+    Session s;
+    frmMain& w = s.start();
+    auto* frame = s.find<QGroupBox>(QStringLiteral("framPaper"));
+
+    for (QWidget* parent : {w.client(), static_cast<QWidget*>(frame)}) {
+        QList<QWidget*> shown;
+        for (QObject* o : parent->children()) {
+            auto* c = qobject_cast<QWidget*>(o);
+            if (c && c->isVisible()) {
+                shown << c;
+            }
+        }
+        QVERIFY(shown.size() > 8);
+        for (QWidget* c : shown) {
+            const QString name = c->objectName();
+            QVERIFY2(parent->rect().contains(c->geometry()), qPrintable(name));
+            if (auto* l = qobject_cast<QLabel*>(c)) {
+                if (l->wordWrap()) {
+                    QVERIFY2(l->heightForWidth(l->width()) <= l->height(), qPrintable(name));
+                } else {
+                    QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), qPrintable(name));
+                    QVERIFY2(l->fontMetrics().height() <= l->height(), qPrintable(name));
+                }
+            }
+            if (auto* b = qobject_cast<QPushButton*>(c)) {
+                QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(name));
+            }
+            if (auto* e = qobject_cast<QLineEdit*>(c)) {
+                QVERIFY2(e->fontMetrics().height() + 4 <= e->height(), qPrintable(name));
+            }
+            for (QWidget* other : shown) {
+                if (other != c) {
+                    QVERIFY2(!c->geometry().intersects(other->geometry()),
+                             qPrintable(name + QStringLiteral(" overlaps ") + other->objectName()));
+                }
+            }
+        }
+    }
+}
+
+void TestFrmMain::menus_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("inMenuBar");
+    QTest::addColumn<QStringList>("items");  // "name=caption", "-" for a separator
+
+    QTest::newRow("mnuFile") << QStringLiteral("mnuFile") << QStringLiteral("ﾌｧｲﾙ(&F)") << true
+                             << QStringList{QStringLiteral("miNew=印刷ﾃﾞｰﾀを新規作成"),
+                                            QStringLiteral("miOverWrite=印刷ﾃﾞｰﾀを上書き保存"),
+                                            QStringLiteral("miNameAs=印刷ﾃﾞｰﾀを名前をつけて保存"), QStringLiteral("-"),
+                                            QStringLiteral("miExit=終了(&X)")};
+    QTest::newRow("mnuPrn") << QStringLiteral("mnuPrn") << QStringLiteral("ﾌﾟﾘﾝﾀ設定") << true
+                            << QStringList{QStringLiteral("miSetPrn=基準位置検出・設定")};
+    QTest::newRow("mnuOrder") << QStringLiteral("mnuOrder") << QStringLiteral("位置揃え") << false
+                              << QStringList{QStringLiteral("miLeft=左揃え"), QStringLiteral("miRight=右揃え"),
+                                             QStringLiteral("miCenter=中央揃え"), QStringLiteral("miUnlock=解除"),
+                                             QStringLiteral("miQuit=中止")};
+}
+
+void TestFrmMain::menus()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, title);
+    QFETCH(bool, inMenuBar);
+    QFETCH(QStringList, items);
+
+    Session s;
+    frmMain& w = s.start();
+    auto* m = s.find<QMenu>(menu);
+    QVERIFY(m);
+    QCOMPARE(m->title(), title);
+    QVERIFY(w.menuBar()->actions().contains(m->menuAction()));
+    QCOMPARE(m->menuAction()->isVisible(), inMenuBar);
+    QCOMPARE(w.menuBar()->actionGeometry(m->menuAction()).isEmpty(), !inMenuBar);
+
+    QStringList got;
+    for (QAction* a : m->actions()) {
+        got << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + u'=' + a->text());
+    }
+    QCOMPARE(got, items);
+}
+
+void TestFrmMain::paintedShapes()
+{
+    Session s;
+    frmMain& w = s.start();
+    // The card is sized from the boxes by the refresh (91 x 55 mm); the panels stay put.
+    QCOMPARE(w.shp0Twips(), QRectF(120, 120, 91 * 56.7f, 55 * 56.7f));
+    QCOMPARE(w.shape1Twips(), QRectF(0, 3720, 9445, 2710));
+    QCOMPARE(w.shape2Twips(), QRectF(5950, 0, 3500, 3735));
+
+    const QImage img = w.client()->grab().toImage();
+    const QColor cyan(0xC0, 0xFF, 0xFF);
+    QCOMPARE(img.pixelColor(px(w, 60), px(w, 60)), QColor(Qt::white));      // window background
+    QCOMPARE(img.pixelColor(px(w, 120), px(w, 1500)), QColor(Qt::black));   // card's left edge
+    QCOMPARE(img.pixelColor(px(w, 2000), px(w, 120)), QColor(Qt::black));   // card's top edge
+    QCOMPARE(img.pixelColor(px(w, 2000), px(w, 1500)), QColor(Qt::white));  // inside the card
+    QCOMPARE(img.pixelColor(px(w, 9420), px(w, 100)), cyan);                // Shape2
+    QCOMPARE(img.pixelColor(px(w, 60), px(w, 3800)), cyan);                 // Shape1
+    QCOMPARE(img.pixelColor(px(w, 5800), px(w, 3000)), QColor(Qt::white));  // between card and panel
+}
+
+void TestFrmMain::startupMessages_data()
+{
+    QTest::addColumn<QStringList>("hst");  // the settings file; empty: there is none
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("qrn");
+    QTest::addColumn<QString>("prn");
+
+    QTest::newRow("all there") << QStringList{QStringLiteral("'DBG=ON"), QStringLiteral("Card"), QStringLiteral("Mine")}
+                               << QStringList{} << QStringList{} << true << QStringLiteral("Card")
+                               << QStringLiteral("Mine");
+    QTest::newRow("no Quarn.hst") << QStringList{} << QStringList{}
+                                  << QStringList{QStringLiteral("Quarn.hstがありません"),
+                                                 QStringLiteral(".Prn がありません(2)")}
+                                  << true << QStringLiteral("Sample") << QStringLiteral("BJC-35v");
+    QTest::newRow("remembered profile missing")
+        << QStringList{QStringLiteral("'DBG=ON"), QStringLiteral("Card"), QStringLiteral("Foo")} << QStringList{}
+        << QStringList{QStringLiteral("Foo.Prn がありません(2)")} << true << QStringLiteral("Card")
+        << QStringLiteral("BJC-35v");
+    QTest::newRow("no profile at all") << QStringList{QStringLiteral("'DBG=ON"), QStringLiteral("Card"),
+                                                      QStringLiteral("Foo")}
+                                       << QStringList{QStringLiteral("BJC-35v.Prn")}
+                                       << QStringList{QStringLiteral("Foo.Prn がありません(2)"),
+                                                      QStringLiteral("BJC-35v.Prn がありません(2)")}
+                                       << false << QStringLiteral("Card") << QStringLiteral("BJC-35v");
+    QTest::newRow("no layout at all") << QStringList{QStringLiteral("'DBG=ON"), QStringLiteral("Gone"),
+                                                     QStringLiteral("Mine")}
+                                      << QStringList{QStringLiteral("Sample.qrn")}
+                                      << QStringList{QStringLiteral("Gone.qrn がありません(2)"),
+                                                     QStringLiteral("Sample.qrn がありません(2)")}
+                                      << false << QStringLiteral("Sample") << QStringLiteral("Mine");
+}
+
+void TestFrmMain::startupMessages()
+{
+    QFETCH(QStringList, hst);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, loaded);
+    QFETCH(QString, qrn);
+    QFETCH(QString, prn);
+
+    Session s;
+    if (hst.isEmpty()) {
+        s.remove(QStringLiteral("Quarn.hst"));
+    } else {
+        s.write(QStringLiteral("Quarn.hst"), hst);
+    }
+    for (const QString& r : removed) {
+        s.remove(r);
+    }
+    frmMain& w = s.start();
+    QCOMPARE(toList(s.ui.messages), messages);
+    QCOMPARE(s.loaded, loaded);
+    QCOMPARE(w.isVisible(), loaded);
+    QCOMPARE(s.ui.ended, loaded ? 0 : 1);
+    QCOMPARE(QString::fromStdString(s.st.XNameQrn), qrn);
+    QCOMPARE(QString::fromStdString(s.st.XNamePrn), prn);
+    if (loaded) {
+        QCOMPARE(s.find<QComboBox>(QStringLiteral("cboFName"))->currentText(), qrn);
+        QCOMPARE(s.find<QComboBox>(QStringLiteral("cboPrn"))->currentText(), prn);
+    }
+}
+
+void TestFrmMain::boxesShowTheLoadedLayout_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+
+    // Card.qrn read with the offsets of Mine.Prn (1.5 down, -1 across): the boxes show the
+    // margins as the file gives them.
+    QTest::newRow("top margin") << QStringLiteral("txtTopMargin") << QStringLiteral("10");
+    QTest::newRow("left margin") << QStringLiteral("txtLeftMargin") << QStringLiteral("12.5");
+    QTest::newRow("width") << QStringLiteral("txtWidth") << QStringLiteral("91");
+    QTest::newRow("height") << QStringLiteral("txtHeight") << QStringLiteral("55");
+    QTest::newRow("gap y") << QStringLiteral("txtGapY") << QStringLiteral("0.5");
+    QTest::newRow("gap x") << QStringLiteral("txtGapX") << QStringLiteral("3");
+    QTest::newRow("columns") << QStringLiteral("txtCol") << QStringLiteral("2");
+    QTest::newRow("rows") << QStringLiteral("txtRow") << QStringLiteral("5");
+}
+
+void TestFrmMain::boxesShowTheLoadedLayout()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+
+    Session s;
+    s.start();
+    QVERIFY(s.loaded);
+    QCOMPARE(s.find<QLineEdit>(box)->text(), text);
+    QCOMPARE(s.st.flgChange, int16_t(0));
+    QCOMPARE(s.st.yy0, 8.5f);
+    QCOMPARE(s.st.xx0, 13.5f);
+    QCOMPARE(s.st.AdjustY, 1.5f);
+    QCOMPARE(s.st.AdjustX, -1.0f);
+    QCOMPARE(s.st.panel[PanelField::TopMargin], std::string("10"));
+    QCOMPARE(s.st.panel[PanelField::LeftMargin], std::string("12.5"));
+}
+
+void TestFrmMain::dspDataFillsThroughTheChangeHandling()
+{
+    Session s;
+    frmMain& w = s.start();
+    // A stale panel text is replaced although the box already shows the right count: the
+    // fill runs the change handling whether or not the text changes.
+    s.st.panel[PanelField::Col] = "junk";
+    s.st.yy0 = 3;
+    s.st.flgChange = 1;
+    w.dspData();
+    QCOMPARE(s.st.panel[PanelField::Col], std::string("2"));
+    QCOMPARE(s.box("txtTopMargin")->text(), QStringLiteral("4.5"));
+    QCOMPARE(s.st.panel[PanelField::TopMargin], std::string("4.5"));
+    QCOMPARE(s.st.yy0, 3.0f);
+    QCOMPARE(s.st.flgChange, int16_t(0));
+}
+
+void TestFrmMain::typingMarksTheLayoutChanged()
+{
+    Session s;
+    s.start();
+    QLineEdit* width = s.box("txtWidth");
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("80"));
+    QCOMPARE(width->text(), QStringLiteral("80"));
+    QCOMPARE(s.st.WidthLabel, 80.0f);
+    QCOMPARE(s.st.flgChange, int16_t(1));
+
+    QLineEdit* top = s.box("txtTopMargin");
+    top->selectAll();
+    QTest::keyClicks(top, QStringLiteral("12mm"));
+    QCOMPARE(s.st.yy0, 10.5f);
+    QCOMPARE(s.st.panel[PanelField::TopMargin], std::string("12mm"));
+}
+
+void TestFrmMain::clrDataEmptiesTheItems()
+{
+    Session s;
+    s.write(QStringLiteral("Card.qrn"),
+            {QStringLiteral("ラベル幅=91"), QStringLiteral("文字列1内容=A"), QStringLiteral("文字列2内容=B"),
+             QStringLiteral("画像1幅=100"), QStringLiteral("直線1X2=100"), QStringLiteral("バーコード1出力列=1")});
+    frmMain& w = s.start();
+    QCOMPARE(s.st.NumStr, int16_t(2));
+    QCOMPARE(s.st.NumPic, int16_t(1));
+    QCOMPARE(s.st.NumLin, int16_t(1));
+    w.label1(1)->show();
+    w.pic1(0)->show();
+    w.lin1(0).visible = true;
+    s.st.flgChange = 1;
+
+    w.clrData();
+    QCOMPARE(s.st.NumStr, int16_t(0));
+    QCOMPARE(s.st.NumPic, int16_t(0));
+    QCOMPARE(s.st.NumLin, int16_t(0));
+    QCOMPARE(s.st.NumBar, int16_t(1));
+    QCOMPARE(s.st.DataStr.size(), size_t(2));
+    QVERIFY(!w.label1(1)->isVisible());
+    QVERIFY(!w.pic1(0)->isVisible());
+    QVERIFY(!w.lin1(0).visible);
+    QCOMPARE(s.st.flgChange, int16_t(1));
+    QCOMPARE(s.box("txtWidth")->text(), QStringLiteral("91"));
+    QCOMPARE(s.find(QStringLiteral("Label1(1)")), w.label1(1));
+}
+
+void TestFrmMain::leaving_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<bool>("ends");
+
+    const QStringList ways{QStringLiteral("F1"), QStringLiteral("F1 in a text box"), QStringLiteral("cmdFin"),
+                           QStringLiteral("miExit"), QStringLiteral("close box")};
+    for (const QString& how : ways) {
+        const QByteArray h = how.toUtf8();
+        QTest::newRow((h + ", unchanged").constData()) << how << false << false << true;
+        QTest::newRow((h + ", changed, No").constData()) << how << true << false << true;
+        QTest::newRow((h + ", changed, Yes").constData()) << how << true << true << false;
+    }
+}
+
+void TestFrmMain::leaving()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, changed);
+    QFETCH(bool, answerYes);
+    QFETCH(bool, ends);
+
+    Session s;
+    frmMain& w = s.start();
+    QVERIFY(s.loaded);
+    const QByteArray layoutBefore = s.bytes(QStringLiteral("Card.qrn"));
+    QLineEdit* height = s.box("txtHeight");
+    if (changed) {
+        height->selectAll();
+        QTest::keyClicks(height, QStringLiteral("54"));
+        QCOMPARE(s.st.flgChange, int16_t(1));
+    }
+    s.ui.answers.push_back(answerYes);
+
+    bool closed = false;
+    if (how == QLatin1String("F1")) {
+        QTest::keyClick(w.windowHandle(), Qt::Key_F1);
+    } else if (how == QLatin1String("F1 in a text box")) {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        height->setFocus();
+        QCOMPARE(QApplication::focusWidget(), height);
+        const QString text = height->text();
+        QTest::keyClick(w.windowHandle(), Qt::Key_F1);
+        QCOMPARE(height->text(), text);
+    } else if (how == QLatin1String("cmdFin")) {
+        QTest::mouseClick(s.find<QPushButton>(QStringLiteral("cmdFin")), Qt::LeftButton);
+    } else if (how == QLatin1String("miExit")) {
+        s.find<QAction>(QStringLiteral("miExit"))->trigger();
+    } else {
+        closed = w.close();
+        QCOMPARE(closed, ends);
+        QCOMPARE(w.isVisible(), !ends);
+    }
+
+    QCOMPARE(s.ui.questions.size(), size_t(changed ? 1 : 0));
+    if (changed) {
+        QCOMPARE(QString::fromStdString(s.ui.questions.front()), QString::fromUtf8(pomelda::SaveQuestion));
+    }
+    QCOMPARE(s.ui.ended, ends ? 1 : 0);
+    QCOMPARE(s.st.flgFin, int16_t(1));
+    QVERIFY(s.ui.messages.empty());
+    // The layout file is never written on the way out; the settings file only when leaving.
+    QCOMPARE(s.bytes(QStringLiteral("Card.qrn")), layoutBefore);
+    if (ends) {
+        QCOMPARE(s.read(QStringLiteral("Quarn.hst")),
+                 (QStringList{QStringLiteral("'DBG=ON"), QStringLiteral("Card"), QStringLiteral("Mine")}));
+    } else {
+        QCOMPARE(s.read(QStringLiteral("Quarn.hst")).size(), 4);
+        QVERIFY(w.isVisible());
+    }
+}
+
+// After Yes the user is saving (the name dialog's business); a second close with the answer
+// No then leaves.
+void TestFrmMain::closeBoxIsRefusedWhileTheUserSaves()
+{
+    Session s;
+    frmMain& w = s.start();
+    s.box("txtGapX")->setText(QStringLiteral("4"));
+    s.ui.answers = {true, false};
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(s.ui.ended, 0);
+    QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(s.ui.ended, 1);
+    QCOMPARE(s.ui.questions.size(), size_t(2));
+}
+
+void TestFrmMain::printerChooser()
+{
+    Session s;
+    s.write(QStringLiteral("A.Prn"), {QStringLiteral("上余白=1")});
+    s.write(QStringLiteral("b.PRN"), {QStringLiteral("上余白=2")});
+    s.write(QStringLiteral("c.txt"), {QStringLiteral("上余白=3")});
+    frmMain& w = s.start();
+    auto* cbo = s.find<QComboBox>(QStringLiteral("cboPrn"));
+    QCOMPARE(cbo->currentText(), QStringLiteral("Mine"));
+
+    // Opening the list lists the profiles of the folder, whatever the case of ".Prn".
+    cbo->showPopup();
+    QStringList items;
+    for (int i = 0; i < cbo->count(); ++i) {
+        items << cbo->itemText(i);
+    }
+    QCOMPARE(items, toList(s.st.FNamePrn));
+    items.sort();
+    QCOMPARE(items, (QStringList{QStringLiteral("A"), QStringLiteral("BJC-35v"), QStringLiteral("Mine"),
+                                 QStringLiteral("b")}));
+    QCOMPARE(s.st.NumPrn, int16_t(4));
+    QCOMPARE(cbo->currentText(), QStringLiteral("Mine"));
+
+    // Choosing an entry in the open list makes it the current profile name.
+    const int b = cbo->findText(QStringLiteral("b"));
+    QAbstractItemView* view = cbo->view();
+    view->setCurrentIndex(cbo->model()->index(b, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(cbo->currentText(), QStringLiteral("b"));
+    QCOMPARE(s.st.XNamePrn, std::string("b"));
+
+    // The next refresh shows it; leaving records it.
+    w.dspData();
+    QCOMPARE(cbo->currentText(), QStringLiteral("b"));
+    QCOMPARE(cbo->count(), 1);
+    w.keyF1();
+    QCOMPARE(s.read(QStringLiteral("Quarn.hst")).value(2), QStringLiteral("b"));
+}
+
+void TestFrmMain::japaneseFaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("face");
+
+    const char* rows[][2] = {
+        {"ＭＳ ゴシック", "IPAGothic"},     {"MSゴシック", "IPAGothic"},  {"MS Gothic", "IPAGothic"},
+        {"ＭＳ Ｐゴシック", "IPAPGothic"},  {"MS PGothic", "IPAPGothic"}, {"MS UI Gothic", "IPAPGothic"},
+        {"ＭＳ ＵＩ Gothic", "IPAPGothic"}, {"ＭＳ 明朝", "IPAMincho"},   {"MS Mincho", "IPAMincho"},
+        {"ＭＳ Ｐ明朝", "IPAPMincho"},      {"MS PMincho", "IPAPMincho"}};
+    for (const auto& r : rows) {
+        QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1]);
+    }
+}
+
+// The faces layouts name reach a Japanese face, and the window's own font is IPA P Gothic 9 pt.
+void TestFrmMain::japaneseFaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, face);
+    QCOMPARE(QFontInfo(QFont(name, 10)).family(), face);
+
+    Session s;
+    frmMain& w = s.start();
+    for (const char* c : {"lblFNamePrn", "txtWidth", "cmdFin", "lblMsg(2)", "lblTopMargin"}) {
+        const QFontInfo fi(s.find(QString::fromUtf8(c))->font());
+        QCOMPARE(fi.family(), QStringLiteral("IPAPGothic"));
+        QCOMPARE(fi.pointSize(), 9);
+    }
+    QCOMPARE(QFontInfo(w.font()).family(), QStringLiteral("IPAPGothic"));
+}
+
+void TestFrmMain::qtTexts()
+{
+    QVERIFY(pomelda::installQtTranslations(*qApp));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("はい(&Y)"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("いいえ(&N)"));
+}
+
+namespace {
+
+// Answers the next modal message box with `button`, after noting what it showed.
+struct BoxSeen {
+    QString title, text;
+    QMessageBox::StandardButtons buttons;
+};
+void answerNextBox(BoxSeen& seen, QMessageBox::StandardButton button)
+{
+    QTimer::singleShot(0, [&seen, button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = {box->windowTitle(), box->text(), box->standardButtons()};
+        box->button(button)->click();
+    });
+}
+
+}  // namespace
+
+void TestFrmMain::qtPlatformMessages()
+{
+    pomelda::QtPlatform platform;
+    BoxSeen seen;
+    answerNextBox(seen, QMessageBox::Ok);
+    platform.msgBox("一行目\r\n二行目");
+    QCOMPARE(seen.title, QStringLiteral("Pomelda"));
+    QCOMPARE(seen.text, QStringLiteral("一行目\n二行目"));
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    answerNextBox(seen, QMessageBox::Yes);
+    QVERIFY(platform.askYesNo(pomelda::SaveQuestion));
+    QCOMPARE(seen.title, QStringLiteral("Pomelda"));
+    QCOMPARE(seen.text, QString::fromUtf8(pomelda::SaveQuestion));
+    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+    answerNextBox(seen, QMessageBox::No);
+    QVERIFY(!platform.askYesNo(pomelda::SaveQuestion));
+    QVERIFY(!platform.ended());
+}
+
+// The Qt desktop ends the program also before the event loop runs (an end during start-up):
+// it remembers the end for main() and closes the window.
+void TestFrmMain::qtPlatformEndsBeforeTheEventLoop()
+{
+    Session s;
+    pomelda::QtPlatform platform;
+    s.st.ui = &platform;
+    s.w = std::make_unique<frmMain>(s.st);
+    platform.setMainWindow(s.w.get());
+    s.w->show();
+    QVERIFY(!platform.ended());
+    platform.endProgram();
+    QVERIFY(platform.ended());
+    QVERIFY(!s.w->isVisible());
+    // An exit without a running loop stays pending and would end the next one at once: let one
+    // application loop run and finish, as the real program's would.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "test_frmMain.moc"

@@ -1,0 +1,422 @@
+// The card preview and the sheet settings panel on the offscreen platform: where each item is
+// shown after a refresh, what a missing or unreadable picture does, and how the panel's boxes
+// take keys and check the card's size.
+
+#include "core/base/numbers.h"
+#include "core/base/units.h"
+#include "widgets/design/preview_elements.h"
+#include "core/layout/layout_file.h"
+#include "gui/fonts/fonts.h"
+#include "widgets/shell/frmMain.h"
+#include "support/window_session.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLineEdit>
+#include <QtTest>
+
+using pomelda::PanelField;
+using pomelda::TwipPerMm;
+using pomelda::test::Session;
+
+namespace {
+
+const float CardLeft = 120;
+const float CardWidth = 91 * TwipPerMm;
+
+// The sheet lines of a 91 x 55 mm card, then the given item lines.
+QStringList card(const QStringList& items)
+{
+    return QStringList{"上余白=10", "左余白=12.5", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5"} + items;
+}
+
+// A string item's lines.
+QStringList str(int n, const QString& caption, const QStringList& fields)
+{
+    QStringList out{QStringLiteral("文字列%1内容=%2").arg(n).arg(caption),
+                    QStringLiteral("文字列%1文字サイズ=10").arg(n),
+                    QStringLiteral("文字列%1フォント名=ＭＳ ゴシック").arg(n)};
+    for (const QString& f : fields) {
+        out << QStringLiteral("文字列%1").arg(n) + f;
+    }
+    return out;
+}
+
+// The caption's width in twips as the preview measures it.
+float textWidth(const frmMain& w, const pomelda::StrItem& s)
+{
+    return static_cast<float>(QFontMetricsF(frmMain::itemFont(s), w.client()).horizontalAdvance(
+                                  QString::fromStdString(s.Caption)) *
+                              w.twipsPerPixelX());
+}
+
+}  // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { pomelda::installJapaneseFonts(); }
+
+    void stringsArePlacedByTheAlignmentRule();
+    void stringFontsAndColours();
+    void deletedItemsAreNotShown();
+    void picturesTakeTheirPlaceAndSize();
+    void missingAndUnreadablePictures();
+    void linesAndRefreshesKeepTwips();
+    void wildCardSizesNeitherCrashNorHang();
+
+    void panelShowsTheModel();
+    void enterCyclesTheBoxes();
+    void typingOverwrites();
+    void sizeChecks_data();
+    void sizeChecks();
+    void twoRefusedBoxesDoNotFightForTheFocus();
+};
+
+void TestPreview::stringsArePlacedByTheAlignmentRule()
+{
+    Session s;
+    s.write("Card.qrn", card(str(1, "自由", {"左余白=5", "上余白=3"}) + str(2, "左", {"位置揃え種別=1", "上余白=10"}) +
+                         str(3, "右寄せ", {"位置揃え種別=2", "基準位置からの距離=4", "上余白=20"}) +
+                         str(4, "中央の文字", {"位置揃え種別=3", "基準位置からの距離=30"}) +
+                         str(5, "右端", {"位置揃え種別=2"})));
+    frmMain& w = s.start();
+    QVERIFY(s.loaded);
+    const auto& d = s.st.DataStr;
+
+    QCOMPARE(w.label1(0)->leftTwips(), 200 + TwipPerMm * 5);
+    QCOMPARE(w.label1(0)->topTwips(), 100 + TwipPerMm * 3);
+    // Left alignment at 0 mm starts at the card's edge itself, 80 twips left of Left = 0.
+    QCOMPARE(w.label1(1)->leftTwips(), CardLeft);
+    QCOMPARE(w.label1(1)->topTwips(), 100 + TwipPerMm * 10);
+    QCOMPARE(w.label1(2)->leftTwips(), CardLeft + CardWidth - (textWidth(w, d[2]) + 4 * TwipPerMm));
+    // A centred string shares the card's centre whatever its distance.
+    QCOMPARE(w.label1(3)->leftTwips() + textWidth(w, d[3]) / 2, CardLeft + CardWidth / 2);
+    // Right alignment at 0 mm ends exactly at the card's right edge.
+    QCOMPARE(w.label1(4)->leftTwips() + textWidth(w, d[4]), CardLeft + CardWidth);
+
+    // The widgets sit at the nearest pixel of those places.
+    QCOMPARE(w.label1(0)->pos(), QPoint(qRound((200 + TwipPerMm * 5) / w.twipsPerPixelX()),
+                                       qRound((100 + TwipPerMm * 3) / w.twipsPerPixelY())));
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(w.label1(i)->isVisible());
+    }
+}
+
+void TestPreview::stringFontsAndColours()
+{
+    Session s;
+    s.write("Card.qrn", card(QStringList{"文字列1内容=既定の書体", "文字列1文字サイズ=12"} +
+                             str(2, "Italic 斜体", {"斜体=ON", "太字=ON", "色=255"}) +
+                             str(3, "Blue", {"色=16711680"})));
+    s.st.FlgDbg = 0;
+    frmMain& w = s.start();
+    const auto& d = s.st.DataStr;
+
+    // No font name: drawn in ＭＳ ゴシック, which is a Japanese face here; the stored name stays empty.
+    QCOMPARE(w.label1(0)->font().family(), QStringLiteral("ＭＳ ゴシック"));
+    QVERIFY2(QFontInfo(w.label1(0)->font()).family().startsWith(QLatin1String("IPA")),
+             qPrintable(QFontInfo(w.label1(0)->font()).family()));
+    QCOMPARE(d[0].FontName, std::string());
+    QCOMPARE(w.label1(0)->text(), QStringLiteral("既定の書体"));
+
+    // Italic: the label is 7 % wider than its text, and the recorded width is the label's.
+    QVERIFY(w.label1(1)->font().italic());
+    QVERIFY(w.label1(1)->font().bold());
+    QCOMPARE(w.label1(1)->widthTwips(), textWidth(w, d[1]) * 1.07f);
+    QCOMPARE(d[1].Width, w.label1(1)->widthTwips() / TwipPerMm);
+    QCOMPARE(d[2].Width, textWidth(w, d[2]) / TwipPerMm);
+
+    QCOMPARE(w.label1(1)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(w.label1(2)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    // The measuring font is left as the last string set it.
+    QCOMPARE(w.measureFont().family(), QStringLiteral("ＭＳ ゴシック"));
+    QVERIFY(!w.measureFont().italic());
+}
+
+void TestPreview::deletedItemsAreNotShown()
+{
+    Session s;
+    s.write("Card.qrn", card(str(1, "消える", {"左余白=5", "上余白=5"}) +
+                             QStringList{"画像1上余白=300", "画像1左余白=300", "画像1高さ=200", "画像1幅=200",
+                                         "画像1ファイル名=Msgbox02.ico", "直線1X1=200", "直線1Y1=200", "直線1X2=900",
+                                         "直線1Y2=200", "直線1太さ=1"}));
+    frmMain& w = s.start();
+    QVERIFY(w.label1(0)->isVisible());
+    QVERIFY(w.pic1(0)->isVisible());
+    QVERIFY(w.lin1(0).visible);
+
+    // Deleted as the property dialog deletes them: the string emptied, the others hidden.
+    s.st.DataStr[0].Deleted = 1;
+    s.st.DataStr[0].Caption.clear();
+    s.st.DataPic[0].Deleted = 1;
+    s.st.DataLin[0].Deleted = 1;
+    w.pic1(0)->hide();
+    w.lin1(0).visible = false;
+    w.dspData();
+    QCOMPARE(w.label1(0)->text(), QString());
+    QCOMPARE(w.label1(0)->pos(), QPoint(0, 0));
+    QVERIFY(!w.pic1(0)->isVisible());
+    QVERIFY(!w.lin1(0).visible);
+
+    // A layout with no items at all shows none, and the first picture box holds the placeholder.
+    s.write("Card.qrn", card({}));
+    w.clrData();
+    pomelda::ReadXX(s.st);
+    w.dspData();
+    QVERIFY(!w.label1(0)->isVisible());
+    QVERIFY(!w.pic1(0)->isVisible());
+    QVERIFY(w.pic1(0)->hasPicture());
+}
+
+void TestPreview::picturesTakeTheirPlaceAndSize()
+{
+    Session s;
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(s.file("logo.png")));
+    s.write("Card.qrn", card({"画像1上余白=300", "画像1左余白=450.5", "画像1高さ=600", "画像1幅=1200",
+                              "画像1ファイル名=logo.png", "画像2上余白=1000", "画像2左余白=1000", "画像2高さ=500",
+                              "画像2幅=500", "画像2ファイル名="}));
+    frmMain& w = s.start();
+    QVERIFY(s.ui.messages.empty());
+
+    pomelda::PreviewImage* p = w.pic1(0);
+    QCOMPARE(p->twips(), QRectF(450.5, 300, 1200, 600));
+    QCOMPARE(p->geometry(), w.twipsToPixels(QRectF(450.5, 300, 1200, 600)));
+    QCOMPARE(p->picture().pixelColor(5, 5), QColor(Qt::red));
+    // Stretched to the box: what shows is red from corner to corner.
+    const QImage shown = p->grab().toImage();
+    QCOMPARE(shown.pixelColor(1, 1), QColor(Qt::red));
+    QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::red));
+    // An empty file name shows the placeholder.
+    QVERIFY(w.pic1(1)->hasPicture());
+    QCOMPARE(w.pic1(1)->picture().size(), QSize(32, 32));
+}
+
+void TestPreview::missingAndUnreadablePictures()
+{
+    Session s;
+    s.write("Card.qrn", card({"画像1上余白=300", "画像1左余白=300", "画像1高さ=400", "画像1幅=800",
+                              "画像1ファイル名=gone.bmp", "画像2上余白=900", "画像2左余白=900", "画像2高さ=300",
+                              "画像2幅=300", "画像2ファイル名=notes.png"}));
+    s.write("Quarn.hst", {"DBG=ON", "Card", "Mine"});
+    QFile notes(s.file("notes.png"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("this is not a picture");
+    notes.close();
+
+    frmMain& w = s.start();
+    QCOMPARE(s.ui.messages, std::vector<std::string>{"ファイルがみつかりません(gone.bmp)"});
+    // Still shown at its place and size, with no picture to show yet.
+    QVERIFY(w.pic1(0)->isVisible());
+    QCOMPARE(w.pic1(0)->twips(), QRectF(300, 300, 800, 400));
+    QVERIFY(!w.pic1(0)->hasPicture());
+    // The unreadable file shows the placeholder instead, without a message.
+    QCOMPARE(w.pic1(1)->picture().size(), QSize(32, 32));
+
+    // Once per refresh; a box that had a picture keeps it when its file goes missing.
+    w.dspData();
+    QCOMPARE(s.ui.messages.size(), 2u);
+    const QStringList log = s.read("Debug.txt");
+    QVERIFY(log.contains("\"Enter ERROR5 Err = 53\""));
+    QVERIFY(log.contains("\"Enter ERROR5 Err = 481\""));
+    QVERIFY(log.contains("\"DataPic(0).Name = gone.bmp\""));
+    QVERIFY(log.contains("\"pic1(0).Width = 800\""));
+    QVERIFY(log.contains("\"NumPic = 2\""));
+
+    s.st.DataPic[1].Name = "gone2.png";
+    w.dspData();
+    QCOMPARE(s.ui.messages.back(), std::string("ファイルがみつかりません(gone2.png)"));
+    QCOMPARE(w.pic1(1)->picture().size(), QSize(32, 32));
+}
+
+void TestPreview::linesAndRefreshesKeepTwips()
+{
+    Session s;
+    s.write("Card.qrn", card(str(1, "名前", {"左余白=7.3", "上余白=12.35"}) +
+                             QStringList{"直線1X1=300.25", "直線1Y1=1500", "直線1X2=4800", "直線1Y2=1500",
+                                         "直線1太さ=3", "直線1色=32768"}));
+    s.write("Quarn.hst", {"DBG=ON", "Card", "Mine"});
+    frmMain& w = s.start();
+    const frmMain::LineElement& l = w.lin1(0);
+    QVERIFY(l.visible);
+    QCOMPARE(l.p1, QPointF(300.25, 1500));
+    QCOMPARE(l.p2, QPointF(4800, 1500));
+    QCOMPARE(l.width, 3);
+    QCOMPARE(frmMain::vbColor(l.color), QColor(0, 128, 0));
+
+    // The line is painted in its colour, three pixels thick.
+    const QImage shot = w.client()->grab().toImage();
+    const QPoint mid = w.twipsToPixels(QPointF(2500, 1500));
+    QCOMPARE(shot.pixelColor(mid), QColor(0, 128, 0));
+
+    // Refreshing again moves nothing: places are kept in twips, not read back from pixels.
+    const float left = w.label1(0)->leftTwips();
+    const float top = w.label1(0)->topTwips();
+    s.st.flgChange = 1;
+    w.dspData();
+    w.dspData();
+    QCOMPARE(w.label1(0)->leftTwips(), left);
+    QCOMPARE(w.label1(0)->topTwips(), top);
+    QCOMPARE(s.st.DataStr[0].Left, 7.3f);
+    QCOMPARE(s.st.flgChange, int16_t(0));
+    QVERIFY(s.read("Debug.txt").contains(QStringLiteral("\"Label1(0).Left = %1(名前)\"")
+                                              .arg(QString::fromStdString(pomelda::fmtGeneral(left)))));
+}
+
+void TestPreview::wildCardSizesNeitherCrashNorHang()
+{
+    for (const char* size : {"0", "-40", "1e30", "-1e30"}) {
+        Session s;
+        s.write("Card.qrn", QStringList{QStringLiteral("ラベル幅=%1").arg(size), QStringLiteral("ラベル高さ=%1").arg(size),
+                                        "列数=32767"} +
+                                str(1, "右", {"位置揃え種別=2", "上余白=1e30"}) + str(2, "中", {"位置揃え種別=3"}) +
+                                QStringList{"直線1X1=-1e30", "直線1Y1=1e30", "直線1X2=3e38", "直線1Y2=0", "直線1太さ=1",
+                                            "画像1幅=-500", "画像1高さ=1e30", "画像1ファイル名=Msgbox02.ico"});
+        frmMain& w = s.start();
+        QVERIFY(s.loaded);
+        w.client()->grab();  // paints everything once
+        QCOMPARE(w.shp0Twips().width(), static_cast<double>(static_cast<float>(pomelda::leadingNumber(size)) * TwipPerMm));
+    }
+}
+
+void TestPreview::panelShowsTheModel()
+{
+    Session s;
+    frmMain& w = s.start();
+    // Card.qrn with the profile Mine (上余白 1.5, 左余白 -1): margins shown with the offsets added back.
+    const std::pair<PanelField, QString> expected[] = {
+        {PanelField::TopMargin, "10"}, {PanelField::LeftMargin, "12.5"}, {PanelField::Width, "91"},
+        {PanelField::Height, "55"},    {PanelField::GapY, "0.5"},        {PanelField::GapX, "3"},
+        {PanelField::Col, "2"},        {PanelField::Row, "5"},
+    };
+    for (const auto& [f, text] : expected) {
+        QCOMPARE(w.panelBox(f)->text(), text);
+    }
+    QCOMPARE(s.st.yy0, 8.5f);
+    QCOMPARE(s.st.xx0, 13.5f);
+    QCOMPARE(w.shp0Twips(), QRectF(120, 120, 91 * TwipPerMm, 55 * TwipPerMm));
+
+    // Typing stores into the model at once and marks the layout changed.
+    w.panelBox(PanelField::Col)->setText("3.5");
+    QCOMPARE(s.st.ColLabel, int16_t(4));
+    QCOMPARE(s.st.flgChange, int16_t(1));
+    w.panelBox(PanelField::TopMargin)->setText("12mm");
+    QCOMPARE(s.st.yy0, 10.5f);
+}
+
+void TestPreview::enterCyclesTheBoxes()
+{
+    Session s;
+    frmMain& w = s.start();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const PanelField order[] = {PanelField::TopMargin, PanelField::LeftMargin, PanelField::Width,
+                                PanelField::Height,    PanelField::GapY,       PanelField::GapX,
+                                PanelField::Col,       PanelField::Row,        PanelField::TopMargin};
+    w.panelBox(order[0])->setFocus();
+    for (size_t i = 0; i + 1 < std::size(order); ++i) {
+        QVERIFY(w.panelBox(order[i])->hasFocus());
+        QTest::keyClick(w.panelBox(order[i]), Qt::Key_Return);
+        QVERIFY2(w.panelBox(order[i + 1])->hasFocus(), qPrintable(QString::number(i)));
+    }
+    QVERIFY(s.ui.messages.empty());
+}
+
+void TestPreview::typingOverwrites()
+{
+    Session s;
+    frmMain& w = s.start();
+    QApplication::setActiveWindow(&w);
+    QLineEdit* width = w.panelBox(PanelField::Width);
+    width->setFocus();
+    width->setCursorPosition(0);
+    QTest::keyClicks(width, "5");
+    QCOMPARE(width->text(), QStringLiteral("51"));
+    QCOMPARE(s.st.WidthLabel, 51.0f);
+    // At the end there is nothing to replace: the character is added.
+    width->setCursorPosition(width->text().size());
+    QTest::keyClicks(width, ".5");
+    QCOMPARE(width->text(), QStringLiteral("51.5"));
+    // With a selection, typing replaces the selection as usual.
+    width->selectAll();
+    QTest::keyClicks(width, "7");
+    QCOMPARE(width->text(), QStringLiteral("7"));
+}
+
+void TestPreview::sizeChecks_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("message");
+    const int width = static_cast<int>(PanelField::Width);
+    const int height = static_cast<int>(PanelField::Height);
+    QTest::newRow("width at the limit") << width << "102" << true << false;
+    QTest::newRow("width above") << width << "102.5" << false << true;
+    QTest::newRow("width letters") << width << "abc" << false << false;
+    QTest::newRow("width empty") << width << "" << false << false;
+    QTest::newRow("width zero") << width << "0" << true << false;
+    QTest::newRow("height at the limit") << height << "63" << true << false;
+    QTest::newRow("height above") << height << "63.01" << false << true;
+    QTest::newRow("height 12mm is no number") << height << "12mm" << false << false;
+}
+
+void TestPreview::sizeChecks()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(bool, message);
+    Session s;
+    frmMain& w = s.start();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const auto f = static_cast<PanelField>(field);
+    QLineEdit* box = w.panelBox(f);
+    box->setFocus();
+    box->setText(text);
+    s.st.flgChange = 0;
+    // Leave the box for the next one, as a user would with Tab.
+    w.panelBox(PanelField::GapY)->setFocus(Qt::TabFocusReason);
+    QTest::qWait(20);
+
+    QCOMPARE(s.ui.messages.size(), message ? 1u : 0u);
+    if (message) {
+        QCOMPARE(s.ui.messages[0], std::string("値が大きすぎます。"));
+    }
+    QCOMPARE(box->hasFocus(), !accepted);
+    const float v = text.toFloat();
+    if (accepted) {
+        const QRectF card = w.shp0Twips();
+        QCOMPARE(f == PanelField::Width ? card.width() : card.height(), static_cast<double>(v * TwipPerMm));
+        QCOMPARE(s.st.flgChange, int16_t(1));
+    } else {
+        // The refused value stays in the box and in the model; the card keeps its size.
+        QCOMPARE(box->text(), text);
+        QCOMPARE(w.shp0Twips().size(), QSizeF(91 * TwipPerMm, 55 * TwipPerMm));
+    }
+}
+
+void TestPreview::twoRefusedBoxesDoNotFightForTheFocus()
+{
+    Session s;
+    frmMain& w = s.start();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QLineEdit* width = w.panelBox(PanelField::Width);
+    QLineEdit* height = w.panelBox(PanelField::Height);
+    height->setText("x");
+    width->setFocus();
+    width->setText("y");
+    height->setFocus(Qt::MouseFocusReason);
+    QTest::qWait(50);
+    QVERIFY(width->hasFocus());
+    QVERIFY(s.ui.messages.empty());
+}
+
+QTEST_MAIN(TestPreview)
+#include "test_preview.moc"

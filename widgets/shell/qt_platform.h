@@ -1,0 +1,30 @@
+#pragma once
+// The desktop as the core sees it, done with Qt: message boxes titled "Pomelda", Yes/No
+// questions, and ending the program.
+
+#include "core/base/platform.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace pomelda {
+
+class QtPlatform : public Platform {
+public:
+    // The main window: the parent of the message boxes, and the window closed at the end.
+    void setMainWindow(QWidget* w) { window_ = w; }
+
+    void msgBox(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
+    // Closes the main window and leaves the event loop. Before the loop has started (an end
+    // during start-up) leaving it does nothing, so main() asks ended() instead.
+    void endProgram() override;
+
+    bool ended() const { return ended_; }
+
+private:
+    QPointer<QWidget> window_;
+    bool ended_ = false;
+};
+
+}  // namespace pomelda
