@@ -13,6 +13,8 @@
 #include "core/base/textfile.h"
 #include "core/layout/layout_file.h"
 #include "core/layout/model.h"
+#include "support/fake_platform.h"
+#include "support/test_folder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,40 +26,8 @@
 
 namespace {
 
-// Answers every question with Yes and keeps the texts, so that a failed save shows up.
-class RecordingPlatform : public pomelda::Platform {
-public:
-    std::vector<std::string> messages;
-    void msgBox(const std::string& text) override { messages.push_back(text); }
-    bool askYesNo(const std::string& text) override
-    {
-        messages.push_back(text);
-        return true;
-    }
-    void endProgram() override { messages.emplace_back("(end of program)"); }
-};
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "pomelda-bench-XXXXXX").string();
-        if (const char* made = ::mkdtemp(tmpl.data())) {
-            path_ = made;
-        }
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using pomelda::test::FakePlatform;
+using pomelda::test::TestFolder;
 
 // Texts of the kind a card holds, so that the Shift_JIS conversion does its usual work.
 const char* const Captions[] = {
@@ -119,7 +89,8 @@ struct Timing {
 // with the items that were written, since then the figures would mean nothing.
 Timing run(int items, int reps, const std::string& folder)
 {
-    RecordingPlatform ui;
+    FakePlatform ui;
+    ui.whenDry = true;
     pomelda::State model;
     model.ui = &ui;
     model.folder = folder;
@@ -141,7 +112,7 @@ Timing run(int items, int reps, const std::string& folder)
         bool read = pomelda::ReadXX(back);
         reads.push_back(msSince(t0));
 
-        if (!written || !read || back.NumStr != items || !ui.messages.empty() ||
+        if (!written || !read || back.NumStr != items || !ui.messages.empty() || !ui.questions.empty() ||
             back.DataStr[static_cast<size_t>(items) - 1].Caption != model.DataStr.back().Caption) {
             std::fprintf(stderr, "bench_layout: %d items did not survive the round trip\n", items);
             for (const auto& m : ui.messages) {
@@ -157,7 +128,8 @@ Timing run(int items, int reps, const std::string& folder)
 // calls in the same order, so that a missed goal points at the step to look at.
 void breakdown(int items, int reps, const std::string& folder)
 {
-    RecordingPlatform ui;
+    FakePlatform ui;
+    ui.whenDry = true;
     pomelda::State model;
     model.ui = &ui;
     fillLayout(model, items);
@@ -207,7 +179,7 @@ void breakdown(int items, int reps, const std::string& folder)
 int main(int argc, char** argv)
 {
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    TempFolder tmp;
+    TestFolder tmp;
     if (tmp.path().empty()) {
         std::fprintf(stderr, "bench_layout: cannot make a temporary folder\n");
         return 2;

@@ -2,12 +2,12 @@
 // Beyond the sanitizers' own checks it holds the reader to the model's array rule and the writer
 // to what the reader understands: a saved layout must load into the same items.
 
-#include "core/base/platform.h"
 #include "core/base/save_text.h"
 #include "core/base/sjis.h"
 #include "core/base/textfile.h"
 #include "core/layout/layout_file.h"
 #include "core/layout/model.h"
+#include "support/fake_platform.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,14 +19,7 @@
 
 namespace {
 
-// A desktop that shows nothing and agrees to every question, so that a save with characters
-// Shift_JIS cannot hold goes on with "?" as the user would let it.
-class SilentPlatform : public pomelda::Platform {
-public:
-    void msgBox(const std::string&) override {}
-    bool askYesNo(const std::string&) override { return true; }
-    void endProgram() override {}
-};
+using pomelda::test::FakePlatform;
 
 [[noreturn]] void fail(const char* what)
 {
@@ -143,7 +136,8 @@ void checkSameItems(const pomelda::State& a, const pomelda::State& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SilentPlatform ui;
+    FakePlatform ui;
+    ui.whenDry = true;  // a save with characters Shift_JIS cannot hold goes on with "?"
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     // The first load writes the trace for inputs of a few lines, so that its wording code runs

@@ -3,12 +3,13 @@
 // must be finite and must survive the profile writer's format.
 
 #include "core/base/numbers.h"
-#include "core/base/platform.h"
 #include "core/base/sjis.h"
 #include "core/base/textfile.h"
 #include "core/layout/model.h"
 #include "core/printer/profile.h"
 #include "core/shell/settings.h"
+#include "support/fake_platform.h"
+#include "support/test_folder.h"
 
 #include <cmath>
 #include <cstdint>
@@ -21,12 +22,7 @@
 
 namespace {
 
-class SilentPlatform : public pomelda::Platform {
-public:
-    void msgBox(const std::string&) override {}
-    bool askYesNo(const std::string&) override { return false; }
-    void endProgram() override {}
-};
+using pomelda::test::FakePlatform;
 
 void check(bool ok, const char* what)
 {
@@ -40,13 +36,8 @@ void check(bool ok, const char* what)
 // own, made once, rather than the fuzzer's working directory.
 const std::string& logFolder()
 {
-    static const std::string folder = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "pomelda-fuzz-XXXXXX").string();
-        const char* made = ::mkdtemp(tmpl.data());
-        check(made != nullptr, "cannot make a temporary folder");
-        return std::string(made);
-    }();
-    return folder;
+    static const pomelda::test::TestFolder folder;
+    return folder.path();
 }
 
 // An offset written as the profile writer writes it and read back as the loader reads it.
@@ -62,7 +53,8 @@ void checkWrittenOffset(const char* key, float value)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SilentPlatform ui;
+    FakePlatform ui;
+    ui.whenDry = true;  // a save with characters Shift_JIS cannot hold goes on with "?"
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> lines;
     for (auto l : pomelda::splitLines(bytes)) {

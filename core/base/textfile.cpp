@@ -32,17 +32,21 @@ std::vector<std::string_view> splitLines(std::string_view bytes)
     return lines;
 }
 
-bool readFileBytes(const std::string& path, std::string& bytes)
+ReadStatus readRegularFile(const std::string& path, std::string& bytes, size_t maxBytes)
 {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        return ReadStatus::Missing;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        return false;
+        return (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Unreadable;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<unsigned long long>(st.st_size) > maxBytes) {
         ::close(fd);
-        return false;
+        return ReadStatus::Unreadable;
     }
     bytes.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
@@ -52,17 +56,27 @@ bool readFileBytes(const std::string& path, std::string& bytes)
             if (errno == EINTR) {
                 continue;
             }
-            ::close(fd);
-            bytes.clear();
-            return false;
+            break;
         }
         if (n == 0) {
+            ::close(fd);
+            return ReadStatus::Ok;
+        }
+        // The file may grow while it is read.
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
             break;
         }
         bytes.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-    return true;
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return ReadStatus::Unreadable;
+}
+
+bool readFileBytes(const std::string& path, std::string& bytes, size_t maxBytes)
+{
+    return readRegularFile(path, bytes, maxBytes) == ReadStatus::Ok;
 }
 
 void decodeText(std::string_view bytes, TextLines& out)

@@ -4,6 +4,7 @@
 // the new content is safely on disk.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +15,20 @@ namespace pomelda {
 // empty file has no lines. Safe on Shift_JIS because CR and LF never occur inside a character.
 std::vector<std::string_view> splitLines(std::string_view bytes);
 
-// Reads a whole regular file. Returns false (and leaves `bytes` empty) when the path does not
-// name a readable regular file.
-bool readFileBytes(const std::string& path, std::string& bytes);
+enum class ReadStatus {
+    Ok,
+    Missing,     // no file of that name (or a folder of its path is missing)
+    Unreadable,  // not a regular file, no permission, a read error, or larger than the limit
+};
+
+// The one reader of whole files. Opens without blocking and checks the opened file itself, so
+// that a FIFO or a device is never read from, even one that appears between a check and the
+// open. A file of more than `maxBytes` bytes is not read. On anything but Ok, `bytes` is empty.
+ReadStatus readRegularFile(const std::string& path, std::string& bytes, size_t maxBytes);
+
+// Reads a whole regular file of at most `maxBytes`. Returns false (and leaves `bytes` empty)
+// when the path does not name a readable regular file of that size.
+bool readFileBytes(const std::string& path, std::string& bytes, size_t maxBytes = SIZE_MAX);
 
 // Reads a regular file and decodes its lines from code page 932 to UTF-8.
 bool readTextLines(const std::string& path, std::vector<std::string>& lines);

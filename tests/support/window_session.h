@@ -7,12 +7,12 @@
 #include "core/layout/model.h"
 #include "widgets/shell/frmMain.h"
 #include "support/fake_platform.h"
+#include "support/test_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -96,7 +96,8 @@ public:
     QLineEdit* box(const char* name) const { return find<QLineEdit>(QLatin1String(name)); }
 
     QString oldCwd = QDir::currentPath();
-    QTemporaryDir dir;
+    TestFolder folder;
+    QDir dir{QString::fromStdString(folder.path())};
     pomelda::test::FakePlatform ui;
     pomelda::State st;
     std::unique_ptr<frmMain> w;
