@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
     platform.setMainWindow(&w);
 
     // The program's folder is the executable's: its files live beside it.
-    if (!w.load(QCoreApplication::applicationDirPath()) || platform.ended()) {
+    if (!w.load(QCoreApplication::applicationDirPath()) || st.programEnded) {
         return 0;
     }
     return app.exec();

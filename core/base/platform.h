@@ -13,8 +13,13 @@ public:
     virtual void msgBox(const std::string& text) = 0;
     // A modal question with Yes and No; true for Yes.
     virtual bool askYesNo(const std::string& text) = 0;
-    // Ends the program. The caller returns at once afterwards; nothing more runs for it.
+    // Ends the program: closes its windows and leaves the event loop. Called only through
+    // endProgram(State&), which also records that the program has ended.
     virtual void endProgram() = 0;
+
+    // A desktop that shows nothing, answers No and ends nothing. It keeps no state, so one
+    // instance serves every state that has not been given a real desktop: the seam is never null.
+    static Platform& silent();
 };
 
 }  // namespace pomelda

@@ -376,7 +376,7 @@ bool ReadXX(State& st)
     while (!(isBareFileName(st.XNameQrn) && readText(st.path(st.XNameQrn + ".qrn"), file))) {
         st.ui->msgBox(st.XNameQrn + ".qrn がありません(2)");
         if (st.XNameQrn == "Sample") {
-            st.ui->endProgram();
+            endProgram(st);
             return false;
         }
         st.XNameQrn = "Sample";

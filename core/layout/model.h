@@ -136,7 +136,8 @@ struct State {
 
     // The program's folder, where every file of the program lives.
     std::string folder = ".";
-    Platform* ui = nullptr;
+    Platform* ui = &Platform::silent();  // never null
+    bool programEnded = false;           // set by endProgram(): nothing more may run
     DebugLog dbg;
     WriteFaults* writeFaults = nullptr;  // tests only
 
@@ -148,6 +149,14 @@ struct State {
 inline void putDbg(const State& st, std::string_view text)
 {
     st.dbg.put(text);
+}
+
+// Ends the program through the desktop and records that it has ended, so that every caller
+// up the chain can tell by asking the state.
+inline void endProgram(State& st)
+{
+    st.programEnded = true;
+    st.ui->endProgram();
 }
 
 // Empties the string, picture and line items. Barcode items, the sheet settings, the names and

@@ -33,7 +33,7 @@ bool loadProfile(State& st)
     while (!(isBareFileName(st.XNamePrn) && readTextLines(st.path(st.XNamePrn + ".Prn"), lines))) {
         st.ui->msgBox(st.XNamePrn + ".Prn がありません(2)");
         if (st.XNamePrn == DefaultPrn) {
-            st.ui->endProgram();
+            endProgram(st);
             return false;
         }
         st.XNamePrn = DefaultPrn;

@@ -15,7 +15,7 @@ bool startupLoad(State& st)
         return false;
     }
     if (chkOutCol(st)) {
-        st.ui->endProgram();
+        endProgram(st);
         return false;
     }
     return true;
@@ -30,7 +30,7 @@ ExitOutcome exitRequested(State& st)
         return ExitOutcome::OpenNameDialog;
     }
     WriteX(st);
-    st.ui->endProgram();
+    endProgram(st);
     return ExitOutcome::Ended;
 }
 

@@ -1,6 +1,7 @@
 #include "core/shell/sheet_panel.h"
 
 #include "core/base/numbers.h"
+#include "core/base/text.h"
 
 namespace pomelda {
 
@@ -50,6 +51,22 @@ void fillPanel(State& st)
         auto f = static_cast<PanelField>(i);
         panelChanged(st, f, panelFillText(st, f));
     }
+}
+
+SizeCheck sizeBoxLeft(State& st, PanelField f, std::string_view text)
+{
+    const bool width = f == PanelField::Width;
+    const Mm limit = width ? MaxCardWidth : MaxCardHeight;
+    const std::optional<float> v = toSingle(trimSpaces(text));
+    if (!v) {
+        return SizeCheck::NotANumber;
+    }
+    if (*v > limit.value) {
+        return SizeCheck::TooLarge;
+    }
+    (width ? st.WidthLabel : st.HeightLabel) = *v;
+    st.flgChange = 1;
+    return SizeCheck::Accepted;
 }
 
 }  // namespace pomelda

@@ -3,7 +3,10 @@
 
 #include "core/layout/model.h"
 
+#include "core/base/units.h"
+
 #include <string>
+#include <string_view>
 
 namespace pomelda {
 
@@ -17,5 +20,20 @@ std::string panelFillText(const State& st, PanelField f);
 
 // Fills every box from the model through the change handling, as a refresh does.
 void fillPanel(State& st);
+
+// The largest card the panel accepts: it still fits the preview area, left of the right-hand
+// panel and above the lower one.
+inline constexpr Mm MaxCardWidth{102};
+inline constexpr Mm MaxCardHeight{63};
+inline constexpr const char* TooLargeMessage = "値が大きすぎます。";
+
+enum class SizeCheck {
+    Accepted,    // the card has its new width or height, and the layout counts as changed
+    TooLarge,    // a number above the limit: the user is told, the focus stays in the box
+    NotANumber,  // the focus stays in the box, without a message
+};
+
+// The width (f = Width) or height (f = Height) box losing the focus with `text` in it.
+SizeCheck sizeBoxLeft(State& st, PanelField f, std::string_view text);
 
 }  // namespace pomelda

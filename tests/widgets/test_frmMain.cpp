@@ -7,6 +7,8 @@
 #include "core/layout/model.h"
 #include "core/shell/app_flow.h"
 #include "gui/fonts/fonts.h"
+#include "gui/fonts/item_style.h"
+#include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
 #include "widgets/shell/qt_platform.h"
 #include "support/fake_platform.h"
@@ -129,8 +131,8 @@ void TestFrmMain::windowFrame()
     QVERIFY(w.isVisible());
     QCOMPARE(w.objectName(), QStringLiteral("frmMain"));
     QCOMPARE(w.windowTitle(), QStringLiteral("Pomelda"));
-    QCOMPARE(w.twipsPerPixelX(), 1440.0 / w.logicalDpiX());
-    QCOMPARE(w.twipsToPixelsX(1440), w.logicalDpiX());
+    QCOMPARE(w.scale().perPixelX, 1440.0 / w.logicalDpiX());
+    QCOMPARE(w.scale().toPixelsX(1440), w.logicalDpiX());
 
     // Fixed size; the client area 9450 x 6180 twips right below the menu bar.
     QCOMPARE(w.minimumSize(), w.maximumSize());
@@ -330,7 +332,8 @@ void TestFrmMain::textFitsAndNothingOverlaps()
         QList<QWidget*> shown;
         for (QObject* o : parent->children()) {
             auto* c = qobject_cast<QWidget*>(o);
-            if (c && c->isVisible()) {
+            // The preview is the background every control stands on.
+            if (c && c->isVisible() && c != w.preview()) {
                 shown << c;
             }
         }
@@ -410,9 +413,9 @@ void TestFrmMain::paintedShapes()
     Session s;
     frmMain& w = s.start();
     // The card is sized from the boxes by the refresh (91 x 55 mm); the panels stay put.
-    QCOMPARE(w.shp0Twips(), QRectF(120, 120, 91 * 56.7f, 55 * 56.7f));
-    QCOMPARE(w.shape1Twips(), QRectF(0, 3720, 9445, 2710));
-    QCOMPARE(w.shape2Twips(), QRectF(5950, 0, 3500, 3735));
+    QCOMPARE(w.preview()->shp0Twips(), QRectF(120, 120, 91 * 56.7f, 55 * 56.7f));
+    QCOMPARE(pomelda::CardPreview::shape1Twips(), QRectF(0, 3720, 9445, 2710));
+    QCOMPARE(pomelda::CardPreview::shape2Twips(), QRectF(5950, 0, 3500, 3735));
 
     const QImage img = w.client()->grab().toImage();
     const QColor cyan(0xC0, 0xFF, 0xFF);
@@ -570,9 +573,9 @@ void TestFrmMain::clrDataEmptiesTheItems()
     QCOMPARE(s.st.NumStr, int16_t(2));
     QCOMPARE(s.st.NumPic, int16_t(1));
     QCOMPARE(s.st.NumLin, int16_t(1));
-    w.label1(1)->show();
-    w.pic1(0)->show();
-    w.lin1(0).visible = true;
+    w.preview()->label1(1)->show();
+    w.preview()->pic1(0)->show();
+    w.preview()->lin1(0).visible = true;
     s.st.flgChange = 1;
 
     w.clrData();
@@ -581,12 +584,12 @@ void TestFrmMain::clrDataEmptiesTheItems()
     QCOMPARE(s.st.NumLin, int16_t(0));
     QCOMPARE(s.st.NumBar, int16_t(1));
     QCOMPARE(s.st.DataStr.size(), size_t(2));
-    QVERIFY(!w.label1(1)->isVisible());
-    QVERIFY(!w.pic1(0)->isVisible());
-    QVERIFY(!w.lin1(0).visible);
+    QVERIFY(!w.preview()->label1(1)->isVisible());
+    QVERIFY(!w.preview()->pic1(0)->isVisible());
+    QVERIFY(!w.preview()->lin1(0).visible);
     QCOMPARE(s.st.flgChange, int16_t(1));
     QCOMPARE(s.box("txtWidth")->text(), QStringLiteral("91"));
-    QCOMPARE(s.find(QStringLiteral("Label1(1)")), w.label1(1));
+    QCOMPARE(s.find(QStringLiteral("Label1(1)")), w.preview()->label1(1));
 }
 
 void TestFrmMain::leaving_data()
@@ -795,11 +798,10 @@ void TestFrmMain::qtPlatformMessages()
     QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
     answerNextBox(seen, QMessageBox::No);
     QVERIFY(!platform.askYesNo(pomelda::SaveQuestion));
-    QVERIFY(!platform.ended());
 }
 
 // The Qt desktop ends the program also before the event loop runs (an end during start-up):
-// it remembers the end for main() and closes the window.
+// the state remembers the end for main(), and the window closes.
 void TestFrmMain::qtPlatformEndsBeforeTheEventLoop()
 {
     Session s;
@@ -808,9 +810,9 @@ void TestFrmMain::qtPlatformEndsBeforeTheEventLoop()
     s.w = std::make_unique<frmMain>(s.st);
     platform.setMainWindow(s.w.get());
     s.w->show();
-    QVERIFY(!platform.ended());
-    platform.endProgram();
-    QVERIFY(platform.ended());
+    QVERIFY(!s.st.programEnded);
+    pomelda::endProgram(s.st);
+    QVERIFY(s.st.programEnded);
     QVERIFY(!s.w->isVisible());
     // An exit without a running loop stays pending and would end the next one at once: let one
     // application loop run and finish, as the real program's would.

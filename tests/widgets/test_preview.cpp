@@ -7,6 +7,8 @@
 #include "widgets/design/preview_elements.h"
 #include "core/layout/layout_file.h"
 #include "gui/fonts/fonts.h"
+#include "gui/fonts/item_style.h"
+#include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
 #include "support/window_session.h"
 
@@ -46,9 +48,9 @@ QStringList str(int n, const QString& caption, const QStringList& fields)
 // The caption's width in twips as the preview measures it.
 float textWidth(const frmMain& w, const pomelda::StrItem& s)
 {
-    return static_cast<float>(QFontMetricsF(frmMain::itemFont(s), w.client()).horizontalAdvance(
+    return static_cast<float>(QFontMetricsF(pomelda::itemFont(s), w.client()).horizontalAdvance(
                                   QString::fromStdString(s.Caption)) *
-                              w.twipsPerPixelX());
+                              w.scale().perPixelX);
 }
 
 }  // namespace
@@ -86,22 +88,22 @@ void TestPreview::stringsArePlacedByTheAlignmentRule()
     QVERIFY(s.loaded);
     const auto& d = s.st.DataStr;
 
-    QCOMPARE(w.label1(0)->leftTwips(), 200 + TwipPerMm * 5);
-    QCOMPARE(w.label1(0)->topTwips(), 100 + TwipPerMm * 3);
+    QCOMPARE(w.preview()->label1(0)->leftTwips(), 200 + TwipPerMm * 5);
+    QCOMPARE(w.preview()->label1(0)->topTwips(), 100 + TwipPerMm * 3);
     // Left alignment at 0 mm starts at the card's edge itself, 80 twips left of Left = 0.
-    QCOMPARE(w.label1(1)->leftTwips(), CardLeft);
-    QCOMPARE(w.label1(1)->topTwips(), 100 + TwipPerMm * 10);
-    QCOMPARE(w.label1(2)->leftTwips(), CardLeft + CardWidth - (textWidth(w, d[2]) + 4 * TwipPerMm));
+    QCOMPARE(w.preview()->label1(1)->leftTwips(), CardLeft);
+    QCOMPARE(w.preview()->label1(1)->topTwips(), 100 + TwipPerMm * 10);
+    QCOMPARE(w.preview()->label1(2)->leftTwips(), CardLeft + CardWidth - (textWidth(w, d[2]) + 4 * TwipPerMm));
     // A centred string shares the card's centre whatever its distance.
-    QCOMPARE(w.label1(3)->leftTwips() + textWidth(w, d[3]) / 2, CardLeft + CardWidth / 2);
+    QCOMPARE(w.preview()->label1(3)->leftTwips() + textWidth(w, d[3]) / 2, CardLeft + CardWidth / 2);
     // Right alignment at 0 mm ends exactly at the card's right edge.
-    QCOMPARE(w.label1(4)->leftTwips() + textWidth(w, d[4]), CardLeft + CardWidth);
+    QCOMPARE(w.preview()->label1(4)->leftTwips() + textWidth(w, d[4]), CardLeft + CardWidth);
 
     // The widgets sit at the nearest pixel of those places.
-    QCOMPARE(w.label1(0)->pos(), QPoint(qRound((200 + TwipPerMm * 5) / w.twipsPerPixelX()),
-                                       qRound((100 + TwipPerMm * 3) / w.twipsPerPixelY())));
+    QCOMPARE(w.preview()->label1(0)->pos(), QPoint(qRound((200 + TwipPerMm * 5) / w.scale().perPixelX),
+                                       qRound((100 + TwipPerMm * 3) / w.scale().perPixelY)));
     for (int i = 0; i < 5; ++i) {
-        QVERIFY(w.label1(i)->isVisible());
+        QVERIFY(w.preview()->label1(i)->isVisible());
     }
 }
 
@@ -116,24 +118,24 @@ void TestPreview::stringFontsAndColours()
     const auto& d = s.st.DataStr;
 
     // No font name: drawn in ＭＳ ゴシック, which is a Japanese face here; the stored name stays empty.
-    QCOMPARE(w.label1(0)->font().family(), QStringLiteral("ＭＳ ゴシック"));
-    QVERIFY2(QFontInfo(w.label1(0)->font()).family().startsWith(QLatin1String("IPA")),
-             qPrintable(QFontInfo(w.label1(0)->font()).family()));
+    QCOMPARE(w.preview()->label1(0)->font().family(), QStringLiteral("ＭＳ ゴシック"));
+    QVERIFY2(QFontInfo(w.preview()->label1(0)->font()).family().startsWith(QLatin1String("IPA")),
+             qPrintable(QFontInfo(w.preview()->label1(0)->font()).family()));
     QCOMPARE(d[0].FontName, std::string());
-    QCOMPARE(w.label1(0)->text(), QStringLiteral("既定の書体"));
+    QCOMPARE(w.preview()->label1(0)->text(), QStringLiteral("既定の書体"));
 
     // Italic: the label is 7 % wider than its text, and the recorded width is the label's.
-    QVERIFY(w.label1(1)->font().italic());
-    QVERIFY(w.label1(1)->font().bold());
-    QCOMPARE(w.label1(1)->widthTwips(), textWidth(w, d[1]) * 1.07f);
-    QCOMPARE(d[1].Width, w.label1(1)->widthTwips() / TwipPerMm);
+    QVERIFY(w.preview()->label1(1)->font().italic());
+    QVERIFY(w.preview()->label1(1)->font().bold());
+    QCOMPARE(w.preview()->label1(1)->widthTwips(), textWidth(w, d[1]) * 1.07f);
+    QCOMPARE(d[1].Width, w.preview()->label1(1)->widthTwips() / TwipPerMm);
     QCOMPARE(d[2].Width, textWidth(w, d[2]) / TwipPerMm);
 
-    QCOMPARE(w.label1(1)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QCOMPARE(w.label1(2)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(w.preview()->label1(1)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(w.preview()->label1(2)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     // The measuring font is left as the last string set it.
-    QCOMPARE(w.measureFont().family(), QStringLiteral("ＭＳ ゴシック"));
-    QVERIFY(!w.measureFont().italic());
+    QCOMPARE(w.preview()->measureFont().family(), QStringLiteral("ＭＳ ゴシック"));
+    QVERIFY(!w.preview()->measureFont().italic());
 }
 
 void TestPreview::deletedItemsAreNotShown()
@@ -144,31 +146,31 @@ void TestPreview::deletedItemsAreNotShown()
                                          "画像1ファイル名=Msgbox02.ico", "直線1X1=200", "直線1Y1=200", "直線1X2=900",
                                          "直線1Y2=200", "直線1太さ=1"}));
     frmMain& w = s.start();
-    QVERIFY(w.label1(0)->isVisible());
-    QVERIFY(w.pic1(0)->isVisible());
-    QVERIFY(w.lin1(0).visible);
+    QVERIFY(w.preview()->label1(0)->isVisible());
+    QVERIFY(w.preview()->pic1(0)->isVisible());
+    QVERIFY(w.preview()->lin1(0).visible);
 
     // Deleted as the property dialog deletes them: the string emptied, the others hidden.
     s.st.DataStr[0].Deleted = 1;
     s.st.DataStr[0].Caption.clear();
     s.st.DataPic[0].Deleted = 1;
     s.st.DataLin[0].Deleted = 1;
-    w.pic1(0)->hide();
-    w.lin1(0).visible = false;
+    w.preview()->pic1(0)->hide();
+    w.preview()->lin1(0).visible = false;
     w.dspData();
-    QCOMPARE(w.label1(0)->text(), QString());
-    QCOMPARE(w.label1(0)->pos(), QPoint(0, 0));
-    QVERIFY(!w.pic1(0)->isVisible());
-    QVERIFY(!w.lin1(0).visible);
+    QCOMPARE(w.preview()->label1(0)->text(), QString());
+    QCOMPARE(w.preview()->label1(0)->pos(), QPoint(0, 0));
+    QVERIFY(!w.preview()->pic1(0)->isVisible());
+    QVERIFY(!w.preview()->lin1(0).visible);
 
     // A layout with no items at all shows none, and the first picture box holds the placeholder.
     s.write("Card.qrn", card({}));
     w.clrData();
     pomelda::ReadXX(s.st);
     w.dspData();
-    QVERIFY(!w.label1(0)->isVisible());
-    QVERIFY(!w.pic1(0)->isVisible());
-    QVERIFY(w.pic1(0)->hasPicture());
+    QVERIFY(!w.preview()->label1(0)->isVisible());
+    QVERIFY(!w.preview()->pic1(0)->isVisible());
+    QVERIFY(w.preview()->pic1(0)->hasPicture());
 }
 
 void TestPreview::picturesTakeTheirPlaceAndSize()
@@ -183,17 +185,17 @@ void TestPreview::picturesTakeTheirPlaceAndSize()
     frmMain& w = s.start();
     QVERIFY(s.ui.messages.empty());
 
-    pomelda::PreviewImage* p = w.pic1(0);
+    pomelda::PreviewImage* p = w.preview()->pic1(0);
     QCOMPARE(p->twips(), QRectF(450.5, 300, 1200, 600));
-    QCOMPARE(p->geometry(), w.twipsToPixels(QRectF(450.5, 300, 1200, 600)));
+    QCOMPARE(p->geometry(), pomelda::toPixels(w.scale(), QRectF(450.5, 300, 1200, 600)));
     QCOMPARE(p->picture().pixelColor(5, 5), QColor(Qt::red));
     // Stretched to the box: what shows is red from corner to corner.
     const QImage shown = p->grab().toImage();
     QCOMPARE(shown.pixelColor(1, 1), QColor(Qt::red));
     QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::red));
     // An empty file name shows the placeholder.
-    QVERIFY(w.pic1(1)->hasPicture());
-    QCOMPARE(w.pic1(1)->picture().size(), QSize(32, 32));
+    QVERIFY(w.preview()->pic1(1)->hasPicture());
+    QCOMPARE(w.preview()->pic1(1)->picture().size(), QSize(32, 32));
 }
 
 void TestPreview::missingAndUnreadablePictures()
@@ -211,11 +213,11 @@ void TestPreview::missingAndUnreadablePictures()
     frmMain& w = s.start();
     QCOMPARE(s.ui.messages, std::vector<std::string>{"ファイルがみつかりません(gone.bmp)"});
     // Still shown at its place and size, with no picture to show yet.
-    QVERIFY(w.pic1(0)->isVisible());
-    QCOMPARE(w.pic1(0)->twips(), QRectF(300, 300, 800, 400));
-    QVERIFY(!w.pic1(0)->hasPicture());
+    QVERIFY(w.preview()->pic1(0)->isVisible());
+    QCOMPARE(w.preview()->pic1(0)->twips(), QRectF(300, 300, 800, 400));
+    QVERIFY(!w.preview()->pic1(0)->hasPicture());
     // The unreadable file shows the placeholder instead, without a message.
-    QCOMPARE(w.pic1(1)->picture().size(), QSize(32, 32));
+    QCOMPARE(w.preview()->pic1(1)->picture().size(), QSize(32, 32));
 
     // Once per refresh; a box that had a picture keeps it when its file goes missing.
     w.dspData();
@@ -230,7 +232,7 @@ void TestPreview::missingAndUnreadablePictures()
     s.st.DataPic[1].Name = "gone2.png";
     w.dspData();
     QCOMPARE(s.ui.messages.back(), std::string("ファイルがみつかりません(gone2.png)"));
-    QCOMPARE(w.pic1(1)->picture().size(), QSize(32, 32));
+    QCOMPARE(w.preview()->pic1(1)->picture().size(), QSize(32, 32));
 }
 
 void TestPreview::linesAndRefreshesKeepTwips()
@@ -241,26 +243,26 @@ void TestPreview::linesAndRefreshesKeepTwips()
                                          "直線1太さ=3", "直線1色=32768"}));
     s.write("Quarn.hst", {"DBG=ON", "Card", "Mine"});
     frmMain& w = s.start();
-    const frmMain::LineElement& l = w.lin1(0);
+    const pomelda::CardPreview::LineElement& l = w.preview()->lin1(0);
     QVERIFY(l.visible);
     QCOMPARE(l.p1, QPointF(300.25, 1500));
     QCOMPARE(l.p2, QPointF(4800, 1500));
     QCOMPARE(l.width, 3);
-    QCOMPARE(frmMain::vbColor(l.color), QColor(0, 128, 0));
+    QCOMPARE(pomelda::colorOf(l.color), QColor(0, 128, 0));
 
     // The line is painted in its colour, three pixels thick.
     const QImage shot = w.client()->grab().toImage();
-    const QPoint mid = w.twipsToPixels(QPointF(2500, 1500));
+    const QPoint mid(w.scale().toPixelsX(2500), w.scale().toPixelsY(1500));
     QCOMPARE(shot.pixelColor(mid), QColor(0, 128, 0));
 
     // Refreshing again moves nothing: places are kept in twips, not read back from pixels.
-    const float left = w.label1(0)->leftTwips();
-    const float top = w.label1(0)->topTwips();
+    const float left = w.preview()->label1(0)->leftTwips();
+    const float top = w.preview()->label1(0)->topTwips();
     s.st.flgChange = 1;
     w.dspData();
     w.dspData();
-    QCOMPARE(w.label1(0)->leftTwips(), left);
-    QCOMPARE(w.label1(0)->topTwips(), top);
+    QCOMPARE(w.preview()->label1(0)->leftTwips(), left);
+    QCOMPARE(w.preview()->label1(0)->topTwips(), top);
     QCOMPARE(s.st.DataStr[0].Left, 7.3f);
     QCOMPARE(s.st.flgChange, int16_t(0));
     QVERIFY(s.read("Debug.txt").contains(QStringLiteral("\"Label1(0).Left = %1(名前)\"")
@@ -279,7 +281,7 @@ void TestPreview::wildCardSizesNeitherCrashNorHang()
         frmMain& w = s.start();
         QVERIFY(s.loaded);
         w.client()->grab();  // paints everything once
-        QCOMPARE(w.shp0Twips().width(), static_cast<double>(static_cast<float>(pomelda::leadingNumber(size)) * TwipPerMm));
+        QCOMPARE(w.preview()->shp0Twips().width(), static_cast<double>(static_cast<float>(pomelda::leadingNumber(size)) * TwipPerMm));
     }
 }
 
@@ -298,7 +300,7 @@ void TestPreview::panelShowsTheModel()
     }
     QCOMPARE(s.st.yy0, 8.5f);
     QCOMPARE(s.st.xx0, 13.5f);
-    QCOMPARE(w.shp0Twips(), QRectF(120, 120, 91 * TwipPerMm, 55 * TwipPerMm));
+    QCOMPARE(w.preview()->shp0Twips(), QRectF(120, 120, 91 * TwipPerMm, 55 * TwipPerMm));
 
     // Typing stores into the model at once and marks the layout changed.
     w.panelBox(PanelField::Col)->setText("3.5");
@@ -391,13 +393,13 @@ void TestPreview::sizeChecks()
     QCOMPARE(box->hasFocus(), !accepted);
     const float v = text.toFloat();
     if (accepted) {
-        const QRectF card = w.shp0Twips();
+        const QRectF card = w.preview()->shp0Twips();
         QCOMPARE(f == PanelField::Width ? card.width() : card.height(), static_cast<double>(v * TwipPerMm));
         QCOMPARE(s.st.flgChange, int16_t(1));
     } else {
         // The refused value stays in the box and in the model; the card keeps its size.
         QCOMPARE(box->text(), text);
-        QCOMPARE(w.shp0Twips().size(), QSizeF(91 * TwipPerMm, 55 * TwipPerMm));
+        QCOMPARE(w.preview()->shp0Twips().size(), QSizeF(91 * TwipPerMm, 55 * TwipPerMm));
     }
 }
 

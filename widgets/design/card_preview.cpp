@@ -1,26 +1,19 @@
-// The card preview's full refresh, dspData: the sheet panel, the card rectangle, every string,
-// picture and line item at its place, and the two choosers, all from the layout model.
+#include "widgets/design/card_preview.h"
 
 #include "core/base/numbers.h"
-#include "core/base/units.h"
-#include "core/design/alignment.h"
+#include "core/design/card.h"
+#include "gui/fonts/item_style.h"
 #include "gui/pictures/picture_loader.h"
-#include "widgets/shell/frmMain.h"
-#include "core/shell/sheet_panel.h"
 
 #include <QDir>
 #include <QFontMetricsF>
-#include <QLineEdit>
+#include <QPainter>
 
-using pomelda::fmtGeneral;
-using pomelda::PanelField;
-using pomelda::putDbg;
-using pomelda::TwipPerMm;
+#include <algorithm>
 
+namespace pomelda {
 namespace {
 
-// A string item with no font name is drawn in this face.
-const char* const DefaultFace = "ＭＳ ゴシック";
 const char* const Placeholder = "Msgbox02.ico";
 
 std::string num(float v)
@@ -28,61 +21,114 @@ std::string num(float v)
     return fmtGeneral(v);
 }
 
+QString indexed(const char* name, int i)
+{
+    return QString::fromUtf8(name) + u'(' + QString::number(i) + u')';
+}
+
+QPoint toPixels(const ScreenScale& s, QPointF p)
+{
+    return {s.toPixelsX(p.x()), s.toPixelsY(p.y())};
+}
+
 }  // namespace
 
-QFont frmMain::itemFont(const pomelda::StrItem& s)
+CardPreview::CardPreview(State& st, ScreenScale scale, QWidget* parent) : QWidget(parent), st_(st), scale_(scale)
 {
-    QFont f(QString::fromStdString(s.FontName.empty() ? std::string(DefaultFace) : s.FontName));
-    // A size of 0 or below (an item whose file gave none) is drawn at the smallest size, 1 pt.
-    f.setPointSizeF(std::max<int>(s.FontSize, 1));
-    f.setBold(s.FontBold != 0);
-    f.setItalic(s.FontItalic != 0);
-    return f;
+    setObjectName(QStringLiteral("preview"));
+    // The first element of each array exists from the start, hidden until used.
+    label1(0);
+    pic1(0);
+    lin1(0);
 }
 
-void frmMain::dspData()
+TwipsRect CardPreview::cardRect() const
 {
-    putDbg(st_, "Enter dspData");
-    putDbg(st_, "NextX = " + num(st_.NextX) + ", NextY = " + num(st_.NextY));
-    putDbg(st_, "yy0 = " + num(st_.yy0) + ", AdjustY = " + num(st_.AdjustY));
+    return {static_cast<float>(shp0_.left()), static_cast<float>(shp0_.top()), static_cast<float>(shp0_.width()),
+            static_cast<float>(shp0_.height())};
+}
 
-    // Each box is filled through its change handling, even when its text stays the same.
-    for (int i = 0; i < pomelda::PanelFieldCount; ++i) {
-        const auto f = static_cast<PanelField>(i);
-        const std::string text = pomelda::panelFillText(st_, f);
-        QLineEdit* box = panelBox(f);
-        {
-            QSignalBlocker block(box);
-            box->setText(QString::fromStdString(text));
-        }
-        pomelda::panelChanged(st_, f, text);
+void CardPreview::setCardRect(const TwipsRect& card)
+{
+    shp0_ = QRectF(card.left, card.top, card.width, card.height);
+    update();
+}
+
+PreviewLabel* CardPreview::label1(int i)
+{
+    while (static_cast<int>(label1_.size()) <= i) {
+        const int n = static_cast<int>(label1_.size());
+        auto* l = new PreviewLabel(n, scale_, this);
+        l->setObjectName(indexed("Label1", n));
+        label1_.push_back(l);
+    }
+    return label1_[static_cast<size_t>(i)];
+}
+
+PreviewImage* CardPreview::pic1(int i)
+{
+    while (static_cast<int>(pic1_.size()) <= i) {
+        const int n = static_cast<int>(pic1_.size());
+        auto* p = new PreviewImage(n, scale_, this);
+        p->setObjectName(indexed("pic1", n));
+        pic1_.push_back(p);
+    }
+    return pic1_[static_cast<size_t>(i)];
+}
+
+CardPreview::LineElement& CardPreview::lin1(int i)
+{
+    if (static_cast<int>(lin1_.size()) <= i) {
+        lin1_.resize(static_cast<size_t>(i) + 1);
+    }
+    return lin1_[static_cast<size_t>(i)];
+}
+
+void CardPreview::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    const QColor cyan = colorOf(LightCyan);
+    p.fillRect(pomelda::toPixels(scale_, shape1Twips()), cyan);
+    p.fillRect(pomelda::toPixels(scale_, shape2Twips()), cyan);
+
+    // The card: a black outline inside its rectangle.
+    const QRect card = pomelda::toPixels(scale_, shp0_);
+    if (card.width() > 0 && card.height() > 0) {
+        p.setPen(QPen(Qt::black, 0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(card.adjusted(0, 0, -1, -1));
     }
 
-    // The card rectangle follows the boxes, without a limit.
-    const auto number = [this](PanelField f) {
-        return static_cast<float>(pomelda::leadingNumber(panelBox(f)->text().toStdString()));
-    };
-    setShp0Size(number(PanelField::Width) * TwipPerMm, number(PanelField::Height) * TwipPerMm);
-
-    showStrings();
-    showPictures();
-    showLines();
-
-    setChooserText(cboFName_, st_.XNameQrn);
-    setChooserText(cboPrn_, st_.XNamePrn);
-    prnListShown_ = false;
-
-    client_->update();
-    // The box fills above set flgChange; a refresh leaves the layout unchanged.
-    st_.flgChange = 0;
+    for (const LineElement& l : lin1_) {
+        if (!l.visible) {
+            continue;
+        }
+        p.setPen(QPen(colorOf(l.color), std::max(1, l.width), Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(toPixels(scale_, l.p1), toPixels(scale_, l.p2));
+    }
 }
 
-void frmMain::showStrings()
+void CardPreview::hideItems(int numStr, int numPic, int numLin)
 {
-    const double tpp = twipsPerPixelX();
+    for (int i = 0; i < numStr && i < label1Count(); ++i) {
+        label1_[static_cast<size_t>(i)]->hide();
+    }
+    for (int i = 0; i < numPic && i < pic1Count(); ++i) {
+        pic1_[static_cast<size_t>(i)]->hide();
+    }
+    for (int i = 0; i < numLin && i < lin1Count(); ++i) {
+        lin1_[static_cast<size_t>(i)].visible = false;
+    }
+    update();
+}
+
+void CardPreview::showStrings()
+{
+    const TwipsRect card = cardRect();
     for (int i = 0; i < st_.NumStr; ++i) {
-        pomelda::StrItem& s = st_.DataStr[static_cast<size_t>(i)];
-        pomelda::PreviewLabel* label = label1(i);
+        StrItem& s = st_.DataStr[static_cast<size_t>(i)];
+        PreviewLabel* label = label1(i);
         if (s.Deleted == 1) {
             label->setText(QString());
             label->setLeftTwips(0);
@@ -91,47 +137,44 @@ void frmMain::showStrings()
         }
         const QString caption = QString::fromStdString(s.Caption);
         measureFont_ = itemFont(s);
-        label->setContent(caption, measureFont_, vbColor(s.Color));
-        // Italic text leans out of its advance: the label gets 7 % more room.
-        if (s.FontItalic != 0) {
-            label->setWidthTwips(label->widthTwips() * 1.07f);
-        }
-        s.Width = label->widthTwips() / TwipPerMm;
+        label->setContent(caption, measureFont_, colorOf(s.Color));
+        label->setWidthTwips(labelWidth(Twips{label->widthTwips()}, s.FontItalic != 0).value);
+        s.Width = toMm(Twips{label->widthTwips()}).value;
         label->show();
 
-        const float w = static_cast<float>(QFontMetricsF(measureFont_, client_).horizontalAdvance(caption) * tpp);
-        const float left = pomelda::alignedLeft(s.AlignType, s.AlignDistance, static_cast<float>(shp0_.left()),
-                                                static_cast<float>(shp0_.width()), w, 200 + TwipPerMm * s.Left);
+        const Twips w{static_cast<float>(QFontMetricsF(measureFont_, this).horizontalAdvance(caption) *
+                                         scale_.perPixelX)};
+        const float left = stringLeft(s, card, w).value;
         label->setLeftTwips(left);
-        label->setTopTwips(100 + TwipPerMm * s.Top);
+        label->setTopTwips(stringTop(s).value);
         if (st_.dbg.on()) {
             putDbg(st_, "Label1(" + std::to_string(i) + ").Left = " + num(left) + "(" + s.Caption + ")");
         }
     }
 }
 
-void frmMain::loadPicture1(int i, const std::string& name)
+void CardPreview::loadPicture1(int i, const std::string& name)
 {
-    pomelda::PreviewImage* box = pic1(i);
+    PreviewImage* box = pic1(i);
     const QString path = QDir(QString::fromStdString(st_.folder)).filePath(QString::fromStdString(name));
-    pomelda::LoadedPicture pic = pomelda::loadPicture(path);
-    if (pic.status == pomelda::PictureLoad::Ok) {
+    LoadedPicture pic = loadPicture(path);
+    if (pic.status == PictureLoad::Ok) {
         box->setPicture(pic.image);
         return;
     }
     putDbg(st_, "Enter ERROR5 Err = " + std::to_string(pic.errorCode));
-    if (pic.status == pomelda::PictureLoad::NotFound) {
+    if (pic.status == PictureLoad::NotFound) {
         // The box keeps the picture it had and still stands at the item's place and size.
         st_.ui->msgBox("ファイルがみつかりません(" + name + ")");
         return;
     }
     // A file that is there but is no picture shows the placeholder instead; should the
     // placeholder itself be unreadable, the box shows its empty frame.
-    pomelda::LoadedPicture placeholder = pomelda::loadPicture(QDir(QString::fromStdString(st_.folder)).filePath(Placeholder));
+    LoadedPicture placeholder = loadPicture(QDir(QString::fromStdString(st_.folder)).filePath(Placeholder));
     box->setPicture(placeholder.image);
 }
 
-void frmMain::showPictures()
+void CardPreview::showPictures()
 {
     putDbg(st_, "NumPic = " + std::to_string(st_.NumPic));
     if (st_.NumPic == 0) {
@@ -140,13 +183,13 @@ void frmMain::showPictures()
         return;
     }
     for (int i = 0; i < st_.NumPic; ++i) {
-        const pomelda::PicItem& p = st_.DataPic[static_cast<size_t>(i)];
+        const PicItem& p = st_.DataPic[static_cast<size_t>(i)];
         if (p.Deleted != 0) {
             continue;
         }
         putDbg(st_, "DataPic(" + std::to_string(i) + ").Name = " + p.Name);
         loadPicture1(i, p.Name.empty() ? std::string(Placeholder) : p.Name);
-        pomelda::PreviewImage* box = pic1(i);
+        PreviewImage* box = pic1(i);
         box->show();
         box->setTwips(QRectF(p.Left, p.Top, p.Width, p.Height));
         if (st_.dbg.on()) {
@@ -159,10 +202,10 @@ void frmMain::showPictures()
     }
 }
 
-void frmMain::showLines()
+void CardPreview::showLines()
 {
     for (int i = 0; i < st_.NumLin; ++i) {
-        const pomelda::LinItem& l = st_.DataLin[static_cast<size_t>(i)];
+        const LinItem& l = st_.DataLin[static_cast<size_t>(i)];
         if (l.Deleted != 0) {
             continue;
         }
@@ -173,4 +216,7 @@ void frmMain::showLines()
         e.color = l.Color;
         e.visible = true;
     }
+    update();
 }
+
+}  // namespace pomelda

@@ -7,43 +7,16 @@
 #include <cmath>
 
 namespace pomelda {
-namespace {
-
-// Far beyond any screen, well inside int and what Qt can lay out.
-constexpr double PixelLimit = 1 << 22;
-
-int clampedPixels(double twips, double perPixel)
+QRect toPixels(const ScreenScale& scale, const QRectF& r)
 {
-    double px = twips / perPixel;
-    if (std::isnan(px)) {
-        return 0;
-    }
-    return static_cast<int>(std::lround(std::clamp(px, -PixelLimit, PixelLimit)));
-}
-
-}  // namespace
-
-int TwipsScale::toPixelsX(double twips) const
-{
-    return clampedPixels(twips, perPixelX);
-}
-
-int TwipsScale::toPixelsY(double twips) const
-{
-    return clampedPixels(twips, perPixelY);
-}
-
-QRect TwipsScale::toPixels(const QRectF& r) const
-{
-    // Both edges are rounded, so that neighbouring elements meet without gaps.
-    const int x = toPixelsX(r.left());
-    const int y = toPixelsY(r.top());
-    const int w = toPixelsX(double(r.left()) + r.width()) - x;
-    const int h = toPixelsY(double(r.top()) + r.height()) - y;
+    const int x = scale.toPixelsX(r.left());
+    const int y = scale.toPixelsY(r.top());
+    const int w = scale.toPixelsX(double(r.left()) + r.width()) - x;
+    const int h = scale.toPixelsY(double(r.top()) + r.height()) - y;
     return {x, y, std::max(w, 0), std::max(h, 0)};
 }
 
-PreviewLabel::PreviewLabel(int index, TwipsScale scale, QWidget* parent)
+PreviewLabel::PreviewLabel(int index, ScreenScale scale, QWidget* parent)
     : QLabel(parent), index_(index), scale_(scale)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -90,10 +63,10 @@ void PreviewLabel::setWidthTwips(float w)
 
 void PreviewLabel::place()
 {
-    setGeometry(scale_.toPixels(rect_));
+    setGeometry(toPixels(scale_, rect_));
 }
 
-PreviewImage::PreviewImage(int index, TwipsScale scale, QWidget* parent)
+PreviewImage::PreviewImage(int index, ScreenScale scale, QWidget* parent)
     : QWidget(parent), index_(index), scale_(scale)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -109,7 +82,7 @@ void PreviewImage::setPicture(const QImage& image)
 void PreviewImage::setTwips(const QRectF& r)
 {
     rect_ = r;
-    setGeometry(scale_.toPixels(rect_));
+    setGeometry(toPixels(scale_, rect_));
 }
 
 void PreviewImage::paintEvent(QPaintEvent*)

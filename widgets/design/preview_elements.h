@@ -3,6 +3,8 @@
 // item. Each keeps its own place in twips as a float and sits at the nearest pixel, so that
 // reading a place back gives exactly what was set: a refresh or a click never moves an item.
 
+#include "core/base/units.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QRectF>
@@ -10,21 +12,14 @@
 
 namespace pomelda {
 
-// Twips of the main window's client area and its screen pixels.
-struct TwipsScale {
-    double perPixelX = 15;  // 1440 / logical DPI
-    double perPixelY = 15;
-    // Pixel for a twips value, held within what a widget can be placed at, so that a wild value
-    // from a file (1e30 mm) cannot overflow the conversion.
-    int toPixelsX(double twips) const;
-    int toPixelsY(double twips) const;
-    QRect toPixels(const QRectF& twips) const;
-};
+// The pixels of a rectangle in twips of the client area. Both edges are rounded, so that
+// neighbouring elements meet without gaps.
+QRect toPixels(const ScreenScale& scale, const QRectF& twips);
 
 // Label1(i): a self-sizing text label with a transparent background.
 class PreviewLabel : public QLabel {
 public:
-    PreviewLabel(int index, TwipsScale scale, QWidget* parent);
+    PreviewLabel(int index, ScreenScale scale, QWidget* parent);
     int index() const { return index_; }
 
     // Caption, font and colour; the label takes the width of its text (in twips).
@@ -40,14 +35,14 @@ public:
 private:
     void place();
     int index_;
-    TwipsScale scale_;
+    ScreenScale scale_;
     QRectF rect_;
 };
 
 // pic1(i): an image box that stretches its picture to its own size.
 class PreviewImage : public QWidget {
 public:
-    PreviewImage(int index, TwipsScale scale, QWidget* parent);
+    PreviewImage(int index, ScreenScale scale, QWidget* parent);
     int index() const { return index_; }
 
     void setPicture(const QImage& image);
@@ -66,7 +61,7 @@ protected:
 
 private:
     int index_;
-    TwipsScale scale_;
+    ScreenScale scale_;
     QRectF rect_;
     QImage image_;
 };

@@ -1,20 +1,19 @@
 #include "widgets/shell/frmMain.h"
 
 #include "core/base/numbers.h"
-#include "core/base/text.h"
-#include "core/base/units.h"
+#include "core/design/card.h"
 #include "core/printer/profile.h"
 #include "core/shell/app_flow.h"
-#include "gui/fonts/fonts.h"
-#include "widgets/shell/qt_platform.h"
 #include "core/shell/settings.h"
-#include "core/shell/sheet_panel.h"
+#include "gui/fonts/fonts.h"
+#include "widgets/design/card_preview.h"
+#include "widgets/design/preview_elements.h"
+#include "widgets/shell/sheet_panel_widget.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,48 +21,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 using pomelda::PanelField;
+using pomelda::ScreenScale;
 
 namespace {
 
 // The client area, in twips.
 constexpr double ClientWidth = 9450;
 constexpr double ClientHeight = 6180;
-
-struct PanelBoxDef {
-    PanelField field;
-    const char* name;
-    const char* caption;
-    double x, y, w;
-    const char* unit;
-};
-
-// The sheet settings panel: the eight boxes, their captions and units; places in twips from the frame's corner.
-constexpr double BoxHeight = 270;
-constexpr PanelBoxDef panelBoxes[pomelda::PanelFieldCount] = {
-    {PanelField::TopMargin, "txtTopMargin", "上余白：", 960, 240, 615, "mm"},
-    {PanelField::LeftMargin, "txtLeftMargin", "左余白：", 960, 600, 615, "mm"},
-    {PanelField::Width, "txtWidth", "名刺幅：", 2880, 240, 615, "mm"},
-    {PanelField::Height, "txtHeight", "名刺高さ：", 2880, 600, 615, "mm"},
-    {PanelField::GapY, "txtGapY", "縦方向名刺間余白：", 5640, 240, 615, "mm"},
-    {PanelField::GapX, "txtGapX", "横方向名刺間余白：", 5640, 600, 615, "mm"},
-    {PanelField::Col, "txtCol", "列数（横枚数）：", 8040, 240, 735, "枚"},
-    {PanelField::Row, "txtRow", "行数（縦枚数）：", 8040, 600, 735, "枚"},
-};
-// A unit stands this far right of its box; a caption ends this far left of its box and may
-// start just right of the unit of the column before.
-constexpr double UnitGap = 45;
-constexpr double UnitWidth = 360;
-constexpr double CaptionGap = 30;
 
 QString q(const char* utf8)
 {
@@ -85,64 +55,33 @@ void DropDownCombo::showPopup()
     QComboBox::showPopup();
 }
 
-// The central widget: the window paints its shapes and lines on it, like the graphical
-// controls they stand for.
-class ClientArea : public QWidget {
-public:
-    explicit ClientArea(frmMain* w) : QWidget(w), win_(w) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        win_->paintClient(p);
-    }
-
-private:
-    frmMain* win_;
-};
-
-namespace {
-
-// The sheet settings frame: light cyan, its caption on the top border line. Painted here rather
-// than styled with a style sheet, because a style sheet on a container stops its children from
-// taking over the window's font.
-class FramePanel : public QGroupBox {
-public:
-    using QGroupBox::QGroupBox;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const QFontMetrics fm = fontMetrics();
-        const int line = fm.height() / 2;
-        p.fillRect(rect(), frmMain::vbColor(frmMain::LightCyan));
-        p.setPen(QColor(0x7a, 0x8a, 0x99));
-        p.drawRect(QRect(0, line, width() - 1, height() - line - 1));
-        const QRect text(8, 0, fm.horizontalAdvance(title()) + 6, fm.height());
-        p.fillRect(text, frmMain::vbColor(frmMain::LightCyan));
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(text, Qt::AlignCenter, title());
-    }
-};
-
-// Text boxes are only 270 twips high: a thin border and little padding let 9 pt text fit. The
-// style sheet goes on each box, which has no children whose font it could disturb.
-const QString boxStyle =
-    QStringLiteral("QLineEdit { border: 1px solid #7a8a99; padding: 0px 2px; background: white; }");
-
-}  // namespace
-
 frmMain::frmMain(pomelda::State& st, QWidget* parent) : QMainWindow(parent), st_(st)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pomelda"));
     setFont(pomelda::uiFont());
 
-    buildClientArea();
+    // The client area: the card preview below everything else, then the panels and buttons.
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->setFixedSize(scale().toPixelsX(ClientWidth), scale().toPixelsY(ClientHeight));
+    setCentralWidget(client_);
+    preview_ = new pomelda::CardPreview(st_, scale(), client_);
+    preview_->setGeometry(0, 0, client_->width(), client_->height());
+    auto* label2 = addLabel(client_, QStringLiteral("Label2"), QStringLiteral("左揃えが設定されています"),
+                            {1080, 3360, 3255, 255});
+    label2->hide();
+
     buildRightPanel();
-    buildSheetPanel();
+    panel_ = new pomelda::SheetPanel(st_, scale(), client_);
+    place(panel_, {120, 3960, 9255, 1695});
+    // An accepted width or height resizes the card at once; the other side stays as shown.
+    panel_->onCardSizeChanged = [this](PanelField f) {
+        pomelda::TwipsRect card = preview_->cardRect();
+        const pomelda::Mm side{f == PanelField::Width ? st_.WidthLabel : st_.HeightLabel};
+        (f == PanelField::Width ? card.width : card.height) = pomelda::toTwips(side).value;
+        preview_->setCardRect(card);
+    };
     buildCommandRow();
     buildHiddenElements();
     buildMenus();
@@ -159,52 +98,21 @@ frmMain::~frmMain()
     }
 }
 
-// ---- Twips and pixels -------------------------------------------------------------------
-
-double frmMain::twipsPerPixelX() const
-{
-    return 1440.0 / logicalDpiX();
-}
-double frmMain::twipsPerPixelY() const
-{
-    return 1440.0 / logicalDpiY();
-}
-pomelda::TwipsScale frmMain::scale() const
-{
-    return {twipsPerPixelX(), twipsPerPixelY()};
-}
-int frmMain::twipsToPixelsX(double twips) const
-{
-    return scale().toPixelsX(twips);
-}
-int frmMain::twipsToPixelsY(double twips) const
-{
-    return scale().toPixelsY(twips);
-}
-double frmMain::pixelsToTwipsX(int px) const
-{
-    return px * twipsPerPixelX();
-}
-double frmMain::pixelsToTwipsY(int px) const
-{
-    return px * twipsPerPixelY();
-}
-
-QPoint frmMain::twipsToPixels(QPointF twips) const
-{
-    return {twipsToPixelsX(twips.x()), twipsToPixelsY(twips.y())};
-}
-
-QRect frmMain::twipsToPixels(const QRectF& twips) const
-{
-    return scale().toPixels(twips);
-}
-
 // ---- Building the window ------------------------------------------------------------------
+
+ScreenScale frmMain::scale() const
+{
+    return {1440.0 / logicalDpiX(), 1440.0 / logicalDpiY()};
+}
+
+QLineEdit* frmMain::panelBox(PanelField f) const
+{
+    return panel_->box(f);
+}
 
 void frmMain::place(QWidget* w, QRectF twips)
 {
-    w->setGeometry(twipsToPixels(twips));
+    w->setGeometry(pomelda::toPixels(scale(), twips));
 }
 
 QLabel* frmMain::addLabel(QWidget* parent, const QString& name, const QString& text, QRectF twips)
@@ -221,38 +129,6 @@ QPushButton* frmMain::addButton(const QString& name, const QString& text, QRectF
     b->setObjectName(name);
     place(b, twips);
     return b;
-}
-
-QRectF frmMain::shape1Twips() const
-{
-    return {0, 3720, 9445, 2710};
-}
-QRectF frmMain::shape2Twips() const
-{
-    return {5950, 0, 3500, 3735};
-}
-
-void frmMain::setShp0Size(double widthTwips, double heightTwips)
-{
-    shp0_.setSize({widthTwips, heightTwips});
-    client_->update();
-}
-
-void frmMain::buildClientArea()
-{
-    client_ = new ClientArea(this);
-    client_->setObjectName(QStringLiteral("client"));
-    client_->setFixedSize(twipsToPixelsX(ClientWidth), twipsToPixelsY(ClientHeight));
-    setCentralWidget(client_);
-
-    // Label1(0) and pic1(0): the first elements of the preview arrays, hidden until used.
-    label1(0);
-    pic1(0);
-    lin1(0);
-
-    auto* label2 = addLabel(client_, QStringLiteral("Label2"), QStringLiteral("左揃えが設定されています"),
-                            {1080, 3360, 3255, 255});
-    label2->hide();
 }
 
 void frmMain::buildRightPanel()
@@ -289,7 +165,7 @@ void frmMain::buildRightPanel()
         if (h > 0) {
             l->resize(l->width(), h);
         }
-        y += pixelsToTwipsY(l->height()) + 90;
+        y += scale().toTwipsY(l->height()) + 90;
     }
     addLabel(client_, QStringLiteral("lblCount"), QString(), {6240, 2760, 1560, 255});
     addLabel(client_, indexed("lblMsg", 6), QString(), {7920, 2760, 1410, 255});
@@ -297,45 +173,6 @@ void frmMain::buildRightPanel()
     addButton(QStringLiteral("cmdAddLabel"), QStringLiteral("文字列追加"), {6000, 3240, 1095, 375});
     addButton(QStringLiteral("cmdAddPic"), QStringLiteral("画像追加"), {7140, 3240, 1095, 375});
     addButton(QStringLiteral("cmdAddLin"), QStringLiteral("直線追加"), {8280, 3240, 1095, 375});
-}
-
-void frmMain::buildSheetPanel()
-{
-    framPaper_ = new FramePanel(QStringLiteral("台紙設定"), client_);
-    framPaper_->setObjectName(QStringLiteral("framPaper"));
-    place(framPaper_, {120, 3960, 9255, 1695});
-
-    for (const PanelBoxDef& s : panelBoxes) {
-        const QString name = q(s.name);
-        auto* box = new QLineEdit(framPaper_);
-        box->setObjectName(name);
-        box->setStyleSheet(boxStyle);
-        place(box, {s.x, s.y, s.w, BoxHeight});
-        boxes_[static_cast<size_t>(s.field)] = box;
-        const PanelField f = s.field;
-        connect(box, &QLineEdit::textChanged, this,
-                [this, f](const QString& text) { pomelda::panelChanged(st_, f, text.toStdString()); });
-
-        // The caption may use the room between the unit of the column to the left and the box.
-        double captionLeft = 45;
-        for (const PanelBoxDef& o : panelBoxes) {
-            if (o.x < s.x) {
-                captionLeft = std::max(captionLeft, o.x + o.w + UnitGap + UnitWidth + 15);
-            }
-        }
-        const QString base = QStringLiteral("lbl") + name.mid(3);
-        auto* cap =
-            addLabel(framPaper_, base, q(s.caption), {captionLeft, s.y, s.x - CaptionGap - captionLeft, BoxHeight});
-        cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* unit = addLabel(framPaper_, base + QStringLiteral("Unit"), q(s.unit),
-                              {s.x + s.w + UnitGap, s.y, UnitWidth, BoxHeight});
-        unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    addLabel(framPaper_, indexed("lblNote", 0), QStringLiteral("※プリンタの機種によっては位置がずれる場合があります。"),
-             {1560, 1080, 7600, 240});
-    addLabel(framPaper_, indexed("lblNote", 1),
-             QStringLiteral("   その場合はメニューの[ﾌﾟﾘﾝﾀ設定]－[基準位置の検出・設定]で調節してください。"),
-             {1560, 1320, 7600, 240});
 }
 
 void frmMain::buildCommandRow()
@@ -399,67 +236,6 @@ void frmMain::buildMenus()
     add(mnuOrder_, "miQuit", "中止");
 }
 
-// ---- Preview elements -----------------------------------------------------------------
-
-pomelda::PreviewLabel* frmMain::label1(int i)
-{
-    while (static_cast<int>(label1_.size()) <= i) {
-        const int n = static_cast<int>(label1_.size());
-        auto* l = new pomelda::PreviewLabel(n, scale(), client_);
-        l->setObjectName(indexed("Label1", n));
-        label1_.push_back(l);
-    }
-    return label1_[static_cast<size_t>(i)];
-}
-
-pomelda::PreviewImage* frmMain::pic1(int i)
-{
-    while (static_cast<int>(pic1_.size()) <= i) {
-        const int n = static_cast<int>(pic1_.size());
-        auto* p = new pomelda::PreviewImage(n, scale(), client_);
-        p->setObjectName(indexed("pic1", n));
-        pic1_.push_back(p);
-    }
-    return pic1_[static_cast<size_t>(i)];
-}
-
-frmMain::LineElement& frmMain::lin1(int i)
-{
-    if (static_cast<int>(lin1_.size()) <= i) {
-        lin1_.resize(static_cast<size_t>(i) + 1);
-    }
-    return lin1_[static_cast<size_t>(i)];
-}
-
-QColor frmMain::vbColor(int32_t c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-void frmMain::paintClient(QPainter& p)
-{
-    p.fillRect(client_->rect(), Qt::white);
-    const QColor cyan = vbColor(LightCyan);
-    p.fillRect(twipsToPixels(shape1Twips()), cyan);
-    p.fillRect(twipsToPixels(shape2Twips()), cyan);
-
-    // The card: a black outline inside its rectangle, as a shape control draws it.
-    const QRect card = twipsToPixels(shp0_);
-    if (card.width() > 0 && card.height() > 0) {
-        p.setPen(QPen(Qt::black, 0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(card.adjusted(0, 0, -1, -1));
-    }
-
-    for (const LineElement& l : lin1_) {
-        if (!l.visible) {
-            continue;
-        }
-        p.setPen(QPen(vbColor(l.color), std::max(1, l.width), Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(twipsToPixels(l.p1), twipsToPixels(l.p2));
-    }
-}
-
 // ---- Start-up ---------------------------------------------------------------------------
 
 void frmMain::centreOnScreen()
@@ -471,39 +247,36 @@ void frmMain::centreOnScreen()
     const QRect g = s->geometry();
     const QSize sz = frameGeometry().size();
     const int left = g.x() + (g.width() - sz.width()) / 2;
-    const int top = g.y() + (g.height() - sz.height()) / 2 - twipsToPixelsY(180);
+    const int top = g.y() + (g.height() - sz.height()) / 2 - scale().toPixelsY(180);
     move(left, top);
 }
 
 bool frmMain::load(const QString& programFolder)
 {
-    // 1. The debug read-outs are never seen.
+    // The debug read-outs are never seen.
     for (int i = 0; i <= 10; ++i) {
         if (auto* l = findChild<QLabel*>(indexed("lblDbg", i))) {
             l->hide();
         }
     }
-    // 2. The program's folder becomes the current folder.
     QDir::setCurrent(programFolder);
     st_.folder = QDir(programFolder).absolutePath().toStdString();
-    // 3.-5., 11. The settings-and-history file.
     pomelda::readSettings(st_);
-    // 6. Centre the window, 180 twips above the middle of the screen.
+    // 180 twips above the middle of the screen.
     centreOnScreen();
     st_.stsLine = 0;
-    // 7. The key tables are constants of the core. Key preview: F1 is seen whichever control
-    //    has the focus.
+    // Key preview: F1 is seen whichever control has the focus.
     if (!keyPreview_) {
         qApp->installEventFilter(this);
         keyPreview_ = true;
     }
-    // 8.-9. Printer profile, layout, barcode check.
+    // The printer profile, then the layout (read net of the profile's offsets), then the
+    // barcode check.
     if (!pomelda::startupLoad(st_)) {
-        ended_ = true;
         return false;
     }
-    // 10. Draw and show. The window's frame is known only once it is shown: centre it again
-    //     with the frame counted, as the window's outer size is what the rule centres.
+    // The window's frame is known only once it is shown: centre it again with the frame
+    // counted, since the window's outer size is what is centred.
     dspData();
     show();
     centreOnScreen();
@@ -526,16 +299,25 @@ void frmMain::clrData()
     const int numPic = st_.NumPic;
     const int numLin = st_.NumLin;
     pomelda::clrData(st_);
-    for (int i = 0; i < numStr && i < label1Count(); ++i) {
-        label1_[static_cast<size_t>(i)]->hide();
-    }
-    for (int i = 0; i < numPic && i < pic1Count(); ++i) {
-        pic1_[static_cast<size_t>(i)]->hide();
-    }
-    for (int i = 0; i < numLin && i < lin1Count(); ++i) {
-        lin1_[static_cast<size_t>(i)].visible = false;
-    }
-    client_->update();
+    preview_->hideItems(numStr, numPic, numLin);
+}
+
+void frmMain::dspData()
+{
+    putDbg(st_, "Enter dspData");
+    putDbg(st_, "NextX = " + pomelda::fmtGeneral(st_.NextX) + ", NextY = " + pomelda::fmtGeneral(st_.NextY));
+    putDbg(st_, "yy0 = " + pomelda::fmtGeneral(st_.yy0) + ", AdjustY = " + pomelda::fmtGeneral(st_.AdjustY));
+    panel_->fill();
+    // The card rectangle follows the boxes, without a limit.
+    preview_->setCardRect(pomelda::cardRectFromPanel(st_));
+    preview_->showStrings();
+    preview_->showPictures();
+    preview_->showLines();
+    setChooserText(cboFName_, st_.XNameQrn);
+    setChooserText(cboPrn_, st_.XNamePrn);
+    prnListShown_ = false;
+    // The box fills above set flgChange; a refresh leaves the layout unchanged.
+    st_.flgChange = 0;
 }
 
 // ---- Printer chooser --------------------------------------------------------------------
@@ -567,19 +349,9 @@ void frmMain::cboPrnActivated(int index)
 
 // ---- Leaving ----------------------------------------------------------------------------
 
-bool frmMain::programEnded() const
-{
-    if (ended_) {
-        return true;
-    }
-    const auto* qp = dynamic_cast<const pomelda::QtPlatform*>(st_.ui);
-    return qp && qp->ended();
-}
-
 bool frmMain::runExit()
 {
     if (pomelda::exitRequested(st_) == pomelda::ExitOutcome::Ended) {
-        ended_ = true;
         return true;
     }
     openNameDialog();
@@ -597,76 +369,8 @@ void frmMain::keyF1()
     runExit();
 }
 
-// ---- Sheet panel keys ----------------------------------------------------------------------
-
-bool frmMain::panelKeyPress(QLineEdit* box, QKeyEvent* key)
-{
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        // Down the first column of boxes, then the next, and back to the first.
-        const auto it = std::find(boxes_.begin(), boxes_.end(), box);
-        const size_t next = (static_cast<size_t>(it - boxes_.begin()) + 1) % boxes_.size();
-        boxes_[next]->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    // Overtype: a typed character replaces the one after the caret.
-    const QString text = key->text();
-    const bool printable = !text.isEmpty() && text.at(0).unicode() >= 32 &&
-                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (printable && !box->hasSelectedText() && box->cursorPosition() < box->text().size()) {
-        box->setSelection(box->cursorPosition(), 1);
-    }
-    return false;
-}
-
-void frmMain::panelFocusOut(QLineEdit* box, Qt::FocusReason reason)
-{
-    const bool width = box == panelBox(PanelField::Width);
-    if (!width && box != panelBox(PanelField::Height)) {
-        return;
-    }
-    // Another window taking the focus (a message box, a menu) is no leaving of the box; and
-    // while one size box is taking the focus back, the other is not checked, or two refused
-    // boxes would pull the focus to and fro for ever.
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-        (focusReturn_ != nullptr && focusReturn_ != box)) {
-        return;
-    }
-    const float limit = width ? 102.0f : 63.0f;
-    const std::string text = box->text().toStdString();
-    const std::optional<float> v = pomelda::toSingle(pomelda::trimSpaces(text));
-    if (v && *v <= limit) {
-        if (width) {
-            setShp0Size(*v * pomelda::TwipPerMm, shp0_.height());
-            st_.WidthLabel = *v;
-        } else {
-            setShp0Size(shp0_.width(), *v * pomelda::TwipPerMm);
-            st_.HeightLabel = *v;
-        }
-        st_.flgChange = 1;
-        return;
-    }
-    focusReturn_ = box;
-    if (v) {
-        st_.ui->msgBox("値が大きすぎます。");
-    }
-    // The focus comes back once the event that took it away is over.
-    QTimer::singleShot(0, box, [this, box] {
-        box->setFocus(Qt::OtherFocusReason);
-        focusReturn_ = nullptr;
-    });
-}
-
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (auto* box = qobject_cast<QLineEdit*>(watched);
-        box && std::find(boxes_.begin(), boxes_.end(), box) != boxes_.end()) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1) {
-            return panelKeyPress(box, static_cast<QKeyEvent*>(event));
-        }
-        if (event->type() == QEvent::FocusOut) {
-            panelFocusOut(box, static_cast<QFocusEvent*>(event)->reason());
-        }
-    }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
@@ -684,7 +388,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 void frmMain::closeEvent(QCloseEvent* event)
 {
     // The close box leaves the way F1 does; an end of the program closes the window too.
-    if (programEnded() || runExit()) {
+    if (st_.programEnded || runExit()) {
         event->accept();
     } else {
         event->ignore();

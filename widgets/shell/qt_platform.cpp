@@ -42,7 +42,6 @@ bool QtPlatform::askYesNo(const std::string& text)
 
 void QtPlatform::endProgram()
 {
-    ended_ = true;
     if (window_) {
         window_->close();
     }

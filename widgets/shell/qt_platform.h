@@ -17,14 +17,12 @@ public:
     void msgBox(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
     // Closes the main window and leaves the event loop. Before the loop has started (an end
-    // during start-up) leaving it does nothing, so main() asks ended() instead.
+    // during start-up) leaving it does nothing, so main() asks the state whether the program
+    // has ended instead.
     void endProgram() override;
-
-    bool ended() const { return ended_; }
 
 private:
     QPointer<QWidget> window_;
-    bool ended_ = false;
 };
 
 }  // namespace pomelda
