@@ -1,0 +1,149 @@
+#include "core/shell/program_folder.h"
+
+#include "core/base/textfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pomelda {
+
+namespace {
+
+// The shipped files are a few kilobytes; anything far larger is not one of them.
+constexpr size_t MaxShippedBytes = 64u << 20;
+
+bool isAbsolute(const std::string& p)
+{
+    return !p.empty() && p[0] == '/';
+}
+
+std::string withoutTrailingSlashes(std::string p)
+{
+    while (p.size() > 1 && p.back() == '/') {
+        p.pop_back();
+    }
+    return p;
+}
+
+bool entryExists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;  // a dangling link is something the user put there
+}
+
+bool mayWrite(const std::string& folder)
+{
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string reason(int err)
+{
+    return std::string("（") + std::strerror(err) + "）";
+}
+
+// Creates the folder and any missing parents, private to the user as the XDG rules ask. Returns
+// 0 or the errno of the failure.
+int makeFolders(const std::string& folder)
+{
+    for (size_t pos = 1; pos <= folder.size(); ++pos) {
+        if (pos != folder.size() && folder[pos] != '/') {
+            continue;
+        }
+        const std::string prefix = folder.substr(0, pos);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        return errno;
+    }
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// Copies the file `name` between the folders unless something of that name is there already. The copy is written whole
+// under a staging name and then linked to its name, so that the name never shows a part of the file and an existing
+// file is never replaced, not even one made meanwhile. Returns an error text or "".
+std::string seedFile(const std::string& name, const std::string& fromFolder, const std::string& toFolder)
+{
+    const std::string from = fromFolder + "/" + name;
+    const std::string to = toFolder + "/" + name;
+    const std::string cannot = name + " をフォルダ " + toFolder + " にコピーできません";
+    if (entryExists(to)) {
+        return "";
+    }
+    std::string bytes;
+    switch (readRegularFile(from, bytes, MaxShippedBytes)) {
+    case ReadStatus::Ok: break;
+    case ReadStatus::Missing: return "";
+    case ReadStatus::Unreadable: return "付属のファイル " + from + " を読めません。";
+    }
+    const std::string staging = to + ".tmp-seed";
+    const WriteResult w = writeFileAtomic(staging, bytes);
+    if (!w.ok()) {
+        return cannot + reason(w.err) + "。";
+    }
+    int err = 0;
+    // On a file system without hard links, rename, having looked once more that no file came.
+    if (::link(staging.c_str(), to.c_str()) != 0 && errno != EEXIST && !entryExists(to) &&
+        ::rename(staging.c_str(), to.c_str()) != 0) {
+        err = errno;
+    }
+    ::unlink(staging.c_str());
+    return err == 0 ? "" : cannot + reason(err) + "。";
+}
+
+}  // namespace
+
+std::string userDataFolder(const FolderEnv& env)
+{
+    if (isAbsolute(env.xdgDataHome)) {
+        return withoutTrailingSlashes(env.xdgDataHome) + "/pomelda";
+    }
+    if (isAbsolute(env.home)) {
+        return withoutTrailingSlashes(env.home) + "/.local/share/pomelda";
+    }
+    return "";
+}
+
+ProgramFolder chooseProgramFolder(const std::string& exeFolder, const FolderEnv& env, const std::string& shippedFolder)
+{
+    ProgramFolder r;
+    const bool holdsFiles =
+        !exeFolder.empty() && (fileExists(exeFolder + "/Sample.qrn") || fileExists(exeFolder + "/Quarn.hst"));
+    if (holdsFiles && mayWrite(exeFolder)) {
+        r.folder = exeFolder;
+        r.portable = true;
+        return r;
+    }
+
+    const std::string folder = userDataFolder(env);
+    if (folder.empty()) {
+        r.error = "ファイルを置くフォルダが決まりません。環境変数 HOME（または XDG_DATA_HOME）に"
+                  "ホームフォルダを絶対パスで設定してください。";
+        return r;
+    }
+    if (int err = makeFolders(folder)) {
+        r.error = "ファイルを置くフォルダ " + folder + " を作れません" + reason(err) + "。";
+        return r;
+    }
+    if (!mayWrite(folder)) {
+        r.error = "ファイルを置くフォルダ " + folder + " に書き込めません。";
+        return r;
+    }
+    // A copy that holds its files in a folder that may not be written ships them there.
+    const std::string from = holdsFiles ? exeFolder : shippedFolder;
+    for (const char* name : ShippedFiles) {
+        std::string err = seedFile(name, from, folder);
+        if (!err.empty()) {
+            r.error = err;
+            return r;
+        }
+    }
+    r.folder = folder;
+    return r;
+}
+
+}  // namespace pomelda
