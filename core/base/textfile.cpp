@@ -200,15 +200,14 @@ WriteResult failed(WriteResult::Status status, int err)
 }
 
 // Rewrites the open file `fd` (of `size` bytes) in place, as a direct write does. Room for a
-// longer content is reserved first, so that a full disk fails before any byte has changed.
+// longer content is reserved first (where the file system can), so that a full disk fails
+// before any byte has changed.
 WriteResult rewriteInPlace(int fd, off_t size, const std::string& path, std::string_view bytes, WriteFaults* faults)
 {
     const auto newSize = static_cast<off_t>(bytes.size());
-    if (newSize > size) {
-        const int err = ::posix_fallocate(fd, size, newSize - size);
-        if (err == ENOSPC || err == EDQUOT || err == EFBIG) {
-            return failed(WriteResult::WriteFailed, err);
-        }
+    if (newSize > size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, size, newSize - size) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+        return failed(WriteResult::WriteFailed, errno);
     }
     if (::lseek(fd, 0, SEEK_SET) != 0) {
         return failed(WriteResult::WriteFailed, errno);
