@@ -46,7 +46,7 @@ void DebugLog::start(const std::string& path)
 
 void DebugLog::put(std::string_view text) const
 {
-    if (!on()) {
+    if (!on_ || givenUp_) {
         return;
     }
     std::string line = "\"";

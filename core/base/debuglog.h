@@ -11,7 +11,7 @@ class DebugLog {
 public:
     // Switches the log on, empties (or creates) the file at `path` and writes "DBG0".
     void start(const std::string& path);
-    bool on() const { return on_ && !givenUp_; }
+    bool on() const { return on_; }
     // Appends `text` between double quotes as one CR LF line, in code page 932. Does nothing
     // while the log is off. A log that cannot be written is given up silently: tracing must
     // never stop the program's real work. The log is written only into a plain file of its own:

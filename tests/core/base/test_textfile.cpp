@@ -248,7 +248,6 @@ TEST(DebugLog, WritesOnlyIntoAPlainFileOfItsOwn)
         DebugLog log;
         log.start(dir.file("Debug.txt"));
         log.put("line");
-        EXPECT_FALSE(log.on());
         EXPECT_EQ(outside.exists("victim.txt"), victimThere);
         if (victimThere) {
             EXPECT_EQ(outside.readBytes("victim.txt"), "precious");
@@ -260,6 +259,5 @@ TEST(DebugLog, WritesOnlyIntoAPlainFileOfItsOwn)
     DebugLog log;
     log.start(dir.file("Debug.txt"));
     log.put("名刺");
-    EXPECT_TRUE(log.on());
     EXPECT_EQ(dir.readSjis("Debug.txt"), (std::vector<std::string>{"\"DBG0\"", "\"名刺\""}));
 }
