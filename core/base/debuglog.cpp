@@ -2,32 +2,71 @@
 
 #include "core/base/sjis.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pomelda {
+
+int DebugLog::open(bool empty) const
+{
+    // No O_TRUNC: the file is emptied only once it is known to be a plain file.
+    const int fd =
+        ::open(path_.c_str(),
+               O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (empty ? 0 : O_APPEND), 0666);
+    if (fd < 0) {
+        // ELOOP: a symbolic link; ENXIO: a FIFO nobody reads. Anything else (a full disk, a
+        // folder that refuses) may pass, and costs only this line.
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR) {
+            givenUp_ = true;
+        }
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1 || (empty && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        givenUp_ = true;
+        return -1;
+    }
+    return fd;
+}
 
 void DebugLog::start(const std::string& path)
 {
     on_ = true;
+    givenUp_ = false;
     path_ = path;
-    if (FILE* f = std::fopen(path_.c_str(), "wb")) {
-        std::fclose(f);
+    const int fd = open(true);
+    if (fd >= 0) {
+        ::close(fd);
     }
     put("DBG0");
 }
 
 void DebugLog::put(std::string_view text) const
 {
-    if (!on_) {
+    if (!on_ || givenUp_) {
         return;
     }
     std::string line = "\"";
     utf8ToCp932(text, line);
     line += "\"\r\n";
-    if (FILE* f = std::fopen(path_.c_str(), "ab")) {
-        std::fwrite(line.data(), 1, line.size(), f);
-        std::fclose(f);
+    const int fd = open(false);
+    if (fd < 0) {
+        return;
     }
+    for (const char* p = line.data(); p < line.data() + line.size();) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(line.data() + line.size() - p));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        p += n;
+    }
+    ::close(fd);
 }
 
 }  // namespace pomelda

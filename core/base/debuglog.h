@@ -14,11 +14,19 @@ public:
     bool on() const { return on_; }
     // Appends `text` between double quotes as one CR LF line, in code page 932. Does nothing
     // while the log is off. A log that cannot be written is given up silently: tracing must
-    // never stop the program's real work.
+    // never stop the program's real work. The log is written only into a plain file of its own:
+    // a symbolic link, a second hard link, a FIFO or a device of that name gives the trace up
+    // for the rest of the run, so that tracing never writes outside the program's folder nor
+    // waits for a reader.
     void put(std::string_view text) const;
 
 private:
+    // Opens the log for writing, appending or emptying it; -1 (and the trace given up) when the
+    // name is not a plain file of its own.
+    int open(bool empty) const;
+
     bool on_ = false;
+    mutable bool givenUp_ = false;
     std::string path_;
 };
 

@@ -1,11 +1,11 @@
 #include "core/base/save_text.h"
 
+#include "core/base/folder.h"
 #include "core/base/sjis.h"
 #include "core/base/text.h"
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 
 namespace pomelda {
 
@@ -29,8 +29,7 @@ bool encodeForSave(Platform* ui, std::string_view text, std::string& bytes)
     if (unique.size() > 20) {
         list += " …";
     }
-    std::string question = "次の文字はShift_JISで保存できません。\r\n" + list +
-                           "\r\n「?」に置き換えて保存しますか？";
+    std::string question = "次の文字はShift_JISで保存できません。\r\n" + list + "\r\n「?」に置き換えて保存しますか？";
     return ui && ui->askYesNo(question);
 }
 
@@ -41,8 +40,11 @@ bool saveText(Platform* ui, const std::string& folder, const std::string& name, 
     if (!encodeForSave(ui, text, bytes)) {
         return false;
     }
-    const WriteResult r = isBareFileName(name) ? writeFileAtomic(folder + "/" + name + ext, bytes, faults)
-                                               : WriteResult{WriteResult::OpenFailed, EINVAL};
+    // An existing file whose extension differs only in letter case is the one rewritten, so
+    // that a save never puts a second file beside the one that was loaded.
+    const WriteResult r = isBareFileName(name)
+                              ? writeFileAtomic(folder + "/" + programFileName(folder, name, ext), bytes, faults)
+                              : WriteResult{WriteResult::OpenFailed, EINVAL};
     if (r.ok()) {
         return true;
     }

@@ -63,9 +63,22 @@ struct WriteResult {
     bool ok() const { return status == Ok; }
 };
 
-// Writes the bytes to a new file beside `path`, flushes it to disk and renames it over `path`.
-// On any failure the temporary file is removed and `path` is left exactly as it was. `faults`
-// sees the content line by line (lines end with LF).
+// What a save may write in place of `path`: a temporary file named `path` (or, for a symbolic
+// link, its target) followed by this infix and six letters or digits.
+inline constexpr std::string_view SaveTempInfix = ".tmp-";
+
+// Saves the bytes as `path` with the protection a direct write would have, and never leaves
+// half a file as a rule:
+// - an existing file that this user may not write (or that is not a regular file) is an open
+//   failure, and nothing is written;
+// - a symbolic link is written through: its target is replaced and the link stays a link;
+// - the bytes go to a temporary file beside the target, which is flushed to disk, given the
+//   old file's permission bits (and owner and group where the process may set them) and then
+//   renamed over the target. On any failure it is removed and the target is left as it was.
+// - When the folder lets no temporary file be made (no permission) but the existing file may
+//   be written, the file is rewritten in place instead, as a direct write would do. That way is
+//   not atomic: a failure part way through leaves a damaged file.
+// `faults` sees the content line by line (lines end with LF).
 WriteResult writeFileAtomic(const std::string& path, std::string_view bytes, WriteFaults* faults = nullptr);
 
 // The same for already encoded lines, each followed by CR LF.

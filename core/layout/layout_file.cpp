@@ -373,7 +373,8 @@ bool ReadXX(State& st)
 {
     emptyForLoad(st);
     TextLines file;
-    while (!(isBareFileName(st.XNameQrn) && readText(st.path(st.XNameQrn + ".qrn"), file))) {
+    while (!(isBareFileName(st.XNameQrn) &&
+             readText(st.path(programFileName(st.folder, st.XNameQrn, ".qrn")), file))) {
         st.ui->msgBox(st.XNameQrn + ".qrn がありません(2)");
         if (st.XNameQrn == "Sample") {
             endProgram(st);

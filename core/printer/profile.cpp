@@ -30,7 +30,9 @@ void setParaPrn(State& st, std::string_view Str1)
 bool loadProfile(State& st)
 {
     std::vector<std::string> lines;
-    while (!(isBareFileName(st.XNamePrn) && readTextLines(st.path(st.XNamePrn + ".Prn"), lines))) {
+    // The chooser lists profiles whatever the letter case of ".Prn", so one chosen that way loads.
+    while (!(isBareFileName(st.XNamePrn) &&
+             readTextLines(st.path(programFileName(st.folder, st.XNamePrn, ".Prn")), lines))) {
         st.ui->msgBox(st.XNamePrn + ".Prn がありません(2)");
         if (st.XNamePrn == DefaultPrn) {
             endProgram(st);
@@ -59,35 +61,11 @@ bool writeProfile(State& st)
                     "プリンタ設定ファイルの保存に失敗しました。");
 }
 
-std::vector<std::string> listFolder(const std::string& folder, std::string_view ext, bool ignoreCase)
+std::vector<std::string> listFolder(const std::string& folder, std::string_view ext, bool /*ignoreCase*/)
 {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) {
-        return names;
-    }
-    auto lower = [](std::string_view v) {
-        std::string r(v);
-        for (char& c : r) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-        }
-        return r;
-    };
-    const std::string want = ignoreCase ? lower(ext) : std::string(ext);
-    while (dirent* e = ::readdir(d)) {
-        std::string_view name = e->d_name;
-        if (name == "." || name == ".." || name.size() < ext.size()) {
-            continue;
-        }
-        std::string_view tail = name.substr(name.size() - ext.size());
-        if ((ignoreCase ? lower(tail) : std::string(tail)) == want) {
-            names.emplace_back(name.substr(0, name.size() - ext.size()));
-        }
-    }
-    ::closedir(d);
-    return names;
+    // Always without regard to case: the loaders find a file in the same way, so every name
+    // listed is one that loads.
+    return namesWithExtension(folder, ext);
 }
 
 std::vector<std::string> cboPrnDropDown(State& st)

@@ -1,5 +1,6 @@
 #include "core/shell/app_flow.h"
 
+#include "core/base/folder.h"
 #include "core/layout/layout_file.h"
 #include "core/printer/profile.h"
 #include "core/shell/settings.h"
@@ -8,6 +9,8 @@ namespace pomelda {
 
 bool startupLoad(State& st)
 {
+    // A save killed part way leaves its temporary file; the next start sweeps it away.
+    removeStaleTempFiles(st.folder);
     if (!loadProfile(st)) {
         return false;
     }

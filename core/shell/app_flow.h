@@ -7,9 +7,9 @@ namespace pomelda {
 
 inline constexpr const char* SaveQuestion = "データが変更されています。現在のデータを保存しますか？";
 
-// Loads the printer profile and then the layout (the layout's margins are read net of the
-// profile's offsets), and checks the barcode items. Returns false when the program has been
-// ended on the way.
+// Removes the temporary files that interrupted saves left behind, loads the printer profile and then the layout (the
+// layout's margins are read net of the profile's offsets), and checks the barcode items. Returns false when the program
+// has been ended on the way.
 bool startupLoad(State& st);
 
 enum class ExitOutcome {

@@ -3,7 +3,6 @@
 #include "core/base/textfile.h"
 
 #include <gtest/gtest.h>
-
 #include <iconv.h>
 
 using namespace pomelda;
@@ -52,12 +51,23 @@ TEST(ShiftJis, RoundTripsTheCharactersCodePage932Adds)
 
 TEST(ShiftJis, InvalidBytesNeverStopDecoding)
 {
-    // A lone lead byte, an undefined byte and a lead byte at the very end.
-    std::string bytes = std::string("a\x81") + "b\xFF" + "\x82\xA0" + "c\x88";
-    std::string text = cp932ToUtf8(bytes);
-    EXPECT_EQ(text.front(), 'a');
-    EXPECT_NE(text.find("c"), std::string::npos);
-    EXPECT_NE(text.find("\xEF\xBF\xBD"), std::string::npos);
+    // Each byte that starts no character becomes one U+FFFD, and decoding goes on with the very
+    // next byte, which may itself start a character.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"a lead byte before a byte that cannot follow it", "a\x81 b", "a\uFFFD b"},
+        {"a lead byte and a trail byte that make no character", "\x85\x40", "\uFFFD@"},
+        {"bytes that are neither a character nor a lead byte", "\x80\xA0\xFD\xFF", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"a lead byte at the very end", "c\x88", "c\uFFFD"},
+        {"a lead byte before a line end", "\x88\r\n\x82\xA0", "\uFFFD\r\nあ"},
+        {"an undefined byte before a valid pair", "\xFF\x82\xA0", "\uFFFDあ"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp932ToUtf8(c.bytes), c.text) << c.name;
+    }
 }
 
 TEST(ShiftJis, NamesWhatItCannotEncode)
@@ -92,18 +102,25 @@ bool iconvConvert(const char* to, const char* from, const std::string& in, std::
 
 TEST(ShiftJis, AgreesWithTheSystemConverterOnEveryCode)
 {
-    int decoded = 0;
+    // Every pair the reference converts is compared, those decoding to U+FFxx included: the
+    // full-width forms (Ａ, ！, ￥) and a half-width katakana followed by any byte.
+    int decoded = 0, fullWidth = 0, halfWidth = 0;
     for (int lead = 0x80; lead < 0x100; ++lead) {
         for (int trail = 0x40; trail < 0x100; ++trail) {
             const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
             std::string ref;
-            if (iconvConvert("UTF-8", "CP932", pair, ref) && ref.find('\xEF') != 0) {
+            if (iconvConvert("UTF-8", "CP932", pair, ref)) {
                 ASSERT_EQ(cp932ToUtf8(pair), ref) << std::hex << lead << " " << trail;
                 ++decoded;
+                if (ref[0] == '\xEF') {
+                    ++(isCp932LeadByte(static_cast<unsigned char>(lead)) ? fullWidth : halfWidth);
+                }
             }
         }
     }
-    EXPECT_GT(decoded, 7000);
+    EXPECT_GT(decoded, 17000);
+    EXPECT_GE(fullWidth, 173);
+    EXPECT_GE(halfWidth, 63 * 127);  // 63 katakana, each before every byte the pair allows
     for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF) {
             continue;

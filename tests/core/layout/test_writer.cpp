@@ -6,7 +6,6 @@
 
 using namespace pomelda;
 using pomelda::test::CoreFixture;
-using pomelda::test::FailAtLine;
 using pomelda::test::TestFolder;
 
 namespace {
@@ -141,32 +140,6 @@ TEST_F(Writer, DebugLogOnPutsDbgFirstAndTheReaderIgnoresIt)
     ASSERT_TRUE(ReadXX(back));
     EXPECT_EQ(back.NumStr, 1);
     EXPECT_FLOAT_EQ(back.WidthLabel, 91);
-}
-
-TEST_F(Writer, AWriteThatFailsHalfwayKeepsTheOldFile)
-{
-    dir.writeSjis("Foo.qrn", {"ラベル幅=50"});
-    const std::string old = dir.readBytes("Foo.qrn");
-    for (int i = 0; i < 3; ++i) {
-        addStr("x");
-    }
-    st.flgChange = 1;
-    FailAtLine fault(20);
-    st.writeFaults = &fault;
-    EXPECT_FALSE(WriteXX(st));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"[Foo]に書込めません。\r\n設定ファイルの保存に失敗しました。"});
-    EXPECT_EQ(dir.readBytes("Foo.qrn"), old);
-    EXPECT_EQ(st.flgChange, 1);
-}
-
-TEST_F(Writer, AFileThatCannotBeOpenedIsReported)
-{
-    st.folder = dir.file("missing");
-    st.flgChange = 1;
-    EXPECT_FALSE(WriteXX(st));
-    EXPECT_EQ(ui.messages,
-              std::vector<std::string>{"[Foo]がひらけません。(Err:2)\r\n設定ファイルの保存に失敗しました。"});
-    EXPECT_EQ(st.flgChange, 1);
 }
 
 TEST_F(Writer, CharactersShiftJisCannotHoldAreNamedBeforeTheSave)

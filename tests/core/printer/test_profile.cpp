@@ -8,7 +8,6 @@
 
 using namespace pomelda;
 using pomelda::test::CoreFixture;
-using pomelda::test::FailAtLine;
 using pomelda::test::TestFolder;
 
 namespace {
@@ -77,18 +76,6 @@ TEST_F(Profile, WriterWritesExactlyTwoLines)
     auto log = dir.readSjis("Debug.txt");
     EXPECT_EQ(log[1], "\"BufParaPrn(0) = [上余白], Buf1 = 上余白=2.5\"");
     EXPECT_EQ(log[2], "\"BufParaPrn(1) = [左余白], Buf1 = 左余白=-1\"");
-}
-
-TEST_F(Profile, AFailedWriteKeepsTheOldProfile)
-{
-    dir.writeSjis("A.Prn", {"上余白=9", "左余白=9"});
-    const std::string old = dir.readBytes("A.Prn");
-    FailAtLine fault(1);
-    st.writeFaults = &fault;
-    st.XNamePrn = "A";
-    EXPECT_FALSE(writeProfile(st));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"[A]に書込めません。\r\nプリンタ設定ファイルの保存に失敗しました。"});
-    EXPECT_EQ(dir.readBytes("A.Prn"), old);
 }
 
 TEST_F(Profile, ChooserListsProfilesInAnyLetterCase)

@@ -1,14 +1,15 @@
-#include "core/shell/app_flow.h"
-
 #include "core/layout/layout_file.h"
+#include "core/printer/profile.h"
+#include "core/shell/app_flow.h"
 #include "core/shell/settings.h"
 #include "core/shell/sheet_panel.h"
 #include "support/core_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace pomelda;
 using pomelda::test::CoreFixture;
@@ -73,6 +74,41 @@ TEST_F(Flow, StartUpEndsWithoutEitherProfile)
     EXPECT_EQ(ui.messages, (std::vector<std::string>{"Gone.Prn がありません(2)", "BJC-35v.Prn がありません(2)"}));
     EXPECT_EQ(ui.ended, 1);
     EXPECT_FALSE(dir.exists("Quarn.hst.tmp"));
+}
+
+TEST_F(Flow, FilesWhoseExtensionIsInCapitalsLoadAtTheNextStart)
+{
+    dir.writeSjis("Other.PRN", {"上余白=1.5", "左余白=2"});
+    dir.writeSjis("X.QRN", {"上余白=20", "文字列1内容=大文字"});
+    dir.writeSjis("Quarn.hst", {"'DBG=ON", "X", "BJC-35v"});
+    ASSERT_TRUE(start());
+    EXPECT_EQ(st.XNameQrn, "X");
+    EXPECT_EQ(st.DataStr[0].Caption, "大文字");
+
+    // The profile chosen from the list is the one loaded next time.
+    const auto names = cboPrnDropDown(st);
+    const auto other = std::find(names.begin(), names.end(), "Other");
+    ASSERT_NE(other, names.end());
+    cboPrnClick(st, static_cast<int>(other - names.begin()));
+    EXPECT_EQ(exitRequested(st), ExitOutcome::Ended);
+
+    fresh();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(st.XNamePrn, "Other");
+    EXPECT_FLOAT_EQ(st.AdjustY, 1.5f);
+    EXPECT_FLOAT_EQ(st.yy0, 20 - 1.5f);
+}
+
+TEST_F(Flow, StartUpSweepsAwayWhatAKilledSaveLeft)
+{
+    dir.writeBytes("Sample.qrn.tmp-Ab12Cd", "half a layout");
+    dir.writeBytes("Quarn.hst.tmp-Zz9Yy8", "half");
+    struct timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, dir.file("Sample.qrn.tmp-Ab12Cd").c_str(), old, 0);
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(dir.exists("Sample.qrn.tmp-Ab12Cd"));
+    EXPECT_TRUE(dir.exists("Quarn.hst.tmp-Zz9Yy8"));  // just written: perhaps a save under way
 }
 
 TEST_F(Flow, StartUpEndsOnUnusableBarcodes)

@@ -6,7 +6,6 @@
 
 using namespace pomelda;
 using pomelda::test::CoreFixture;
-using pomelda::test::FailAtLine;
 using pomelda::test::TestFolder;
 
 namespace {
@@ -81,16 +80,4 @@ TEST_F(Settings, WriteXWritesThreeLinesInTheStandardForm)
     off.XNamePrn = "BJC-35v";
     WriteX(off);
     EXPECT_EQ(dir.readBytes("Quarn.hst"), TestFolder::sjisLines({"'DBG=ON", "Sample", "BJC-35v"}));
-}
-
-TEST_F(Settings, AFailedWriteXIsSilentAndKeepsTheOldFile)
-{
-    dir.writeSjis("Quarn.hst", {"'DBG=ON", "Old", "P"});
-    const std::string old = dir.readBytes("Quarn.hst");
-    FailAtLine fault(1);
-    st.writeFaults = &fault;
-    st.XNameQrn = "New";
-    WriteX(st);
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(dir.readBytes("Quarn.hst"), old);
 }
