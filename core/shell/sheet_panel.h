@@ -1,9 +1,8 @@
 #pragma once
 // The sheet settings panel's link to the model: every change of a box is stored at once.
 
-#include "core/layout/model.h"
-
 #include "core/base/units.h"
+#include "core/layout/model.h"
 
 #include <string>
 #include <string_view>
@@ -11,11 +10,13 @@
 namespace pomelda {
 
 // Change handling of one box: keeps its text, stores its value into the model (margins net of
-// the printer offsets, counts rounded half to even) and marks the layout changed. A count that
-// does not fit 16 bits is not stored; the model keeps the last count that did.
+// the printer offsets, counts rounded half to even) and marks the layout changed. A value that
+// does not fit its field is not stored, and the model keeps the last value that did: a length
+// beyond single precision, a margin whose net value would overflow, a count beyond 16 bits.
 void panelChanged(State& st, PanelField f, const std::string& text);
 
-// The text the preview refresh puts into a box: the model's value in plain decimal.
+// The text the preview refresh puts into a box: the model's value in plain decimal. A gross
+// margin beyond single precision is shown as it is, and its fill then leaves the model alone.
 std::string panelFillText(const State& st, PanelField f);
 
 // Fills every box from the model through the change handling, as a refresh does.
@@ -29,7 +30,8 @@ inline constexpr const char* TooLargeMessage = "値が大きすぎます。";
 
 enum class SizeCheck {
     Accepted,    // the card has its new width or height, and the layout counts as changed
-    TooLarge,    // a number above the limit: the user is told, the focus stays in the box
+    TooLarge,    // a number above the limit, or beyond single precision either way: the user is
+                 // told, the focus stays in the box
     NotANumber,  // the focus stays in the box, without a message
 };
 

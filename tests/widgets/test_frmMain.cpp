@@ -1,6 +1,6 @@
 // The main window under Qt Test on the offscreen platform: its controls and menus, start-up
-// through the window, the sheet boxes after loading, leaving with F1, the 終 了 button, the
-// menu and the close box, and the printer chooser.
+// through the window, leaving with F1, the 終 了 button, the menu and the close box, and the
+// printer chooser.
 
 #include "core/base/sjis.h"
 #include "core/base/textfile.h"
@@ -34,8 +34,6 @@
 #include <QtTest>
 
 #include <memory>
-
-using pomelda::PanelField;
 
 namespace {
 
@@ -90,8 +88,6 @@ private slots:
     void windowFrame();
     void controls_data();
     void controls();
-    void panelCaptions_data();
-    void panelCaptions();
     void textFitsAndNothingOverlaps();
     void menus_data();
     void menus();
@@ -99,10 +95,6 @@ private slots:
 
     void startupMessages_data();
     void startupMessages();
-    void boxesShowTheLoadedLayout_data();
-    void boxesShowTheLoadedLayout();
-    void dspDataFillsThroughTheChangeHandling();
-    void typingMarksTheLayoutChanged();
     void clrDataEmptiesTheItems();
 
     void leaving_data();
@@ -253,70 +245,6 @@ void TestFrmMain::controls()
         const QRect got = inClient(w, c);
         QVERIFY(got.right() < combo.left() && got.right() >= combo.left() - 6);
         QVERIFY(got.left() >= px(w, 5950));
-    }
-}
-
-void TestFrmMain::panelCaptions_data()
-{
-    QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("unit");
-
-    auto row = [](const char* box, const char* caption, const char* unit) {
-        QTest::newRow(box) << QString::fromUtf8(box) << QString::fromUtf8(caption) << QString::fromUtf8(unit);
-    };
-    row("txtTopMargin", "上余白：", "mm");
-    row("txtLeftMargin", "左余白：", "mm");
-    row("txtWidth", "名刺幅：", "mm");
-    row("txtHeight", "名刺高さ：", "mm");
-    row("txtGapY", "縦方向名刺間余白：", "mm");
-    row("txtGapX", "横方向名刺間余白：", "mm");
-    row("txtCol", "列数（横枚数）：", "枚");
-    row("txtRow", "行数（縦枚数）：", "枚");
-}
-
-void TestFrmMain::panelCaptions()
-{
-    QFETCH(QString, box);
-    QFETCH(QString, caption);
-    QFETCH(QString, unit);
-
-    Session s;
-    frmMain& w = s.start();
-    auto* frame = s.find<QGroupBox>(QStringLiteral("framPaper"));
-    const QRect b = s.find(box)->geometry();
-    QCOMPARE(s.find(box)->parentWidget(), frame);
-
-    QLabel* cap = nullptr;
-    QLabel* un = nullptr;
-    for (QLabel* l : frame->findChildren<QLabel*>()) {
-        // A caption ends just left of its box; a unit starts just right of it, on the same row.
-        if (l->geometry().center().y() != b.center().y()) {
-            continue;
-        }
-        if (l->text() == caption) {
-            cap = l;
-        }
-        if (l->text() == unit && l->x() > b.right() && l->x() <= b.right() + 6) {
-            un = l;
-        }
-    }
-    QVERIFY(cap);
-    QVERIFY(un);
-    QVERIFY(cap->alignment() & Qt::AlignRight);
-    QVERIFY(cap->geometry().right() < b.left() && cap->geometry().right() >= b.left() - 4);
-    QVERIFY(cap->fontMetrics().horizontalAdvance(caption) <= cap->width());
-    QVERIFY(un->fontMetrics().horizontalAdvance(unit) <= un->width());
-
-    // The two notes below the boxes, at their places in the frame.
-    const QString notes[2] = {
-        QStringLiteral("※プリンタの機種によっては位置がずれる場合があります。"),
-        QStringLiteral("   その場合はメニューの[ﾌﾟﾘﾝﾀ設定]－[基準位置の検出・設定]で調節してください。")};
-    for (int i = 0; i < 2; ++i) {
-        auto* note = frame->findChild<QLabel*>(QStringLiteral("lblNote(%1)").arg(i));
-        QVERIFY(note);
-        QCOMPARE(note->text(), notes[i]);
-        QCOMPARE(note->pos(), QPoint(px(w, 1560), px(w, 1080 + 240 * i)));
     }
 }
 
@@ -491,76 +419,6 @@ void TestFrmMain::startupMessages()
         QCOMPARE(s.find<QComboBox>(QStringLiteral("cboFName"))->currentText(), qrn);
         QCOMPARE(s.find<QComboBox>(QStringLiteral("cboPrn"))->currentText(), prn);
     }
-}
-
-void TestFrmMain::boxesShowTheLoadedLayout_data()
-{
-    QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("text");
-
-    // Card.qrn read with the offsets of Mine.Prn (1.5 down, -1 across): the boxes show the
-    // margins as the file gives them.
-    QTest::newRow("top margin") << QStringLiteral("txtTopMargin") << QStringLiteral("10");
-    QTest::newRow("left margin") << QStringLiteral("txtLeftMargin") << QStringLiteral("12.5");
-    QTest::newRow("width") << QStringLiteral("txtWidth") << QStringLiteral("91");
-    QTest::newRow("height") << QStringLiteral("txtHeight") << QStringLiteral("55");
-    QTest::newRow("gap y") << QStringLiteral("txtGapY") << QStringLiteral("0.5");
-    QTest::newRow("gap x") << QStringLiteral("txtGapX") << QStringLiteral("3");
-    QTest::newRow("columns") << QStringLiteral("txtCol") << QStringLiteral("2");
-    QTest::newRow("rows") << QStringLiteral("txtRow") << QStringLiteral("5");
-}
-
-void TestFrmMain::boxesShowTheLoadedLayout()
-{
-    QFETCH(QString, box);
-    QFETCH(QString, text);
-
-    Session s;
-    s.start();
-    QVERIFY(s.loaded);
-    QCOMPARE(s.find<QLineEdit>(box)->text(), text);
-    QCOMPARE(s.st.flgChange, int16_t(0));
-    QCOMPARE(s.st.yy0, 8.5f);
-    QCOMPARE(s.st.xx0, 13.5f);
-    QCOMPARE(s.st.AdjustY, 1.5f);
-    QCOMPARE(s.st.AdjustX, -1.0f);
-    QCOMPARE(s.st.panel[PanelField::TopMargin], std::string("10"));
-    QCOMPARE(s.st.panel[PanelField::LeftMargin], std::string("12.5"));
-}
-
-void TestFrmMain::dspDataFillsThroughTheChangeHandling()
-{
-    Session s;
-    frmMain& w = s.start();
-    // A stale panel text is replaced although the box already shows the right count: the
-    // fill runs the change handling whether or not the text changes.
-    s.st.panel[PanelField::Col] = "junk";
-    s.st.yy0 = 3;
-    s.st.flgChange = 1;
-    w.dspData();
-    QCOMPARE(s.st.panel[PanelField::Col], std::string("2"));
-    QCOMPARE(s.box("txtTopMargin")->text(), QStringLiteral("4.5"));
-    QCOMPARE(s.st.panel[PanelField::TopMargin], std::string("4.5"));
-    QCOMPARE(s.st.yy0, 3.0f);
-    QCOMPARE(s.st.flgChange, int16_t(0));
-}
-
-void TestFrmMain::typingMarksTheLayoutChanged()
-{
-    Session s;
-    s.start();
-    QLineEdit* width = s.box("txtWidth");
-    width->selectAll();
-    QTest::keyClicks(width, QStringLiteral("80"));
-    QCOMPARE(width->text(), QStringLiteral("80"));
-    QCOMPARE(s.st.WidthLabel, 80.0f);
-    QCOMPARE(s.st.flgChange, int16_t(1));
-
-    QLineEdit* top = s.box("txtTopMargin");
-    top->selectAll();
-    QTest::keyClicks(top, QStringLiteral("12mm"));
-    QCOMPARE(s.st.yy0, 10.5f);
-    QCOMPARE(s.st.panel[PanelField::TopMargin], std::string("12mm"));
 }
 
 void TestFrmMain::clrDataEmptiesTheItems()

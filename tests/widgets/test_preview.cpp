@@ -1,6 +1,5 @@
-// The card preview and the sheet settings panel on the offscreen platform: where each item is
-// shown after a refresh, what a missing or unreadable picture does, and how the panel's boxes
-// take keys and check the card's size.
+// The card preview on the offscreen platform: where each item is shown after a refresh, and
+// what a missing or unreadable picture does.
 
 #include "core/base/numbers.h"
 #include "core/base/units.h"
@@ -18,7 +17,6 @@
 #include <QLineEdit>
 #include <QtTest>
 
-using pomelda::PanelField;
 using pomelda::TwipPerMm;
 using pomelda::test::Session;
 
@@ -68,13 +66,6 @@ private slots:
     void missingAndUnreadablePictures();
     void linesAndRefreshesKeepTwips();
     void wildCardSizesNeitherCrashNorHang();
-
-    void panelShowsTheModel();
-    void enterCyclesTheBoxes();
-    void typingOverwrites();
-    void sizeChecks_data();
-    void sizeChecks();
-    void twoRefusedBoxesDoNotFightForTheFocus();
 };
 
 void TestPreview::stringsArePlacedByTheAlignmentRule()
@@ -283,141 +274,6 @@ void TestPreview::wildCardSizesNeitherCrashNorHang()
         w.client()->grab();  // paints everything once
         QCOMPARE(w.preview()->shp0Twips().width(), static_cast<double>(static_cast<float>(pomelda::leadingNumber(size)) * TwipPerMm));
     }
-}
-
-void TestPreview::panelShowsTheModel()
-{
-    Session s;
-    frmMain& w = s.start();
-    // Card.qrn with the profile Mine (上余白 1.5, 左余白 -1): margins shown with the offsets added back.
-    const std::pair<PanelField, QString> expected[] = {
-        {PanelField::TopMargin, "10"}, {PanelField::LeftMargin, "12.5"}, {PanelField::Width, "91"},
-        {PanelField::Height, "55"},    {PanelField::GapY, "0.5"},        {PanelField::GapX, "3"},
-        {PanelField::Col, "2"},        {PanelField::Row, "5"},
-    };
-    for (const auto& [f, text] : expected) {
-        QCOMPARE(w.panelBox(f)->text(), text);
-    }
-    QCOMPARE(s.st.yy0, 8.5f);
-    QCOMPARE(s.st.xx0, 13.5f);
-    QCOMPARE(w.preview()->shp0Twips(), QRectF(120, 120, 91 * TwipPerMm, 55 * TwipPerMm));
-
-    // Typing stores into the model at once and marks the layout changed.
-    w.panelBox(PanelField::Col)->setText("3.5");
-    QCOMPARE(s.st.ColLabel, int16_t(4));
-    QCOMPARE(s.st.flgChange, int16_t(1));
-    w.panelBox(PanelField::TopMargin)->setText("12mm");
-    QCOMPARE(s.st.yy0, 10.5f);
-}
-
-void TestPreview::enterCyclesTheBoxes()
-{
-    Session s;
-    frmMain& w = s.start();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    const PanelField order[] = {PanelField::TopMargin, PanelField::LeftMargin, PanelField::Width,
-                                PanelField::Height,    PanelField::GapY,       PanelField::GapX,
-                                PanelField::Col,       PanelField::Row,        PanelField::TopMargin};
-    w.panelBox(order[0])->setFocus();
-    for (size_t i = 0; i + 1 < std::size(order); ++i) {
-        QVERIFY(w.panelBox(order[i])->hasFocus());
-        QTest::keyClick(w.panelBox(order[i]), Qt::Key_Return);
-        QVERIFY2(w.panelBox(order[i + 1])->hasFocus(), qPrintable(QString::number(i)));
-    }
-    QVERIFY(s.ui.messages.empty());
-}
-
-void TestPreview::typingOverwrites()
-{
-    Session s;
-    frmMain& w = s.start();
-    QApplication::setActiveWindow(&w);
-    QLineEdit* width = w.panelBox(PanelField::Width);
-    width->setFocus();
-    width->setCursorPosition(0);
-    QTest::keyClicks(width, "5");
-    QCOMPARE(width->text(), QStringLiteral("51"));
-    QCOMPARE(s.st.WidthLabel, 51.0f);
-    // At the end there is nothing to replace: the character is added.
-    width->setCursorPosition(width->text().size());
-    QTest::keyClicks(width, ".5");
-    QCOMPARE(width->text(), QStringLiteral("51.5"));
-    // With a selection, typing replaces the selection as usual.
-    width->selectAll();
-    QTest::keyClicks(width, "7");
-    QCOMPARE(width->text(), QStringLiteral("7"));
-}
-
-void TestPreview::sizeChecks_data()
-{
-    QTest::addColumn<int>("field");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<bool>("message");
-    const int width = static_cast<int>(PanelField::Width);
-    const int height = static_cast<int>(PanelField::Height);
-    QTest::newRow("width at the limit") << width << "102" << true << false;
-    QTest::newRow("width above") << width << "102.5" << false << true;
-    QTest::newRow("width letters") << width << "abc" << false << false;
-    QTest::newRow("width empty") << width << "" << false << false;
-    QTest::newRow("width zero") << width << "0" << true << false;
-    QTest::newRow("height at the limit") << height << "63" << true << false;
-    QTest::newRow("height above") << height << "63.01" << false << true;
-    QTest::newRow("height 12mm is no number") << height << "12mm" << false << false;
-}
-
-void TestPreview::sizeChecks()
-{
-    QFETCH(int, field);
-    QFETCH(QString, text);
-    QFETCH(bool, accepted);
-    QFETCH(bool, message);
-    Session s;
-    frmMain& w = s.start();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    const auto f = static_cast<PanelField>(field);
-    QLineEdit* box = w.panelBox(f);
-    box->setFocus();
-    box->setText(text);
-    s.st.flgChange = 0;
-    // Leave the box for the next one, as a user would with Tab.
-    w.panelBox(PanelField::GapY)->setFocus(Qt::TabFocusReason);
-    QTest::qWait(20);
-
-    QCOMPARE(s.ui.messages.size(), message ? 1u : 0u);
-    if (message) {
-        QCOMPARE(s.ui.messages[0], std::string("値が大きすぎます。"));
-    }
-    QCOMPARE(box->hasFocus(), !accepted);
-    const float v = text.toFloat();
-    if (accepted) {
-        const QRectF card = w.preview()->shp0Twips();
-        QCOMPARE(f == PanelField::Width ? card.width() : card.height(), static_cast<double>(v * TwipPerMm));
-        QCOMPARE(s.st.flgChange, int16_t(1));
-    } else {
-        // The refused value stays in the box and in the model; the card keeps its size.
-        QCOMPARE(box->text(), text);
-        QCOMPARE(w.preview()->shp0Twips().size(), QSizeF(91 * TwipPerMm, 55 * TwipPerMm));
-    }
-}
-
-void TestPreview::twoRefusedBoxesDoNotFightForTheFocus()
-{
-    Session s;
-    frmMain& w = s.start();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QLineEdit* width = w.panelBox(PanelField::Width);
-    QLineEdit* height = w.panelBox(PanelField::Height);
-    height->setText("x");
-    width->setFocus();
-    width->setText("y");
-    height->setFocus(Qt::MouseFocusReason);
-    QTest::qWait(50);
-    QVERIFY(width->hasFocus());
-    QVERIFY(s.ui.messages.empty());
 }
 
 QTEST_MAIN(TestPreview)

@@ -86,7 +86,8 @@ SheetPanel::SheetPanel(State& st, ScreenScale scale, QWidget* parent)
         const QString base = QStringLiteral("lbl") + name.mid(3);
         auto* cap = addLabel(base, q(s.caption), {captionLeft, s.y, s.x - CaptionGap - captionLeft, BoxHeight});
         cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* unit = addLabel(base + QStringLiteral("Unit"), q(s.unit), {s.x + s.w + UnitGap, s.y, UnitWidth, BoxHeight});
+        auto* unit =
+            addLabel(base + QStringLiteral("Unit"), q(s.unit), {s.x + s.w + UnitGap, s.y, UnitWidth, BoxHeight});
         unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     addLabel(QStringLiteral("lblNote(0)"), QStringLiteral("※プリンタの機種によっては位置がずれる場合があります。"),
@@ -136,7 +137,13 @@ bool SheetPanel::keyPress(QLineEdit* b, QKeyEvent* key)
         // Down the first column of boxes, then the next, and back to the first.
         const auto it = std::find(boxes_.begin(), boxes_.end(), b);
         const size_t next = (static_cast<size_t>(it - boxes_.begin()) + 1) % boxes_.size();
-        boxes_[next]->setFocus(Qt::TabFocusReason);
+        // The caret goes to the start with nothing selected, so that typing overwrites digit
+        // by digit. A Tab focus reason would have the box select its whole text, and the first
+        // key would replace it all.
+        QLineEdit* to = boxes_[next];
+        to->setFocus(Qt::OtherFocusReason);
+        to->setCursorPosition(0);
+        to->deselect();
         return true;
     }
     // Overtype: a typed character replaces the one after the caret.
