@@ -2,7 +2,7 @@
 // drawing callbacks must give a picture or an error, never a crash, a hang or an image beyond
 // the loader's limits.
 
-#include "gui/pictures/wmf_loader.h"
+#include "gui/pictures/wmf.h"
 
 #include <QFont>
 #include <QGuiApplication>

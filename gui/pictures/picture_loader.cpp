@@ -1,6 +1,6 @@
 #include "gui/pictures/picture_loader.h"
 
-#include "gui/pictures/wmf_loader.h"
+#include "gui/pictures/wmf.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -2,7 +2,7 @@
 // the preview tells apart, and metafiles that are damaged or hostile.
 
 #include "gui/pictures/picture_loader.h"
-#include "gui/pictures/wmf_loader.h"
+#include "gui/pictures/wmf.h"
 
 #include <QBuffer>
 #include <QColor>
