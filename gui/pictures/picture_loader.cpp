@@ -1,5 +1,6 @@
 #include "gui/pictures/picture_loader.h"
 
+#include "core/base/textfile.h"
 #include "gui/pictures/wmf.h"
 
 #include <QBuffer>
@@ -10,11 +11,9 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstddef>
+#include <string>
 #include <utility>
 
 namespace pomelda {
@@ -24,7 +23,7 @@ constexpr int kMaxSide = 10000;
 constexpr double kMaxDecodedBytes = 256.0 * 1024 * 1024;
 constexpr int kMaxDecodedMegabytes = 256;
 // No picture we accept decodes from more than this.
-constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
+constexpr size_t kMaxFileBytes = 256 * 1024 * 1024;
 // An SVG that gives no size of its own.
 constexpr int kDefaultSvgSide = 256;
 
@@ -55,67 +54,6 @@ bool withinLimits(const QSize& s)
 {
     return s.width() > 0 && s.height() > 0 && s.width() <= kMaxSide && s.height() <= kMaxSide &&
            4.0 * s.width() * s.height() <= kMaxDecodedBytes;
-}
-
-// Closes the descriptor on every way out.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-enum class ReadResult { Ok, Missing, Failed };
-
-// Opens without blocking and checks the opened file itself, so that a FIFO or a device that
-// appears between the check and the open is never read from.
-ReadResult readRegularFile(const QString& path, QByteArray& out)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
-        return (name.isEmpty() || errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return ReadResult::Failed;
-    }
-    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    }
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
-        return ReadResult::Failed;
-    }
-    out.clear();
-    out.reserve(static_cast<qsizetype>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return ReadResult::Failed;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (out.size() + n > kMaxFileBytes) {
-            return ReadResult::Failed;
-        }
-        out.append(buf, static_cast<qsizetype>(n));
-    }
-    return ReadResult::Ok;
 }
 
 QImage renderSvg(const QByteArray& bytes)
@@ -249,13 +187,14 @@ LoadedPicture loadPicture(const QString& path)
     if (limit != 0 && limit < kMaxDecodedMegabytes) {
         QImageReader::setAllocationLimit(kMaxDecodedMegabytes);
     }
-    QByteArray bytes;
-    switch (readRegularFile(path, bytes)) {
-    case ReadResult::Missing: return notFound();
-    case ReadResult::Failed: return unreadable();
-    case ReadResult::Ok: break;
+    std::string bytes;
+    switch (readRegularFile(QFile::encodeName(path).toStdString(), bytes, kMaxFileBytes)) {
+    case ReadStatus::Missing: return notFound();
+    case ReadStatus::Unreadable: return unreadable();
+    case ReadStatus::Ok: break;
     }
-    return decode(bytes);
+    // A view of the bytes, which live until the picture is decoded: no second copy of the file.
+    return decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 }  // namespace pomelda
