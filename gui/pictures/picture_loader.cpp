@@ -1,6 +1,7 @@
 #include "gui/pictures/picture_loader.h"
 
 #include "core/base/textfile.h"
+#include "gui/pictures/gzip.h"
 #include "gui/pictures/wmf.h"
 
 #include <QBuffer>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -56,8 +58,13 @@ bool withinLimits(const QSize& s)
            4.0 * s.width() * s.height() <= kMaxDecodedBytes;
 }
 
+// `bytes` is SVG text: compressed bytes never reach QSvgRenderer, which would inflate them
+// without a limit.
 QImage renderSvg(const QByteArray& bytes)
 {
+    if (isGzip(bytes) || bytes.size() > kMaxSvgBytes) {
+        return {};
+    }
     QSvgRenderer svg(bytes);
     if (!svg.isValid()) {
         return {};
@@ -85,6 +92,24 @@ QImage renderSvg(const QByteArray& bytes)
     svg.render(&painter);
     painter.end();
     return image;
+}
+
+QByteArray formatOf(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).format().toLower();
+}
+
+// A compressed SVG is inflated here, with a limit, and only SVG text may come out of it.
+LoadedPicture decodeCompressedSvg(const QByteArray& bytes)
+{
+    const std::optional<QByteArray> text = inflateGzip(bytes, kMaxSvgBytes);
+    if (!text || isGzip(*text) || formatOf(*text) != "svg") {
+        return unreadable();
+    }
+    return ok(renderSvg(*text));
 }
 
 // Bits per pixel of each entry in an icon's directory, to prefer the richest of equal sizes.
@@ -138,8 +163,8 @@ bool acceptedFormat(const QByteArray& format)
 {
     // Formats whose files announce themselves. Qt can read a few more (TGA, XPM, PBM...) whose
     // loose signatures would let an ordinary file pass for a picture.
-    static const QList<QByteArray> accepted = {"bmp", "png", "jpeg", "jpg",  "gif", "ico",
-                                               "cur", "svg", "svgz", "tiff", "tif", "webp"};
+    static const QList<QByteArray> accepted = {"bmp", "png", "jpeg", "jpg", "gif", "ico",
+                                               "cur", "svg", "tiff", "tif", "webp"};
     return accepted.contains(format.toLower());
 }
 
@@ -147,6 +172,9 @@ LoadedPicture decode(const QByteArray& bytes)
 {
     if (looksLikeWmf(bytes)) {
         return ok(renderWmf(bytes));
+    }
+    if (isGzip(bytes)) {
+        return decodeCompressedSvg(bytes);
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -156,7 +184,7 @@ LoadedPicture decode(const QByteArray& bytes)
     if (!acceptedFormat(format)) {
         return unreadable();
     }
-    if (format == "svg" || format == "svgz") {
+    if (format == "svg") {
         return ok(renderSvg(bytes));
     }
     if (format == "ico" || format == "cur") {
