@@ -168,10 +168,10 @@ bool acceptedFormat(const QByteArray& format)
     return accepted.contains(format.toLower());
 }
 
-LoadedPicture decode(const QByteArray& bytes)
+LoadedPicture decode(const QByteArray& bytes, PlayBudget& budget)
 {
     if (looksLikeWmf(bytes)) {
-        return ok(renderWmf(bytes));
+        return ok(renderWmf(bytes, budget));
     }
     if (isGzip(bytes)) {
         return decodeCompressedSvg(bytes);
@@ -210,6 +210,12 @@ LoadedPicture decode(const QByteArray& bytes)
 
 LoadedPicture loadPicture(const QString& path)
 {
+    PlayBudget budget(kPlayBudgetMs);
+    return loadPicture(path, budget);
+}
+
+LoadedPicture loadPicture(const QString& path, PlayBudget& budget)
+{
     // Qt refuses pictures above 128 MB on its own; our limits are the ones to apply.
     const int limit = QImageReader::allocationLimit();
     if (limit != 0 && limit < kMaxDecodedMegabytes) {
@@ -222,7 +228,7 @@ LoadedPicture loadPicture(const QString& path)
     case ReadStatus::Ok: break;
     }
     // A view of the bytes, which live until the picture is decoded: no second copy of the file.
-    return decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), budget);
 }
 
 }  // namespace pomelda

@@ -6,6 +6,8 @@
 
 namespace pomelda {
 
+class PlayBudget;
+
 enum class PictureLoad { Ok, NotFound, Unreadable };
 
 // The error numbers logged on "Enter ERROR5 Err = ": 53 for "file not found", 481 for
@@ -36,6 +38,13 @@ struct LoadedPicture {
 // The image is Format_ARGB32 when the picture has transparency, Format_RGB32 otherwise. Needs
 // a QGuiApplication (fonts for SVG and metafile text). Raises Qt's own image allocation limit
 // (QImageReader::allocationLimit, 128 MB by default) to 256 MB when it is lower.
+//
+// A metafile plays for at most kPlayBudgetMs; one that would take longer is Unreadable.
 LoadedPicture loadPicture(const QString& path);
+
+// The same, with the play time of a metafile taken from `budget`, which the caller shares
+// between pictures: a metafile is Unreadable when the budget runs out during its play or was
+// spent before it.
+LoadedPicture loadPicture(const QString& path, PlayBudget& budget);
 
 }  // namespace pomelda

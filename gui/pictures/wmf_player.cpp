@@ -38,7 +38,6 @@ namespace {
 
 constexpr qsizetype kMaxFileBytes = 64 * 1024 * 1024;
 constexpr double kMaxBitmapBytes = 256.0 * 1024 * 1024;
-constexpr qint64 kMaxPlayMs = 10'000;
 constexpr double kScreenDpi = 96.0;
 // A plain metafile has no size of its own, and libwmf's guess depends on the mapping mode
 // (twips for some, points for others): keep its longer side between a size that still
@@ -139,9 +138,10 @@ double stretchOf(const wmfFont* f, const QFontMetricsF& fm)
 // Everything one play needs; libwmf hands it back to every callback through the device data.
 class Player {
 public:
-    Player(const MetafileInfo& info, QStringList* texts) : info_(info), texts_(texts)
+    // `clock` runs from the start of the render, which may take `allowedNs` in all.
+    Player(const MetafileInfo& info, QStringList* texts, const QElapsedTimer& clock, qint64 allowedNs)
+        : info_(info), texts_(texts), clock_(clock), allowedNs_(allowedNs)
     {
-        clock_.start();
         textAllowed_ = fontsAvailable();
     }
     ~Player()
@@ -166,7 +166,7 @@ public:
         }
     }
 
-    bool timeUp() const { return clock_.elapsed() > kMaxPlayMs; }
+    bool timeUp() const { return clock_.nsecsElapsed() > allowedNs_; }
     void setScanning(bool on) { scanning_ = on; }
 
     // Sets up the image at the first drawing call: only then does the player tell us how the
@@ -313,7 +313,8 @@ private:
 
     const MetafileInfo& info_;
     QStringList* texts_;
-    QElapsedTimer clock_;
+    const QElapsedTimer& clock_;
+    qint64 allowedNs_;
     bool textAllowed_ = false;
     QRectF bbox_;
     double unitsToPixels_ = 1.0;
@@ -960,9 +961,23 @@ private:
     bool opened_ = false;
 };
 
+// Takes the time a render used from its budget, however the render ends.
+class Charge {
+public:
+    explicit Charge(PlayBudget& budget) : budget_(budget) { clock_.start(); }
+    ~Charge() { budget_.spend(clock_.nsecsElapsed()); }
+    Charge(const Charge&) = delete;
+    Charge& operator=(const Charge&) = delete;
+    const QElapsedTimer& clock() const { return clock_; }
+
+private:
+    PlayBudget& budget_;
+    QElapsedTimer clock_;
+};
+
 }  // namespace
 
-QImage renderWmf(const QByteArray& bytes, QString* error, QStringList* texts)
+QImage renderWmf(const QByteArray& bytes, PlayBudget& budget, QString* error, QStringList* texts)
 {
     auto fail = [error](const QString& why) {
         if (error) {
@@ -970,6 +985,11 @@ QImage renderWmf(const QByteArray& bytes, QString* error, QStringList* texts)
         }
         return QImage();
     };
+    if (budget.spent()) {
+        return fail(QStringLiteral("no play time left"));
+    }
+    const qint64 allowedNs = budget.remainingNs();
+    const Charge charge(budget);
     if (bytes.size() > kMaxFileBytes) {
         return fail(QStringLiteral("metafile too large"));
     }
@@ -980,7 +1000,7 @@ QImage renderWmf(const QByteArray& bytes, QString* error, QStringList* texts)
         return fail(why);
     }
 
-    Player player(info, texts);
+    Player player(info, texts, charge.clock(), allowedNs);
     wmfAPI_Options options{};
     options.function = setUpDevice;
     const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
@@ -1015,6 +1035,12 @@ QImage renderWmf(const QByteArray& bytes, QString* error, QStringList* texts)
         return fail(QStringLiteral("out of memory for the picture"));
     }
     return image;
+}
+
+QImage renderWmf(const QByteArray& bytes, QString* error, QStringList* texts)
+{
+    PlayBudget budget(kPlayBudgetMs);
+    return renderWmf(bytes, budget, error, texts);
 }
 
 }  // namespace pomelda

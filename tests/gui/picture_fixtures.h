@@ -147,6 +147,19 @@ private:
     int objects_ = 0;
 };
 
+// A metafile that is slow to play for its size: `ellipses` ellipses over the whole of a
+// 1024-pixel square, each outlined with a pen a quarter of the picture wide. 4000 of them make
+// 56 KB that take about 3 s to play.
+inline QByteArray slowWmf(int ellipses)
+{
+    Wmf w;
+    w.placeable(0, 0, 1024, 1024, 96).window(0, 0, 1024, 1024).pen(256, Qt::blue).select(0).brush(Qt::red).select(1);
+    for (int i = 0; i < ellipses; ++i) {
+        w.rec(0x0418, {1024, 1024, 0, 0});
+    }
+    return w.eof().bytes();
+}
+
 // The gzip file of `bytes`, as gzip(1) writes it.
 inline QByteArray gzip(const QByteArray& bytes)
 {
