@@ -4,6 +4,7 @@
 #include "gui/pictures/picture_loader.h"
 #include "gui/pictures/wmf.h"
 #include "picture_fixtures.h"
+#include "support/test_folder.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -14,7 +15,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdint>
@@ -286,11 +286,13 @@ class TestPictureLoader : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir_;
+    pomelda::test::TestFolder dir_;
+
+    QString filePath(const QString& name) const { return QString::fromStdString(dir_.file(name.toStdString())); }
 
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir_.filePath(name);
+        const QString path = filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
             qFatal("cannot write fixture %s", qPrintable(path));
@@ -301,7 +303,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir_.isValid());
+        QVERIFY(!dir_.path().empty());
         // What the program registers at start-up: the Windows face names point at IPA faces.
         QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
     }
@@ -420,8 +422,8 @@ private slots:
         write("damaged.svgz", gzip(svg).replace(12, 4, "\xff\xff\xff\xff"));
         write("png.gz", gzip(png));
         write("gzip-in-gzip.svgz", gzip(gzip(svg)));
-        QDir(dir_.path()).mkdir("folder.png");
-        QFile::link(dir_.filePath("gone.png"), dir_.filePath("dangling.png"));
+        QDir(QString::fromStdString(dir_.path())).mkdir("folder.png");
+        QFile::link(filePath("gone.png"), filePath("dangling.png"));
 
         QTest::newRow("missing file") << "missing.png" << PictureLoad::NotFound << 53;
         QTest::newRow("missing folder") << "nowhere/logo.png" << PictureLoad::NotFound << 53;
@@ -445,7 +447,7 @@ private slots:
         QFETCH(PictureLoad, status);
         QFETCH(int, errorCode);
 
-        const LoadedPicture pic = loadPicture(name.startsWith('/') ? name : dir_.filePath(name));
+        const LoadedPicture pic = loadPicture(name.startsWith('/') ? name : filePath(name));
         QCOMPARE(pic.status, status);
         QCOMPARE(pic.errorCode, errorCode);
         QVERIFY(pic.image.isNull());
@@ -453,7 +455,7 @@ private slots:
 
     void fifoIsNeverOpened()
     {
-        const QString path = dir_.filePath("pipe.bmp");
+        const QString path = filePath("pipe.bmp");
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         QElapsedTimer clock;
         clock.start();
