@@ -1,7 +1,9 @@
 #pragma once
 // Windows metafiles (.wmf), which Qt cannot read. libwmflite parses and plays the records; we
 // paint what it reports through a QPainter, and draw the text ourselves so that Japanese strings
-// (code page 932 bytes) come out in a Japanese face.
+// (code page 932 bytes) come out in a Japanese face. Three units do the work: wmf_records (the
+// checks every record passes before it is played), wmf_bitmaps (the bitmaps inside records) and
+// wmf_player.cpp (libwmflite with our QPainter callbacks, and the functions below).
 
 #include <QByteArray>
 #include <QImage>
