@@ -2,7 +2,7 @@
 // drawing callbacks must give a picture or an error, never a crash, a hang or an image beyond
 // the loader's limits.
 
-#include "gui/pictures/wmf_loader.h"
+#include "gui/pictures/wmf.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QString error;
-    const QImage image = pomelda::renderWmf(bytes, &error);
+    // Well inside the fuzzer's own time limit: a play stopped by its budget is a refusal, and
+    // only a hang outside the play (in the record checks, say) should count as one.
+    pomelda::PlayBudget budget(2000);
+    const QImage image = pomelda::renderWmf(bytes, budget, &error);
     if (!image.isNull() && (image.width() > 10000 || image.height() > 10000)) {
         std::abort();
     }

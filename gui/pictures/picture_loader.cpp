@@ -1,6 +1,8 @@
 #include "gui/pictures/picture_loader.h"
 
-#include "gui/pictures/wmf_loader.h"
+#include "core/base/textfile.h"
+#include "gui/pictures/gzip.h"
+#include "gui/pictures/wmf.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -10,11 +12,10 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace pomelda {
@@ -24,7 +25,7 @@ constexpr int kMaxSide = 10000;
 constexpr double kMaxDecodedBytes = 256.0 * 1024 * 1024;
 constexpr int kMaxDecodedMegabytes = 256;
 // No picture we accept decodes from more than this.
-constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
+constexpr size_t kMaxFileBytes = 256 * 1024 * 1024;
 // An SVG that gives no size of its own.
 constexpr int kDefaultSvgSide = 256;
 
@@ -57,69 +58,13 @@ bool withinLimits(const QSize& s)
            4.0 * s.width() * s.height() <= kMaxDecodedBytes;
 }
 
-// Closes the descriptor on every way out.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-enum class ReadResult { Ok, Missing, Failed };
-
-// Opens without blocking and checks the opened file itself, so that a FIFO or a device that
-// appears between the check and the open is never read from.
-ReadResult readRegularFile(const QString& path, QByteArray& out)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (name.isEmpty() || ::stat(name.constData(), &st) != 0) {
-        return (name.isEmpty() || errno == ENOENT || errno == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        return ReadResult::Failed;
-    }
-    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    }
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
-        return ReadResult::Failed;
-    }
-    out.clear();
-    out.reserve(static_cast<qsizetype>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return ReadResult::Failed;
-        }
-        if (n == 0) {
-            break;
-        }
-        if (out.size() + n > kMaxFileBytes) {
-            return ReadResult::Failed;
-        }
-        out.append(buf, static_cast<qsizetype>(n));
-    }
-    return ReadResult::Ok;
-}
-
+// `bytes` is SVG text: compressed bytes never reach QSvgRenderer, which would inflate them
+// without a limit.
 QImage renderSvg(const QByteArray& bytes)
 {
+    if (isGzip(bytes) || bytes.size() > kMaxSvgBytes) {
+        return {};
+    }
     QSvgRenderer svg(bytes);
     if (!svg.isValid()) {
         return {};
@@ -147,6 +92,24 @@ QImage renderSvg(const QByteArray& bytes)
     svg.render(&painter);
     painter.end();
     return image;
+}
+
+QByteArray formatOf(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).format().toLower();
+}
+
+// A compressed SVG is inflated here, with a limit, and only SVG text may come out of it.
+LoadedPicture decodeCompressedSvg(const QByteArray& bytes)
+{
+    const std::optional<QByteArray> text = inflateGzip(bytes, kMaxSvgBytes);
+    if (!text || isGzip(*text) || formatOf(*text) != "svg") {
+        return unreadable();
+    }
+    return ok(renderSvg(*text));
 }
 
 // Bits per pixel of each entry in an icon's directory, to prefer the richest of equal sizes.
@@ -200,15 +163,18 @@ bool acceptedFormat(const QByteArray& format)
 {
     // Formats whose files announce themselves. Qt can read a few more (TGA, XPM, PBM...) whose
     // loose signatures would let an ordinary file pass for a picture.
-    static const QList<QByteArray> accepted = {"bmp", "png", "jpeg", "jpg",  "gif", "ico",
-                                               "cur", "svg", "svgz", "tiff", "tif", "webp"};
+    static const QList<QByteArray> accepted = {"bmp", "png", "jpeg", "jpg", "gif", "ico",
+                                               "cur", "svg", "tiff", "tif", "webp"};
     return accepted.contains(format.toLower());
 }
 
-LoadedPicture decode(const QByteArray& bytes)
+LoadedPicture decode(const QByteArray& bytes, PlayBudget& budget)
 {
     if (looksLikeWmf(bytes)) {
-        return ok(renderWmf(bytes));
+        return ok(renderWmf(bytes, budget));
+    }
+    if (isGzip(bytes)) {
+        return decodeCompressedSvg(bytes);
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -218,7 +184,7 @@ LoadedPicture decode(const QByteArray& bytes)
     if (!acceptedFormat(format)) {
         return unreadable();
     }
-    if (format == "svg" || format == "svgz") {
+    if (format == "svg") {
         return ok(renderSvg(bytes));
     }
     if (format == "ico" || format == "cur") {
@@ -244,18 +210,25 @@ LoadedPicture decode(const QByteArray& bytes)
 
 LoadedPicture loadPicture(const QString& path)
 {
+    PlayBudget budget(kPlayBudgetMs);
+    return loadPicture(path, budget);
+}
+
+LoadedPicture loadPicture(const QString& path, PlayBudget& budget)
+{
     // Qt refuses pictures above 128 MB on its own; our limits are the ones to apply.
     const int limit = QImageReader::allocationLimit();
     if (limit != 0 && limit < kMaxDecodedMegabytes) {
         QImageReader::setAllocationLimit(kMaxDecodedMegabytes);
     }
-    QByteArray bytes;
-    switch (readRegularFile(path, bytes)) {
-    case ReadResult::Missing: return notFound();
-    case ReadResult::Failed: return unreadable();
-    case ReadResult::Ok: break;
+    std::string bytes;
+    switch (readRegularFile(QFile::encodeName(path).toStdString(), bytes, kMaxFileBytes)) {
+    case ReadStatus::Missing: return notFound();
+    case ReadStatus::Unreadable: return unreadable();
+    case ReadStatus::Ok: break;
     }
-    return decode(bytes);
+    // A view of the bytes, which live until the picture is decoded: no second copy of the file.
+    return decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), budget);
 }
 
 }  // namespace pomelda

@@ -6,12 +6,17 @@
 
 namespace pomelda {
 
+class PlayBudget;
+
 enum class PictureLoad { Ok, NotFound, Unreadable };
 
 // The error numbers logged on "Enter ERROR5 Err = ": 53 for "file not found", 481 for
 // "invalid picture".
 constexpr int kPictureErrNotFound = 53;
 constexpr int kPictureErrInvalid = 481;
+
+// The longest SVG text we read, plain or once inflated.
+constexpr qsizetype kMaxSvgBytes = 64 * 1024 * 1024;
 
 struct LoadedPicture {
     PictureLoad status = PictureLoad::Unreadable;
@@ -26,12 +31,20 @@ struct LoadedPicture {
 //
 // NotFound when no file of that name exists; Unreadable for anything else that gives no
 // picture: a folder, a device or a FIFO (only regular files are opened), a file that is not a
-// picture or is damaged, or a picture above 10000 pixels a side or 256 MB decoded. SVG and
-// metafiles are rendered at their natural size, scaled down to fit those limits.
+// picture or is damaged, a picture above 10000 pixels a side or 256 MB decoded, or an SVG of
+// more than 64 MB of text, plain or once inflated (a compressed SVG is inflated only that far).
+// SVG and metafiles are rendered at their natural size, scaled down to fit those limits.
 //
 // The image is Format_ARGB32 when the picture has transparency, Format_RGB32 otherwise. Needs
 // a QGuiApplication (fonts for SVG and metafile text). Raises Qt's own image allocation limit
 // (QImageReader::allocationLimit, 128 MB by default) to 256 MB when it is lower.
+//
+// A metafile plays for at most kPlayBudgetMs; one that would take longer is Unreadable.
 LoadedPicture loadPicture(const QString& path);
+
+// The same, with the play time of a metafile taken from `budget`, which the caller shares
+// between pictures: a metafile is Unreadable when the budget runs out during its play or was
+// spent before it.
+LoadedPicture loadPicture(const QString& path, PlayBudget& budget);
 
 }  // namespace pomelda

@@ -2,7 +2,9 @@
 // the preview tells apart, and metafiles that are damaged or hostile.
 
 #include "gui/pictures/picture_loader.h"
-#include "gui/pictures/wmf_loader.h"
+#include "gui/pictures/wmf.h"
+#include "picture_fixtures.h"
+#include "support/test_folder.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -13,18 +15,24 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdint>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using pomelda::kMaxSvgBytes;
 using pomelda::LoadedPicture;
 using pomelda::loadPicture;
 using pomelda::PictureLoad;
 using pomelda::renderWmf;
+using pomelda::test::gzip;
+using pomelda::test::gzipRepeated;
+using pomelda::test::put16;
+using pomelda::test::put32;
+using pomelda::test::Wmf;
 
 Q_DECLARE_METATYPE(pomelda::PictureLoad)
 
@@ -34,142 +42,6 @@ namespace {
 const QByteArray kMsGothic("\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e");
 const QByteArray kNihongo("\x93\xfa\x96\x7b\x8c\xea");
 constexpr int kShiftJisCharset = 128;
-
-void put16(QByteArray& b, int v)
-{
-    b.append(static_cast<char>(v & 0xFF));
-    b.append(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void put32(QByteArray& b, uint32_t v)
-{
-    put16(b, static_cast<int>(v & 0xFFFF));
-    put16(b, static_cast<int>(v >> 16));
-}
-
-// Writes a metafile record by record, the way a Windows program's metafile DC would.
-class Wmf {
-public:
-    Wmf& placeable(int left, int top, int right, int bottom, int inch)
-    {
-        QByteArray h;
-        put32(h, 0x9AC6CDD7u);
-        put16(h, 0);
-        put16(h, left);
-        put16(h, top);
-        put16(h, right);
-        put16(h, bottom);
-        put16(h, inch);
-        put32(h, 0);
-        int sum = 0;
-        for (int i = 0; i < 20; i += 2) {
-            sum ^= static_cast<unsigned char>(h[i]) | (static_cast<unsigned char>(h[i + 1]) << 8);
-        }
-        put16(h, sum);
-        placeable_ = h;
-        return *this;
-    }
-    // A raw record: parameter words, then bytes (padded to a word).
-    Wmf& rec(int function, std::initializer_list<int> words, const QByteArray& tail = {})
-    {
-        QByteArray r;
-        put32(r, static_cast<uint32_t>(3 + words.size() + (tail.size() + 1) / 2));
-        put16(r, function);
-        for (int w : words) {
-            put16(r, w);
-        }
-        r.append(tail);
-        if (tail.size() % 2) {
-            r.append('\0');
-        }
-        records_.append(r);
-        objectsUsed(function);
-        return *this;
-    }
-    Wmf& raw(const QByteArray& bytes)
-    {
-        records_.append(bytes);
-        return *this;
-    }
-    Wmf& window(int x, int y, int w, int h) { return rec(0x020B, {y, x}).rec(0x020C, {h, w}); }
-    Wmf& brush(QColor c) { return rec(0x02FC, {0, c.red() | (c.green() << 8), c.blue(), 0}); }
-    Wmf& nullBrush() { return rec(0x02FC, {1, 0, 0, 0}); }
-    Wmf& pen(int width, QColor c) { return rec(0x02FA, {0, width, 0, c.red() | (c.green() << 8), c.blue()}); }
-    Wmf& nullPen() { return rec(0x02FA, {5, 0, 0, 0, 0}); }
-    Wmf& select(int object) { return rec(0x012D, {object}); }
-    Wmf& rectangle(int l, int t, int r, int b) { return rec(0x041B, {b, r, t, l}); }
-    Wmf& line(int x1, int y1, int x2, int y2) { return rec(0x0214, {y1, x1}).rec(0x0213, {y2, x2}); }
-    Wmf& font(int height, int charset, const QByteArray& face)
-    {
-        QByteArray name = face;
-        name.resize(32, '\0');
-        return rec(0x02FB, {(-height) & 0xFFFF, 0, 0, 0, 400, 0, charset << 8, 0, 0}, name);
-    }
-    Wmf& textAlign(int align) { return rec(0x012E, {align}); }
-    Wmf& transparentText() { return rec(0x0102, {1}); }
-    Wmf& textOut(int x, int y, const QByteArray& s)
-    {
-        QByteArray tail = s;
-        if (tail.size() % 2) {
-            tail.append('\0');
-        }
-        put16(tail, y);
-        put16(tail, x);
-        return rec(0x0521, {static_cast<int>(s.size())}, tail);
-    }
-    // ExtTextOut with one spacing per byte, as Windows records it.
-    Wmf& extTextOut(int x, int y, const QByteArray& s, int spacing)
-    {
-        QByteArray tail = s;
-        if (tail.size() % 2) {
-            tail.append('\0');
-        }
-        for (int i = 0; i < s.size(); ++i) {
-            put16(tail, spacing);
-        }
-        return rec(0x0A32, {y, x, static_cast<int>(s.size()), 0}, tail);
-    }
-    Wmf& eof() { return rec(0x0000, {}); }
-
-    QByteArray bytes() const
-    {
-        QByteArray h;
-        put16(h, 1);
-        put16(h, 9);
-        put16(h, 0x0300);
-        put32(h, static_cast<uint32_t>((18 + records_.size()) / 2));
-        put16(h, objects_);
-        put32(h, largest());
-        put16(h, 0);
-        return placeable_ + h + records_;
-    }
-
-private:
-    void objectsUsed(int function)
-    {
-        if (function == 0x02FC || function == 0x02FA || function == 0x02FB) {
-            ++objects_;
-        }
-    }
-    uint32_t largest() const
-    {
-        uint32_t most = 3;
-        for (qsizetype at = 0; at + 6 <= records_.size();) {
-            const auto* p = reinterpret_cast<const unsigned char*>(records_.constData() + at);
-            const uint32_t words = p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-            if (words < 3) {
-                break;
-            }
-            most = std::max(most, words);
-            at += 2 * qsizetype(words);
-        }
-        return most;
-    }
-
-    QByteArray placeable_;
-    QByteArray records_;
-    int objects_ = 0;
-};
 
 // The card logo: 2 x 1 inch, a red box in the top-left quarter, a thick blue rule near the
 // bottom, and 日本語 in ＭＳ ゴシック at the top right.
@@ -320,18 +192,6 @@ QByteArray multiIcon(const QList<QImage>& images)
     return out;
 }
 
-uint32_t crc32(const QByteArray& bytes)
-{
-    uint32_t c = 0xFFFFFFFFu;
-    for (char ch : bytes) {
-        c ^= static_cast<unsigned char>(ch);
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        }
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
 void putBig32(QByteArray& b, uint32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8) {
@@ -345,7 +205,8 @@ QByteArray pngChunk(const char* type, const QByteArray& data)
     putBig32(c, static_cast<uint32_t>(data.size()));
     const QByteArray body = QByteArray(type) + data;
     c.append(body);
-    putBig32(c, crc32(body));
+    putBig32(c, static_cast<uint32_t>(
+                    ::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
     return c;
 }
 
@@ -425,11 +286,13 @@ class TestPictureLoader : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir_;
+    pomelda::test::TestFolder dir_;
+
+    QString filePath(const QString& name) const { return QString::fromStdString(dir_.file(name.toStdString())); }
 
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir_.filePath(name);
+        const QString path = filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
             qFatal("cannot write fixture %s", qPrintable(path));
@@ -440,7 +303,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir_.isValid());
+        QVERIFY(!dir_.path().empty());
         // What the program registers at start-up: the Windows face names point at IPA faces.
         QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
     }
@@ -477,6 +340,8 @@ private slots:
         const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='120' height='60'>"
                                "<rect x='0' y='0' width='60' height='60' fill='#ff0000'/></svg>";
         QTest::newRow("svg") << "a.svg" << svg << QSize(120, 60) << QPoint(30, 30) << QColor(Qt::red) << 0;
+        QTest::newRow("svgz") << "a.svgz" << pomelda::test::gzip(svg) << QSize(120, 60) << QPoint(30, 30)
+                              << QColor(Qt::red) << 0;
         QTest::newRow("svg, outside its drawing")
             << "b.svg" << svg << QSize(120, 60) << QPoint(90, 30) << QColor(Qt::transparent) << 0;
         QTest::newRow("svg sized by its view box")
@@ -552,8 +417,13 @@ private slots:
         write("truncated.png", png.left(png.size() / 2));
         write("huge.png", hugePngHeader());
         write("not-a-wmf.wmf", QByteArray("\x01\x00\x09\x00\x00\x03", 6) + QByteArray(40, '\xff'));
-        QDir(dir_.path()).mkdir("folder.png");
-        QFile::link(dir_.filePath("gone.png"), dir_.filePath("dangling.png"));
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'/>";
+        write("cut.svgz", gzip(svg).chopped(12));
+        write("damaged.svgz", gzip(svg).replace(12, 4, "\xff\xff\xff\xff"));
+        write("png.gz", gzip(png));
+        write("gzip-in-gzip.svgz", gzip(gzip(svg)));
+        QDir(QString::fromStdString(dir_.path())).mkdir("folder.png");
+        QFile::link(filePath("gone.png"), filePath("dangling.png"));
 
         QTest::newRow("missing file") << "missing.png" << PictureLoad::NotFound << 53;
         QTest::newRow("missing folder") << "nowhere/logo.png" << PictureLoad::NotFound << 53;
@@ -563,6 +433,10 @@ private slots:
         QTest::newRow("empty file") << "empty.png" << PictureLoad::Unreadable << 481;
         QTest::newRow("truncated png") << "truncated.png" << PictureLoad::Unreadable << 481;
         QTest::newRow("png header of 100000 x 100000") << "huge.png" << PictureLoad::Unreadable << 481;
+        QTest::newRow("svgz cut short") << "cut.svgz" << PictureLoad::Unreadable << 481;
+        QTest::newRow("svgz damaged") << "damaged.svgz" << PictureLoad::Unreadable << 481;
+        QTest::newRow("gzip of a png") << "png.gz" << PictureLoad::Unreadable << 481;
+        QTest::newRow("svgz compressed twice") << "gzip-in-gzip.svgz" << PictureLoad::Unreadable << 481;
         QTest::newRow("metafile header, garbage after") << "not-a-wmf.wmf" << PictureLoad::Unreadable << 481;
         QTest::newRow("device") << "/dev/null" << PictureLoad::Unreadable << 481;
     }
@@ -573,7 +447,7 @@ private slots:
         QFETCH(PictureLoad, status);
         QFETCH(int, errorCode);
 
-        const LoadedPicture pic = loadPicture(name.startsWith('/') ? name : dir_.filePath(name));
+        const LoadedPicture pic = loadPicture(name.startsWith('/') ? name : filePath(name));
         QCOMPARE(pic.status, status);
         QCOMPARE(pic.errorCode, errorCode);
         QVERIFY(pic.image.isNull());
@@ -581,7 +455,7 @@ private slots:
 
     void fifoIsNeverOpened()
     {
-        const QString path = dir_.filePath("pipe.bmp");
+        const QString path = filePath("pipe.bmp");
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         QElapsedTimer clock;
         clock.start();
@@ -590,6 +464,78 @@ private slots:
         QCOMPARE(pic.status, PictureLoad::Unreadable);
         QCOMPARE(pic.errorCode, 481);
         QVERIFY(clock.elapsed() < 5000);
+    }
+
+    // SVG text is limited to kMaxSvgBytes, counted after inflating a compressed one.
+    void svgTextLimit_data()
+    {
+        QTest::addColumn<bool>("compressed");
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<PictureLoad>("status");
+
+        for (bool compressed : {false, true}) {
+            const char* kind = compressed ? "svgz" : "svg";
+            QTest::addRow("%s at the limit", kind) << compressed << kMaxSvgBytes << PictureLoad::Ok;
+            QTest::addRow("%s one byte past it", kind) << compressed << kMaxSvgBytes + 1 << PictureLoad::Unreadable;
+        }
+    }
+
+    void svgTextLimit()
+    {
+        QFETCH(bool, compressed);
+        QFETCH(qsizetype, size);
+        QFETCH(PictureLoad, status);
+
+        // A green square, then a comment that pads the text to `size` bytes.
+        QByteArray head = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                          "<rect width='10' height='10' fill='#00ff00'/><!--";
+        const QByteArray tail = "--></svg>";
+        const QByteArray body(1024 * 1024, ' ');
+        const qsizetype pad = size - head.size() - tail.size();
+        head.append(QByteArray(pad % body.size(), ' '));
+        const int repeats = static_cast<int>(pad / body.size());
+        QByteArray bytes;
+        if (compressed) {
+            bytes = gzipRepeated(head, body, repeats, tail);
+        } else {
+            bytes = head;
+            bytes.reserve(size);
+            for (int i = 0; i < repeats; ++i) {
+                bytes.append(body);
+            }
+            bytes.append(tail);
+            QCOMPARE(bytes.size(), size);
+        }
+        const LoadedPicture pic = loadPicture(write(compressed ? "limit.svgz" : "limit.svg", bytes));
+        QCOMPARE(pic.status, status);
+        if (status == PictureLoad::Ok) {
+            QVERIFY(near(pic.image.pixel(5, 5), Qt::green, 0));
+        }
+    }
+
+    // 2 MB of gzip that inflate to 2 GB of SVG: inflating stops at the limit, so the refusal
+    // takes a moment and little memory.
+    void compressedSvgBombIsRefusedQuickly()
+    {
+        const QByteArray bomb = gzipRepeated("<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'>",
+                                             QByteArray(1024 * 1024, ' '), 2048, "</svg>");
+        QVERIFY2(bomb.size() < 3 * 1024 * 1024, qPrintable(QString::number(bomb.size())));
+        const QString path = write("bomb.svgz", bomb);
+
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer clock;
+        clock.start();
+        const LoadedPicture pic = loadPicture(path);
+        const qint64 ms = clock.elapsed();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        QCOMPARE(pic.status, PictureLoad::Unreadable);
+        QCOMPARE(pic.errorCode, 481);
+        QVERIFY2(ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        // The peak may only have grown by a few times the limit (ru_maxrss is in kilobytes).
+        const long grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        QVERIFY2(grownMb < 4 * kMaxSvgBytes / (1024 * 1024), qPrintable(QStringLiteral("%1 MB more").arg(grownMb)));
     }
 
     void wmfJapaneseText_data()

@@ -1,14 +1,34 @@
 #pragma once
 // Windows metafiles (.wmf), which Qt cannot read. libwmflite parses and plays the records; we
 // paint what it reports through a QPainter, and draw the text ourselves so that Japanese strings
-// (code page 932 bytes) come out in a Japanese face.
+// (code page 932 bytes) come out in a Japanese face. Three units do the work: wmf_records (the
+// checks every record passes before it is played), wmf_bitmaps (the bitmaps inside records) and
+// wmf_player.cpp (libwmflite with our QPainter callbacks, and the functions below).
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace pomelda {
+
+// The play time of a metafile played on its own.
+constexpr int kPlayBudgetMs = 10'000;
+
+// The time metafiles may take to play, shared by every play it is handed to: each play takes
+// the time it used, a play that would run past what is left is stopped, and once it is spent
+// nothing more is played.
+class PlayBudget {
+public:
+    explicit PlayBudget(int ms) : remainingNs_(qint64(ms) * 1'000'000) {}
+    qint64 remainingNs() const { return remainingNs_; }
+    bool spent() const { return remainingNs_ <= 0; }
+    void spend(qint64 ns) { remainingNs_ -= ns; }
+
+private:
+    qint64 remainingNs_;
+};
 
 // True when the bytes begin like a metafile: the placeable ("Aldus") key, or a plain
 // metafile header. Only the first 18 bytes are looked at.
@@ -22,9 +42,14 @@ bool looksLikeWmf(const QByteArray& head);
 //
 // Returns a null image and sets *error when the bytes are not a metafile we can play safely:
 // a damaged header, a record that runs past the end, counts that do not fit their record,
-// object numbers outside the object table, too many records, or a play that takes too long.
+// object numbers outside the object table, or too many records; and when the play would take
+// more than is left of `budget` (it is stopped there), or nothing is left of it (it is not
+// started). The time used, the record checks included, is taken from `budget`.
 // Text needs a QGuiApplication (fonts); without one, strings are skipped. When `texts` is given,
 // every string drawn is appended to it, decoded.
+QImage renderWmf(const QByteArray& bytes, PlayBudget& budget, QString* error = nullptr, QStringList* texts = nullptr);
+
+// The same with a budget of its own, kPlayBudgetMs.
 QImage renderWmf(const QByteArray& bytes, QString* error = nullptr, QStringList* texts = nullptr);
 
 }  // namespace pomelda

@@ -1,0 +1,192 @@
+// The pictures of one refresh: a file named by many items is read and decoded once, and the
+// metafiles of the refresh share one play time.
+
+#include "gui/pictures/picture_loader.h"
+#include "gui/pictures/picture_set.h"
+#include "gui/pictures/wmf.h"
+#include "picture_fixtures.h"
+#include "support/test_folder.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+
+#include <unistd.h>
+
+using pomelda::LoadedPicture;
+using pomelda::loadPicture;
+using pomelda::PictureLoad;
+using pomelda::PictureSet;
+using pomelda::PlayBudget;
+using pomelda::renderWmf;
+using pomelda::test::slowWmf;
+using pomelda::test::TestFolder;
+using pomelda::test::Wmf;
+
+namespace {
+
+QByteArray png(QSize size, QColor colour)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "png");
+    return bytes;
+}
+
+// A green inch square that plays in a moment.
+QByteArray quickWmf()
+{
+    return Wmf()
+        .placeable(0, 0, 1440, 1440, 1440)
+        .window(0, 0, 1440, 1440)
+        .nullPen()
+        .select(0)
+        .brush(Qt::green)
+        .select(1)
+        .rectangle(0, 0, 1440, 1440)
+        .eof()
+        .bytes();
+}
+
+}  // namespace
+
+class TestPictureSet : public QObject {
+    Q_OBJECT
+
+private:
+    TestFolder dir_;
+
+    QString path(const QString& name) const { return QString::fromStdString(dir_.file(name.toStdString())); }
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        dir_.writeBytes(name.toStdString(), bytes.toStdString());
+        return path(name);
+    }
+
+private slots:
+    // Twenty items naming one picture cost one read and one picture's memory: the file is not
+    // read again, even when it changes during the refresh, and every item gets the same pixels.
+    void aFileIsReadAndDecodedOnce()
+    {
+        const QString logo = write("logo.png", png(QSize(40, 30), Qt::red));
+        PictureSet set;
+        const LoadedPicture& first = set.load(logo);
+        QCOMPARE(first.status, PictureLoad::Ok);
+        QCOMPARE(first.image.size(), QSize(40, 30));
+        write("logo.png", png(QSize(10, 10), Qt::blue));
+        for (int item = 1; item < 20; ++item) {
+            const LoadedPicture& again = set.load(logo);
+            QCOMPARE(&again, &first);
+            QCOMPARE(again.image.constBits(), first.image.constBits());
+        }
+        // The next refresh reads the file as it is now.
+        QCOMPARE(PictureSet().load(logo).image.size(), QSize(10, 10));
+    }
+
+    void aMissingFileStaysMissingForTheRefresh()
+    {
+        const QString late = path("late.png");
+        PictureSet set;
+        QCOMPARE(set.load(late).status, PictureLoad::NotFound);
+        QCOMPARE(set.load(late).errorCode, pomelda::kPictureErrNotFound);
+        write("late.png", png(QSize(8, 8), Qt::red));
+        QCOMPARE(set.load(late).status, PictureLoad::NotFound);
+        QCOMPARE(PictureSet().load(late).status, PictureLoad::Ok);
+    }
+
+    void spellingsOfOneFileShareOnePicture_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("shared");
+
+        write("shared.png", png(QSize(16, 16), Qt::red));
+        write("copy.png", png(QSize(16, 16), Qt::red));
+        QFile::link(path("shared.png"), path("symlink.png"));
+        QCOMPARE(::link(QFile::encodeName(path("shared.png")).constData(),
+                        QFile::encodeName(path("hardlink.png")).constData()),
+                 0);
+        const QString folder = QString::fromStdString(dir_.path());
+        QTest::newRow("a dot in the path") << folder + "/./shared.png" << true;
+        QTest::newRow("a doubled slash") << folder + "//shared.png" << true;
+        QTest::newRow("a symbolic link") << path("symlink.png") << true;
+        QTest::newRow("a hard link") << path("hardlink.png") << true;
+        QTest::newRow("a copy is another file") << path("copy.png") << false;
+    }
+
+    void spellingsOfOneFileShareOnePicture()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, shared);
+
+        PictureSet set;
+        const LoadedPicture& first = set.load(path("shared.png"));
+        const LoadedPicture& second = set.load(other);
+        QCOMPARE(second.status, PictureLoad::Ok);
+        QCOMPARE(&second == &first, shared);
+        QCOMPARE(second.image.constBits() == first.image.constBits(), shared);
+    }
+
+    // Three items naming one slow metafile: it is played once, stopped when the refresh's play
+    // time runs out, and every item gets the placeholder's answer. Later metafiles of the same
+    // refresh are not played at all; other pictures still load.
+    void metafilesShareOnePlayTime()
+    {
+        const QString slow = write("slow.wmf", slowWmf(4000));
+        const QString quick = write("quick.wmf", quickWmf());
+        const QString photo = write("photo.png", png(QSize(8, 8), Qt::red));
+        constexpr int budgetMs = 300;
+
+        PictureSet set(budgetMs);
+        QElapsedTimer clock;
+        clock.start();
+        const LoadedPicture& first = set.load(slow);
+        QCOMPARE(first.status, PictureLoad::Unreadable);
+        QCOMPARE(first.errorCode, pomelda::kPictureErrInvalid);
+        QCOMPARE(&set.load(slow), &first);
+        QCOMPARE(&set.load(slow), &first);
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms >= budgetMs && ms < budgetMs + 1500, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+
+        QCOMPARE(set.load(quick).status, PictureLoad::Unreadable);
+        QCOMPARE(set.load(photo).status, PictureLoad::Ok);
+
+        // A picture loaded on its own, and the next refresh, have play time of their own.
+        QCOMPARE(loadPicture(quick).status, PictureLoad::Ok);
+        QCOMPARE(PictureSet().load(quick).status, PictureLoad::Ok);
+    }
+
+    // Every play takes the time it used, record checks included, from the budget it is given.
+    void aPlayTakesItsTimeFromItsBudget()
+    {
+        const QByteArray quick = quickWmf();
+        PlayBudget budget(10'000);
+        const qint64 before = budget.remainingNs();
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        QVERIFY2(!renderWmf(quick, budget, &error).isNull(), qPrintable(error));
+        const qint64 outside = clock.nsecsElapsed();
+        const qint64 charged = before - budget.remainingNs();
+        QVERIFY(charged > 0);
+        QVERIFY(charged <= outside);
+
+        PlayBudget small(200);
+        clock.restart();
+        QVERIFY(renderWmf(slowWmf(4000), small, &error).isNull());
+        QVERIFY(!error.isEmpty());
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms >= 200 && ms < 200 + 1500, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QVERIFY(small.spent());
+        error.clear();
+        QVERIFY(renderWmf(quick, small, &error).isNull());
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPictureSet)
+#include "test_picture_set.moc"
