@@ -2,9 +2,9 @@
 // drawing callbacks must give a picture or an error, never a crash, a hang or an image beyond
 // the loader's limits.
 
+#include "gui/fonts/fonts.h"
 #include "gui/pictures/wmf.h"
 
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
     // Japanese faces resolve as they do in the program.
-    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
+    pomelda::installJapaneseFonts();
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // the preview tells apart, and metafiles that are damaged or hostile.
 
 #include "gui/pictures/picture_loader.h"
+#include "gui/fonts/fonts.h"
 #include "gui/pictures/wmf.h"
 #include "picture_fixtures.h"
 #include "support/test_folder.h"
@@ -305,7 +306,7 @@ private slots:
     {
         QVERIFY(!dir_.path().empty());
         // What the program registers at start-up: the Windows face names point at IPA faces.
-        QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+        pomelda::installJapaneseFonts();
     }
 
     void loadsEachFormat_data()
