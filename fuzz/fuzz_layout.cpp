@@ -117,32 +117,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // too; the trace opens its file for every line, which slows the fuzzer down tenfold. /dev/null
     // keeps the fuzzer from filling the disk. The saved file then starts with "DBG=ON", which
     // the second load must pass over.
-    pomelda::TextLines in;
-    pomelda::decodeText(bytes, in);
     pomelda::State st;
     st.ui = &ui;
     st.FlgDbg = 1;
-    if (in.lines.size() <= 8) {
+    if (pomelda::splitLines(bytes).size() <= 8) {
         st.dbg.start("/dev/null");
     }
-    pomelda::loadLayoutLines(st, in.lines);
+    pomelda::loadLayoutLines(st, bytes);
     checkInvariant(st);
     pomelda::chkOutCol(st);
 
     std::string saved;
     check(pomelda::encodeForSave(&ui, pomelda::layoutText(st), saved), "the save was refused");
     check(saved.size() >= 2 && saved.compare(saved.size() - 2, 2, "\r\n") == 0, "the last line has no CR LF");
-    pomelda::TextLines out;
-    pomelda::decodeText(saved, out);
     // One line per key and nothing more: no value may carry a line break into the file.
     size_t expected = 1 + 8;
     pomelda::forEachSection(
         [&](const auto& sec) { expected += sec.fields.size() * live(st.*sec.items, st.*sec.count); });
-    check(out.lines.size() == expected, "a written line holds a line break");
+    check(pomelda::splitLines(saved).size() == expected, "a written line holds a line break");
 
     pomelda::State again;
     again.ui = &ui;
-    pomelda::loadLayoutLines(again, out.lines);
+    pomelda::loadLayoutLines(again, saved);
     checkInvariant(again);
     checkSameItems(st, again);
     return 0;

@@ -4,6 +4,9 @@
 #include "core/base/save_text.h"
 #include "core/base/text.h"
 
+#include <cmath>
+#include <new>
+
 namespace pomelda {
 namespace {
 
@@ -264,10 +267,12 @@ void setPara(State& st, std::string_view Str1)
     }
 }
 
-void loadLayoutLines(State& st, const std::vector<std::string_view>& lines)
+void loadLayoutLines(State& st, std::string_view fileBytes)
 {
-    for (const auto& l : lines) {
-        setPara(st, l);
+    for (TextLineReader r(fileBytes); r.next();) {
+        if (!r.tooLong()) {
+            setPara(st, r.text());
+        }
     }
     st.NextX = st.WidthLabel + st.GapX;
     st.NextY = st.HeightLabel + st.GapY;
@@ -281,6 +286,47 @@ void emptyForLoad(State& st)
     emptyItems(st, true);
     st.flgChange = 0;
     st.flgFin = 0;
+}
+
+// The sheet settings a layout file may change.
+struct Sheet {
+    float yy0, xx0, WidthLabel, HeightLabel;
+    int16_t ColLabel, RowLabel;
+    float GapX, GapY;
+};
+
+Sheet sheetOf(const State& st)
+{
+    return {st.yy0, st.xx0, st.WidthLabel, st.HeightLabel, st.ColLabel, st.RowLabel, st.GapX, st.GapY};
+}
+
+void restoreSheet(State& st, const Sheet& s)
+{
+    st.yy0 = s.yy0;
+    st.xx0 = s.xx0;
+    st.WidthLabel = s.WidthLabel;
+    st.HeightLabel = s.HeightLabel;
+    st.ColLabel = s.ColLabel;
+    st.RowLabel = s.RowLabel;
+    st.GapX = s.GapX;
+    st.GapY = s.GapY;
+}
+
+// Parses a file that has been read. When memory runs out part way, the file counts as one that
+// cannot be read: its memory is given back, the items are emptied and the sheet settings are
+// as they were before it, ready for the fallback.
+bool parsed(State& st, TextLines& file)
+{
+    const Sheet before = sheetOf(st);
+    try {
+        loadLayoutLines(st, file.bytes);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::string().swap(file.bytes);
+        emptyForLoad(st);
+        restoreSheet(st, before);
+        return false;
+    }
 }
 
 }  // namespace
@@ -297,8 +343,16 @@ bool ReadXX(State& st)
         }
         st.XNameQrn = "Sample";
     }
-    loadLayoutLines(st, file.lines);
-    return true;
+    if (parsed(st, file)) {
+        return true;
+    }
+    st.ui->msgBox(st.XNameQrn + ".qrn がありません(2)");
+    if (st.XNameQrn == "Sample") {
+        st.ui->endProgram();
+        return false;
+    }
+    st.XNameQrn = "Sample";
+    return ReadXX(st);
 }
 
 bool chkOutCol(const State& st)
@@ -433,11 +487,41 @@ std::string layoutText(const State& st)
     return out;
 }
 
+namespace {
+
+// Whether every number the writer takes from the model has a decimal form. Infinity and NaN
+// have none, and writing them as some other number would lose them without a word.
+bool writable(const State& st)
+{
+    bool ok = std::isfinite(st.WidthLabel) && std::isfinite(st.HeightLabel);
+    forEachSection([&](const auto& sec) {
+        const auto& items = st.*sec.items;
+        for (int i = 0; i < st.*sec.count && ok; ++i) {
+            const auto& it = items[static_cast<size_t>(i)];
+            if (it.Deleted != 0) {
+                continue;
+            }
+            for (const auto& f : sec.fields) {
+                if (f.single && !std::isfinite(it.*f.single)) {
+                    ok = false;
+                }
+            }
+        }
+    });
+    return ok;
+}
+
+}  // namespace
+
 bool WriteXX(State& st)
 {
+    const char* const failed = "設定ファイルの保存に失敗しました。";
     putDbg(st, "**** Enter WriteXX ****");
-    if (!saveText(st.ui, st.folder, st.XNameQrn, ".qrn", layoutText(st), st.writeFaults,
-                  "設定ファイルの保存に失敗しました。")) {
+    if (!writable(st)) {
+        st.ui->msgBox("[" + st.XNameQrn + "]に書込めません。\r\n" + failed);
+        return false;
+    }
+    if (!saveText(st.ui, st.folder, st.XNameQrn, ".qrn", layoutText(st), st.writeFaults, failed)) {
         return false;
     }
     st.flgChange = 0;

@@ -8,7 +8,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pomelda {
 
@@ -20,12 +19,14 @@ inline constexpr const char* BufPara[8] = {"上余白", "左余白", "ラベル�
 // section's parser (setParaStr and its siblings).
 void setPara(State& st, std::string_view Str1);
 
-// Passes every line to setPara, in order, and works out the pitch. Does not empty the model.
-void loadLayoutLines(State& st, const std::vector<std::string_view>& lines);
+// Passes every line of a layout file's bytes to setPara, in file order, and works out the
+// pitch. A line longer than MaxLineBytes is skipped unseen. Does not empty the model first.
+void loadLayoutLines(State& st, std::string_view fileBytes);
 
-// Empties the model as a load does and reads the file of XNameQrn into it; when it cannot be
-// opened, tells the user and falls back to "Sample", and ends the program when "Sample" cannot
-// be opened either. Returns false when the program has been ended.
+// Empties the model as a load does and reads the file of XNameQrn into it. When the file cannot
+// be read (missing, not a regular file, larger than MaxTextFileBytes, or needing more memory
+// than there is), tells the user and falls back to "Sample", and ends the program when
+// "Sample" cannot be read either. Returns false when the program has been ended.
 bool ReadXX(State& st);
 
 // True when some barcode item has an output column that is not a number, after telling the user.

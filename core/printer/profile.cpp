@@ -5,6 +5,7 @@
 #include "core/base/text.h"
 
 #include <dirent.h>
+#include <new>
 
 namespace pomelda {
 
@@ -29,7 +30,7 @@ void setParaPrn(State& st, std::string_view Str1)
 
 bool loadProfile(State& st)
 {
-    std::vector<std::string> lines;
+    TextLines lines;
     while (!(isBareFileName(st.XNamePrn) && readTextLines(st.path(st.XNamePrn + ".Prn"), lines))) {
         st.ui->msgBox(st.XNamePrn + ".Prn がありません(2)");
         if (st.XNamePrn == DefaultPrn) {
@@ -38,13 +39,33 @@ bool loadProfile(State& st)
         }
         st.XNamePrn = DefaultPrn;
     }
-    for (const auto& l : lines) {
-        if (st.dbg.on()) {
-            putDbg(st, "Enter setParaPrn Str1 = [" + l + "]");
+    const float oldY = st.AdjustY;
+    const float oldX = st.AdjustX;
+    try {
+        for (TextLineReader r = lines.lines(); r.next();) {
+            if (r.tooLong()) {
+                continue;  // malformed, like any other line that fits no rule
+            }
+            if (st.dbg.on()) {
+                putDbg(st, "Enter setParaPrn Str1 = [" + r.text() + "]");
+            }
+            setParaPrn(st, r.text());
         }
-        setParaPrn(st, l);
+        return true;
+    } catch (const std::bad_alloc&) {
+        // More than the memory at hand: the file counts as one that cannot be read, with the
+        // same message and fallback, and the offsets it had set so far are forgotten.
+        std::string().swap(lines.bytes);
+        st.AdjustY = oldY;
+        st.AdjustX = oldX;
     }
-    return true;
+    st.ui->msgBox(st.XNamePrn + ".Prn がありません(2)");
+    if (st.XNamePrn == DefaultPrn) {
+        st.ui->endProgram();
+        return false;
+    }
+    st.XNamePrn = DefaultPrn;
+    return loadProfile(st);
 }
 
 bool writeProfile(State& st)
