@@ -360,7 +360,10 @@ bool chkOutCol(const State& st)
     std::string list;
     for (int i = 0; i < st.NumBar; ++i) {
         if (!isNumber(st.DataBar[static_cast<size_t>(i)].OutputColumn)) {
-            list += (list.empty() ? "" : ",") + std::to_string(i + 1);
+            if (!list.empty()) {
+                list += ',';
+            }
+            list += std::to_string(i + 1);
         }
     }
     if (list.empty()) {

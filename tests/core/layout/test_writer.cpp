@@ -239,7 +239,7 @@ void setAllNumbers(State& st, float v)
             }
         }
     });
-    st.DataBar[0].OutputColumn = "1";
+    st.DataBar[0].OutputColumn = std::string(1, '1');
 }
 
 }  // namespace
