@@ -81,6 +81,7 @@ struct TextLines {
 // Reads a regular file of at most MaxTextFileBytes. Returns false when it is missing, cannot be
 // read, is larger, or needs more memory than there is.
 bool readText(const std::string& path, TextLines& out);
+// readText by the name of the line readers: the lines then come one by one from `out`.
 inline bool readTextLines(const std::string& path, TextLines& out)
 {
     return readText(path, out);

@@ -300,16 +300,16 @@ Sheet sheetOf(const State& st)
     return {st.yy0, st.xx0, st.WidthLabel, st.HeightLabel, st.ColLabel, st.RowLabel, st.GapX, st.GapY};
 }
 
-void restoreSheet(State& st, const Sheet& s)
+void restoreSheet(State& st, const Sheet& saved)
 {
-    st.yy0 = s.yy0;
-    st.xx0 = s.xx0;
-    st.WidthLabel = s.WidthLabel;
-    st.HeightLabel = s.HeightLabel;
-    st.ColLabel = s.ColLabel;
-    st.RowLabel = s.RowLabel;
-    st.GapX = s.GapX;
-    st.GapY = s.GapY;
+    st.yy0 = saved.yy0;
+    st.xx0 = saved.xx0;
+    st.WidthLabel = saved.WidthLabel;
+    st.HeightLabel = saved.HeightLabel;
+    st.ColLabel = saved.ColLabel;
+    st.RowLabel = saved.RowLabel;
+    st.GapX = saved.GapX;
+    st.GapY = saved.GapY;
 }
 
 // Parses a file that has been read. When memory runs out part way, the file counts as one that
