@@ -135,7 +135,7 @@ void breakdown(int items, int reps, const std::string& folder)
     fillLayout(model, items);
     const std::string path = folder + "/steps.qrn";
 
-    std::vector<double> steps[6];
+    std::vector<double> steps[5];
     for (int r = 0; r < reps; ++r) {
         auto t0 = Clock::now();
         const std::string text = pomelda::layoutText(model);
@@ -149,27 +149,20 @@ void breakdown(int items, int reps, const std::string& folder)
         steps[2].push_back(msSince(t0));
 
         t0 = Clock::now();
-        std::string bytes;
-        pomelda::readFileBytes(path, bytes);
+        pomelda::TextLines file;
+        pomelda::readText(path, file);
         steps[3].push_back(msSince(t0));
-        t0 = Clock::now();
-        pomelda::TextLines decoded;
-        pomelda::decodeText(bytes, decoded);
-        steps[4].push_back(msSince(t0));
         t0 = Clock::now();
         pomelda::State back;
         back.ui = &ui;
-        pomelda::loadLayoutLines(back, decoded.lines);
-        steps[5].push_back(msSince(t0));
+        pomelda::loadLayoutLines(back, file.bytes);
+        steps[4].push_back(msSince(t0));
     }
-    const char* names[6] = {"layoutText (the file as text)",
-                            "encodeForSave (UTF-8 to CP932)",
-                            "writeFileAtomic (write, fsync, rename)",
-                            "readFileBytes",
-                            "decodeText (CP932 to UTF-8, lines)",
-                            "loadLayoutLines (parse)"};
+    const char* names[5] = {"layoutText (the file as text)", "encodeForSave (UTF-8 to CP932)",
+                            "writeFileAtomic (write, fsync, rename)", "readText (the file's bytes)",
+                            "loadLayoutLines (decode and parse by line)"};
     std::printf("steps for %d items (median ms):\n", items);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         std::printf("  %-42s %8.2f\n", names[i], median(steps[i]));
     }
 }

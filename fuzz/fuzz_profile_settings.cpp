@@ -1,9 +1,8 @@
 // Feeds arbitrary bytes to the two small readers: as a printer profile, line by line, and as a
 // settings-and-history file, whose first line is the debug switch. The offsets a profile gives
-// must be finite and must survive the profile writer's format.
+// must be finite and must come back exactly through the profile writer's format.
 
 #include "core/base/numbers.h"
-#include "core/base/sjis.h"
 #include "core/base/textfile.h"
 #include "core/layout/model.h"
 #include "core/printer/profile.h"
@@ -46,7 +45,7 @@ void checkWrittenOffset(const char* key, float value)
     pomelda::State st;
     pomelda::setParaPrn(st, std::string(key) + "=" + pomelda::fmtGeneral(value));
     const float back = (std::string_view(key) == pomelda::BufParaPrn[0]) ? st.AdjustY : st.AdjustX;
-    check(std::fabs(back - value) <= std::fabs(value) * 1e-6f + 1e-37f, "a written offset reads back otherwise");
+    check(back == value, "a written offset reads back otherwise");
 }
 
 }  // namespace
@@ -56,15 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FakePlatform ui;
     ui.whenDry = true;  // a save with characters Shift_JIS cannot hold goes on with "?"
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // The lines as the readers take them: a line too long for them comes as tooLong.
     std::vector<std::string> lines;
-    for (auto l : pomelda::splitLines(bytes)) {
-        lines.push_back(pomelda::cp932ToUtf8(l));
+    std::vector<bool> tooLong;
+    for (pomelda::TextLineReader r(bytes); r.next();) {
+        lines.push_back(r.text());
+        tooLong.push_back(r.tooLong());
     }
 
     pomelda::State prn;
     prn.ui = &ui;
-    for (const auto& l : lines) {
-        pomelda::setParaPrn(prn, l);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!tooLong[i]) {
+            pomelda::setParaPrn(prn, lines[i]);
+        }
     }
     check(std::isfinite(prn.AdjustY) && std::isfinite(prn.AdjustX), "an offset is not finite");
     checkWrittenOffset(pomelda::BufParaPrn[0], prn.AdjustY);
@@ -73,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pomelda::State hst;
     hst.ui = &ui;
     hst.folder = logFolder();
-    if (!lines.empty()) {
+    if (!lines.empty() && !tooLong[0]) {
         pomelda::setDbg(hst, lines[0]);
     }
     check(hst.FlgDbg == 0 || hst.FlgDbg == 1, "the debug switch holds another value");

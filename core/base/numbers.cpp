@@ -8,10 +8,12 @@
 namespace pomelda {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-// Length of the numeric prefix of s (0 when it holds none). With `whole` the prefix must be
-// all of s for the result to be non-zero.
+// Length of the numeric prefix of s (0 when it holds none).
 size_t numericPrefix(std::string_view s)
 {
     size_t i = 0;
@@ -55,8 +57,61 @@ size_t numericPrefix(std::string_view s)
     return i;
 }
 
+// For a number text beyond the range of a double: true when it lies below the range (its first
+// significant digit stands further right of the point than the exponent brings back), false
+// when above. Only the digits and the exponent's sign and size matter, so "0.000…01" and
+// "1e-400" come out alike.
+bool belowRange(std::string_view s)
+{
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        ++i;
+    }
+    long long order = 0;  // decimal exponent of the first significant digit, before the exponent part
+    bool significant = false;
+    while (i < s.size() && isDigit(s[i])) {
+        if (significant || s[i] != '0') {
+            order += significant ? 1 : 0;
+            significant = true;
+        }
+        ++i;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        long long zeros = 0;
+        while (i < s.size() && isDigit(s[i])) {
+            if (!significant) {
+                if (s[i] == '0') {
+                    ++zeros;
+                } else {
+                    significant = true;
+                    order = -(zeros + 1);
+                }
+            }
+            ++i;
+        }
+    }
+    long long exp = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        const bool negative = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            ++i;
+        }
+        // Far beyond any double, and small enough that adding the digits' order cannot overflow.
+        constexpr long long Cap = 1000000000;
+        while (i < s.size() && isDigit(s[i])) {
+            exp = std::min(Cap, exp * 10 + (s[i] - '0'));
+            ++i;
+        }
+        exp = negative ? -exp : exp;
+    }
+    return order + exp < 0;
+}
+
 // Converts a text already known to be a numeric prefix. from_chars is locale independent,
-// which matters once Qt has set the process locale.
+// which matters once Qt has set the process locale. A value too small for a double is zero and
+// one too large is infinite, whichever way the text is written.
 double convert(std::string_view s)
 {
     if (!s.empty() && s[0] == '+') {
@@ -65,15 +120,57 @@ double convert(std::string_view s)
     double v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
-        // from_chars leaves v alone on overflow; tell huge from tiny by the exponent's sign.
-        bool tiny = s.find("e-") != std::string_view::npos || s.find("E-") != std::string_view::npos;
-        bool neg = !s.empty() && s[0] == '-';
-        if (tiny) {
+        // from_chars leaves v alone when the value is out of range in either direction.
+        const bool neg = !s.empty() && s[0] == '-';
+        if (belowRange(s)) {
             return neg ? -0.0 : 0.0;
         }
         return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     }
     return v;
+}
+
+// Beyond this magnitude a double no longer rounds to a finite single: halfway between the
+// largest single and 2^128, where rounding half to even goes up to infinity.
+constexpr double SingleLimit = 0x1.ffffffp127;
+
+// The value in plain decimal with `digits` significant digits, trailing zeros dropped.
+std::string plainDecimal(float v, int digits)
+{
+    char sci[32];
+    auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, digits - 1);
+    const char* e = std::find(sci, r.ptr, 'e');
+    int exp = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exp);
+    char mantissa[16];
+    size_t nd = 0;
+    for (const char* p = sci; p < e; ++p) {
+        if (*p != '.') {
+            mantissa[nd++] = *p;
+        }
+    }
+    while (nd > 1 && mantissa[nd - 1] == '0') {
+        --nd;
+    }
+    std::string out;
+    out.reserve(48);
+    if (v < 0) {
+        out += '-';
+    }
+    const int pointAfter = exp + 1;  // digits before the decimal point
+    if (pointAfter <= 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-pointAfter), '0');
+        out.append(mantissa, nd);
+    } else if (static_cast<size_t>(pointAfter) >= nd) {
+        out.append(mantissa, nd);
+        out.append(static_cast<size_t>(pointAfter) - nd, '0');
+    } else {
+        out.append(mantissa, static_cast<size_t>(pointAfter));
+        out += '.';
+        out.append(mantissa + pointAfter, nd - static_cast<size_t>(pointAfter));
+    }
+    return out;
 }
 
 }  // namespace
@@ -88,9 +185,13 @@ std::optional<float> toSingle(std::string_view s)
     if (!isNumber(s)) {
         return std::nullopt;
     }
-    double d = convert(s);
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+    const double d = convert(s);
+    if (!(std::fabs(d) < SingleLimit)) {
         return std::nullopt;
+    }
+    // Just above the largest single but below the limit, the value rounds to the largest single.
+    if (std::fabs(d) > std::numeric_limits<float>::max()) {
+        return d < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
     }
     return static_cast<float>(d);
 }
@@ -150,41 +251,16 @@ std::string fmtGeneral(float v)
     if (std::fabs(v) < 1e7f && v == std::trunc(v)) {
         return std::to_string(static_cast<long>(v));
     }
-    // Seven significant digits of the single value, then laid out without an exponent.
-    char sci[32];
-    auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 6);
-    const char* e = std::find(sci, r.ptr, 'e');
-    int exp = 0;
-    std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exp);
-    char digits[8];
-    size_t nd = 0;
-    for (const char* p = sci; p < e; ++p) {
-        if (*p != '.') {
-            digits[nd++] = *p;
+    // Seven significant digits as a rule. The few values that seven digits cannot tell from
+    // their neighbours (16777216, the largest single, the smallest normal one...) get eight or
+    // nine, so that whatever is written reads back as the same single; nine always do.
+    for (int digits = 7; digits < 9; ++digits) {
+        std::string out = plainDecimal(v, digits);
+        if (toSingle(out) == v) {
+            return out;
         }
     }
-    while (nd > 1 && digits[nd - 1] == '0') {
-        --nd;
-    }
-    std::string out;
-    out.reserve(16);
-    if (v < 0) {
-        out += '-';
-    }
-    const int pointAfter = exp + 1;  // digits before the decimal point
-    if (pointAfter <= 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-pointAfter), '0');
-        out.append(digits, nd);
-    } else if (static_cast<size_t>(pointAfter) >= nd) {
-        out.append(digits, nd);
-        out.append(static_cast<size_t>(pointAfter) - nd, '0');
-    } else {
-        out.append(digits, static_cast<size_t>(pointAfter));
-        out += '.';
-        out.append(digits + pointAfter, nd - static_cast<size_t>(pointAfter));
-    }
-    return out;
+    return plainDecimal(v, 9);
 }
 
 std::string fmtInt(long long v)

@@ -13,8 +13,9 @@ namespace pomelda {
 // fraction, optional exponent. "1.", ".5", "-3e2" pass; "", " 1", "1,0", "0x1", "inf" do not.
 bool isNumber(std::string_view s);
 
-// The number test, then conversion to single precision. A number beyond the single range counts
-// as not a number.
+// The number test, then conversion to single precision. A number too large to round to a
+// finite single counts as not a number; one too small for a single is 0, however it is written
+// (0.000…1 or 1e-400).
 std::optional<float> toSingle(std::string_view s);
 
 // The number test, then rounding half to even into a 16-bit field; out of range counts as not
@@ -29,8 +30,10 @@ double leadingNumber(std::string_view s);
 std::optional<int16_t> roundToInt16(double v);
 std::optional<int32_t> roundToInt32(double v);
 
-// Plain decimal with at most seven significant digits, no exponent, no trailing zeros, a 0
-// before the point below 1: 55, 91.5, 0.25, -3.2.
+// Plain decimal with seven significant digits, no exponent, no trailing zeros, a 0 before the
+// point below 1: 55, 91.5, 0.25, -3.2. A value that seven digits would not bring back exactly
+// gets up to nine, so that toSingle of the text is the value again (16777216, not 16777220).
+// Infinity and NaN have no such text and give "0"; the layout writer refuses to save them.
 std::string fmtGeneral(float v);
 
 // Plain integer decimal.

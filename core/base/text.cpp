@@ -32,7 +32,6 @@ KvLine splitKv(std::string_view line)
     if (eq == std::string_view::npos) {
         return kv;
     }
-    kv.eqByte = eq;
     kv.Pos = charCount(line.substr(0, eq)) + 1;
     kv.key = trimSpaces(line.substr(0, eq));
     kv.value = trimSpaces(line.substr(eq + 1));

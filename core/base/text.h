@@ -20,9 +20,8 @@ inline bool startsWith(std::string_view s, std::string_view prefix)
 
 // One key=value line taken apart.
 struct KvLine {
-    bool comment = false;  // the first character is an apostrophe
-    size_t Pos = 0;        // character position of the first "=", from 1; 0 when there is none
-    size_t eqByte = 0;     // byte offset of that "="
+    bool comment = false;    // the first character is an apostrophe
+    size_t Pos = 0;          // character position of the first "=", from 1; 0 when there is none
     std::string_view key;    // before the "=", spaces trimmed
     std::string_view value;  // after the "=", spaces trimmed
     // Usable as an entry: not a comment, and an "=" that is not the first character.

@@ -5,29 +5,35 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace pomelda {
 
+bool LineSplitter::next(std::string_view& line)
+{
+    if (rest_.empty()) {
+        return false;
+    }
+    size_t i = 0;
+    while (i < rest_.size() && rest_[i] != '\r' && rest_[i] != '\n') {
+        ++i;
+    }
+    line = rest_.substr(0, i);
+    if (i < rest_.size()) {
+        i += (rest_[i] == '\r' && i + 1 < rest_.size() && rest_[i + 1] == '\n') ? 2 : 1;
+    }
+    rest_.remove_prefix(i);
+    return true;
+}
+
 std::vector<std::string_view> splitLines(std::string_view bytes)
 {
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    size_t i = 0;
-    while (i < bytes.size()) {
-        char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(bytes.substr(start, i - start));
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            }
-            start = i + 1;
-        }
-        ++i;
-    }
-    if (start < bytes.size()) {
-        lines.push_back(bytes.substr(start));
+    LineSplitter split(bytes);
+    for (std::string_view line; split.next(line);) {
+        lines.push_back(line);
     }
     return lines;
 }
@@ -48,29 +54,32 @@ ReadStatus readRegularFile(const std::string& path, std::string& bytes, size_t m
         ::close(fd);
         return ReadStatus::Unreadable;
     }
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
+    try {
+        bytes.reserve(static_cast<size_t>(st.st_size));
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
             }
-            break;
+            if (n == 0) {
+                ::close(fd);
+                return ReadStatus::Ok;
+            }
+            // The file may grow while it is read.
+            if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+                break;
+            }
+            bytes.append(buf, static_cast<size_t>(n));
         }
-        if (n == 0) {
-            ::close(fd);
-            return ReadStatus::Ok;
-        }
-        // The file may grow while it is read.
-        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
-            break;
-        }
-        bytes.append(buf, static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        // Not enough memory for the file: unreadable like any other file that cannot be read.
     }
     ::close(fd);
-    bytes.clear();
-    bytes.shrink_to_fit();
+    std::string().swap(bytes);
     return ReadStatus::Unreadable;
 }
 
@@ -79,35 +88,45 @@ bool readFileBytes(const std::string& path, std::string& bytes, size_t maxBytes)
     return readRegularFile(path, bytes, maxBytes) == ReadStatus::Ok;
 }
 
-void decodeText(std::string_view bytes, TextLines& out)
+bool TextLineReader::next()
 {
-    // Decoding the whole file before splitting it is safe: CR and LF never occur inside a code
-    // page 932 character, and a broken lead byte before a line end decodes to U+FFFD alone.
-    out.text = cp932ToUtf8(bytes);
-    out.lines = splitLines(out.text);
+    std::string_view raw;
+    if (!split_.next(raw)) {
+        return false;
+    }
+    // Decoding line by line gives what decoding the whole file would: CR and LF never occur
+    // inside a code page 932 character, and a broken lead byte before a line end decodes to
+    // U+FFFD alone.
+    tooLong_ = raw.size() > MaxLineBytes;
+    if (tooLong_) {
+        text_.clear();
+    } else {
+        text_ = cp932ToUtf8(raw);
+    }
+    return true;
 }
 
 bool readText(const std::string& path, TextLines& out)
 {
-    out.text.clear();
-    out.lines.clear();
-    std::string bytes;
-    if (!readFileBytes(path, bytes)) {
-        return false;
-    }
-    decodeText(bytes, out);
-    return true;
+    return readFileBytes(path, out.bytes, MaxTextFileBytes);
 }
 
 bool readTextLines(const std::string& path, std::vector<std::string>& lines)
 {
     lines.clear();
-    TextLines t;
-    if (!readText(path, t)) {
+    try {
+        TextLines t;
+        if (!readText(path, t)) {
+            return false;
+        }
+        for (TextLineReader r = t.lines(); r.next();) {
+            lines.push_back(r.text());
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::vector<std::string>().swap(lines);
         return false;
     }
-    lines.assign(t.lines.begin(), t.lines.end());
-    return true;
 }
 
 std::string joinLines(const std::vector<std::string>& lines)

@@ -11,14 +11,39 @@
 
 namespace pomelda {
 
-// Splits raw bytes into lines at CR LF, LF or CR. A final line without an end is kept; an
-// empty file has no lines. Safe on Shift_JIS because CR and LF never occur inside a character.
+// The most bytes a file of the program may hold to be read at all. The largest real layout,
+// 32,767 items of each kind with long captions, stays under 100 MB; a larger file is not one
+// of the program's and is treated like a file that cannot be read, before anything is
+// allocated for it.
+inline constexpr size_t MaxTextFileBytes = size_t{256} << 20;
+
+// The longest line the readers take, in bytes of the file. The longest field of a real file is
+// a picture's path (at most 4,096 bytes on Linux) or a one-line caption of a card; 64 KiB is
+// many times either, while a caption or a name of megabytes would only cost seconds and memory
+// before the window shows. A longer line is skipped like any other malformed line.
+inline constexpr size_t MaxLineBytes = size_t{64} << 10;
+
+// Takes raw bytes apart line by line at CR LF, LF or CR. A final line without an end is kept;
+// empty bytes have no lines. Safe on Shift_JIS because CR and LF never occur inside a
+// character.
+class LineSplitter {
+public:
+    explicit LineSplitter(std::string_view bytes) : rest_(bytes) {}
+    // The next line, without its end; false after the last one.
+    bool next(std::string_view& line);
+
+private:
+    std::string_view rest_;
+};
+
+// All the lines at once, by the same rules.
 std::vector<std::string_view> splitLines(std::string_view bytes);
 
 enum class ReadStatus {
     Ok,
     Missing,     // no file of that name (or a folder of its path is missing)
-    Unreadable,  // not a regular file, no permission, a read error, or larger than the limit
+    Unreadable,  // not a regular file, no permission, a read error, larger than the limit, or
+                 // more than the memory at hand
 };
 
 // The one reader of whole files. Opens without blocking and checks the opened file itself, so
@@ -30,19 +55,41 @@ ReadStatus readRegularFile(const std::string& path, std::string& bytes, size_t m
 // when the path does not name a readable regular file of that size.
 bool readFileBytes(const std::string& path, std::string& bytes, size_t maxBytes = SIZE_MAX);
 
-// Reads a regular file and decodes its lines from code page 932 to UTF-8.
-bool readTextLines(const std::string& path, std::vector<std::string>& lines);
+// Walks the lines of code page 932 bytes, decoding each to UTF-8 only when it comes, so that
+// a reader never holds more than the file and one line. A line longer than MaxLineBytes is not
+// decoded: it comes as tooLong() with empty text.
+class TextLineReader {
+public:
+    explicit TextLineReader(std::string_view bytes) : split_(bytes) {}
+    // Moves to the next line; false after the last one.
+    bool next();
+    bool tooLong() const { return tooLong_; }
+    const std::string& text() const { return text_; }
 
-// The lines of a decoded file, as views into its text: one allocation for a file of any size.
-struct TextLines {
-    std::string text;
-    std::vector<std::string_view> lines;
-    TextLines() = default;
-    TextLines(const TextLines&) = delete;  // the views point into `text`
-    TextLines& operator=(const TextLines&) = delete;
+private:
+    LineSplitter split_;
+    std::string text_;
+    bool tooLong_ = false;
 };
+
+// A text file of the program as read: its bytes, in code page 932, walked line by line.
+struct TextLines {
+    std::string bytes;
+    TextLineReader lines() const { return TextLineReader(bytes); }
+};
+
+// Reads a regular file of at most MaxTextFileBytes. Returns false when it is missing, cannot be
+// read, is larger, or needs more memory than there is.
 bool readText(const std::string& path, TextLines& out);
-void decodeText(std::string_view bytes, TextLines& out);
+// readText by the name of the line readers: the lines then come one by one from `out`.
+inline bool readTextLines(const std::string& path, TextLines& out)
+{
+    return readText(path, out);
+}
+
+// The same, with the lines decoded at once; a line longer than MaxLineBytes comes as an empty
+// line. For small files: each line costs a string of its own.
+bool readTextLines(const std::string& path, std::vector<std::string>& lines);
 
 // The lines each followed by CR LF, as the writers lay out a file.
 std::string joinLines(const std::vector<std::string>& lines);

@@ -1,16 +1,20 @@
 #include "core/layout/layout_file.h"
 
+#include "core/base/folder.h"
 #include "core/base/numbers.h"
 #include "core/base/save_text.h"
 #include "core/base/text.h"
 
+#include <cmath>
+#include <new>
 
 namespace pomelda {
 namespace {
 
-int findKey(const char* const* table, size_t n, std::string_view key)
+template <size_t N>
+int findKey(const char* const (&table)[N], std::string_view key)
 {
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < N; ++i) {
         if (key == table[i]) {
             return static_cast<int>(i);
         }
@@ -18,13 +22,10 @@ int findKey(const char* const* table, size_t n, std::string_view key)
     return -1;
 }
 
-template <size_t N>
-int findKey(const char* const (&table)[N], std::string_view key)
+std::string s(std::string_view v)
 {
-    return findKey(table, N, key);
+    return std::string(v);
 }
-
-std::string s(std::string_view v) { return std::string(v); }
 
 // The value rules. Each leaves the field alone when the value does not pass.
 void setNumber(float& field, std::string_view v)
@@ -41,23 +42,74 @@ void setWhole(int16_t& field, std::string_view v)
     }
 }
 
-void setLeading16(int16_t& field, std::string_view v)
+void setLeading(int16_t& field, std::string_view v)
 {
     if (auto n = roundToInt16(leadingNumber(v))) {
         field = *n;
     }
 }
 
-void setLeading32(int32_t& field, std::string_view v)
+void setLeading(int32_t& field, std::string_view v)
 {
     if (auto n = roundToInt32(leadingNumber(v))) {
         field = *n;
     }
 }
 
-int16_t onValue(std::string_view v) { return v == "ON" ? -1 : 0; }
+int16_t onValue(std::string_view v)
+{
+    return v == "ON" ? -1 : 0;
+}
 
-const char* onOff(int16_t v) { return v == 0 ? OnOff[1] : OnOff[0]; }
+const char* onOff(int16_t v)
+{
+    return v == 0 ? OnOff[1] : OnOff[0];
+}
+
+// Stores a value into its field by the field's rule.
+template <class Item>
+void readField(Item& it, const Field<Item>& f, std::string_view v)
+{
+    switch (f.rule) {
+    case Rule::Number: setNumber(it.*f.single, v); break;
+    case Rule::Whole: setWhole(it.*f.i16, v); break;
+    case Rule::Leading:
+        if (f.i16) {
+            setLeading(it.*f.i16, v);
+        } else {
+            setLeading(it.*f.i32, v);
+        }
+        break;
+    case Rule::Text: it.*f.text = s(v); break;
+    case Rule::On: it.*f.i16 = onValue(v); break;
+    case Rule::Kind:
+        if (int kind = findKey(BarKind, v); kind >= 0) {
+            it.*f.i16 = static_cast<int16_t>(kind);
+        }
+        break;
+    case Rule::NumericText:
+        if (isNumber(v)) {
+            it.*f.text = s(v);
+        }
+        break;
+    }
+}
+
+// A field's value as the debug log shows it after a store.
+template <class Item>
+std::string storedText(const Item& it, const Field<Item>& f)
+{
+    if (f.text) {
+        return it.*f.text;
+    }
+    if (f.i32) {
+        return std::to_string(it.*f.i32);
+    }
+    if (f.i16) {
+        return std::to_string(it.*f.i16);
+    }
+    return fmtGeneral(it.*f.single);
+}
 
 // What an item line says about its item: the item number and the field name after it.
 struct ItemKey {
@@ -77,12 +129,17 @@ ItemKey itemKey(std::string_view Str2, std::string_view word)
     if (digits == rest.size()) {
         return k;  // no field name follows
     }
-    // Item numbers run from 1 to 32767; anything else cannot be placed in a 16-bit count.
-    if (digits == 0 || digits > 5) {
+    // The number is what its digits say: 000001 is item 1. Items run from 1 to 32767; anything
+    // else cannot be placed in a 16-bit count.
+    size_t first = 0;
+    while (first < digits && rest[first] == '0') {
+        ++first;
+    }
+    if (digits - first > 5) {
         return k;
     }
     int n = 0;
-    for (size_t i = 0; i < digits; ++i) {
+    for (size_t i = first; i < digits; ++i) {
         n = n * 10 + (rest[i] - '0');
     }
     if (n < 1 || n > 32767) {
@@ -94,208 +151,74 @@ ItemKey itemKey(std::string_view Str2, std::string_view word)
     return k;
 }
 
-std::string posText(size_t Pos) { return std::to_string(Pos); }
-
-}  // namespace
-
-namespace {
-
-// The section parsers work on the line as setPara has already taken it apart.
-void parseStr(State& st, std::string_view Str1, const KvLine& kv)
+std::string posText(size_t Pos)
 {
-    const bool dbg = st.dbg.on();
-    const size_t Pos = kv.Pos;
+    return std::to_string(Pos);
+}
+
+// The section parsers share one body: the line, as setPara has taken it apart, sets the count
+// of its section and one field of its item.
+template <class Item>
+void parseItem(State& st, const Section<Item>& sec, std::string_view Str1, const KvLine& kv)
+{
+    const bool dbg = st.dbg.on() && sec.parser != nullptr;
     if (dbg) {
-        putDbg(st, "**** Enter setParaStr Str1 = [" + s(Str1) + "], Pos = " + posText(Pos));
+        putDbg(st, "**** Enter " + s(sec.parser) + " Str1 = [" + s(Str1) + "], Pos = " + posText(kv.Pos));
         putDbg(st, "Str2 = [" + s(kv.key) + "]");
     }
-    ItemKey k = itemKey(kv.key, ItemKind[0]);
+    ItemKey k = itemKey(kv.key, sec.word);
     if (k.placed) {
-        st.NumStr = static_cast<int16_t>(k.n);
-        ensureElement(st.DataStr, static_cast<size_t>(k.n - 1));
-        StrItem& it = st.DataStr[static_cast<size_t>(k.n - 1)];
+        const size_t index = static_cast<size_t>(k.n - 1);
+        st.*sec.count = static_cast<int16_t>(k.n);
+        std::vector<Item>& items = st.*sec.items;
+        ensureElement(items, index);
+        Item& it = items[index];
         if (dbg) {
-            putDbg(st, "NumStr:" + std::to_string(st.NumStr));
+            putDbg(st, s(sec.countName) + ":" + std::to_string(st.*sec.count));
             putDbg(st, "str3 = [" + s(k.str3) + "]");
         }
-        std::string_view v = kv.value;
-        switch (findKey(BufParaStr, k.str3)) {
-        case 0: setNumber(it.Top, v); break;
-        case 1: setNumber(it.Left, v); break;
-        case 2: setNumber(it.Width, v); break;
-        case 3: setWhole(it.FontSize, v); break;
-        case 4: it.FontName = s(v); break;
-        case 5: it.FontBold = onValue(v); break;
-        case 6: it.FontItalic = onValue(v); break;
-        case 7:
-            it.Caption = s(v);
-            if (dbg) {
-                putDbg(st, "Str3:[" + s(v) + "]");
-                putDbg(st, "DataStr(" + std::to_string(k.n - 1) + ").Caption:[" + it.Caption + "]");
+        for (const Field<Item>& f : sec.fields) {
+            if (k.str3 != f.key) {
+                continue;
+            }
+            if (dbg && f.traceValue) {
+                putDbg(st, s(f.traceValue) + s(kv.value) + "]");
+            }
+            readField(it, f, kv.value);
+            if (dbg && f.traceStored) {
+                putDbg(st, s(sec.arrayName) + "(" + std::to_string(index) + ")." + f.traceStored + ":[" +
+                               storedText(it, f) + "]");
             }
             break;
-        case 8:
-            if (dbg) {
-                putDbg(st, "**** 色 **** Str3:[" + s(v) + "]");
-            }
-            setLeading32(it.Color, v);
-            if (dbg) {
-                putDbg(st, "DataStr(" + std::to_string(k.n - 1) + ").Color:[" + std::to_string(it.Color) + "]");
-            }
-            break;
-        case 9: setWhole(it.AlignType, v); break;
-        case 10: setWhole(it.AlignTargetType, v); break;
-        case 11: setWhole(it.AlignTargetNo, v); break;
-        case 12: setNumber(it.AlignDistance, v); break;
-        default: break;
         }
     }
     if (dbg) {
-        putDbg(st, "**** Exit  setParaStr Str1 = [" + s(Str1) + "], Pos = " + posText(Pos));
+        if (sec.exitRepeatsLine) {
+            putDbg(st, "**** Exit  " + s(sec.parser) + " Str1 = [" + s(Str1) + "], Pos = " + posText(kv.Pos));
+        } else {
+            putDbg(st, "**** Exit  " + s(sec.parser) + " ****");
+        }
     }
 }
 
-void parsePic(State& st, std::string_view Str1, const KvLine& kv)
+void setParaBar(State& st, std::string_view Str1, const KvLine& kv)
 {
-    const bool dbg = st.dbg.on();
-    const size_t Pos = kv.Pos;
-    if (dbg) {
-        putDbg(st, "**** Enter setParaPic Str1 = [" + s(Str1) + "], Pos = " + posText(Pos));
-        putDbg(st, "Str2 = [" + s(kv.key) + "]");
-    }
-    ItemKey k = itemKey(kv.key, ItemKind[1]);
-    if (k.placed) {
-        st.NumPic = static_cast<int16_t>(k.n);
-        ensureElement(st.DataPic, static_cast<size_t>(k.n - 1));
-        PicItem& it = st.DataPic[static_cast<size_t>(k.n - 1)];
-        if (dbg) {
-            putDbg(st, "NumPic:" + std::to_string(st.NumPic));
-            putDbg(st, "str3 = [" + s(k.str3) + "]");
-        }
-        std::string_view v = kv.value;
-        switch (findKey(BufParaPic, k.str3)) {
-        case 0:
-            if (dbg) {
-                putDbg(st, "上余白 str3 = [" + s(v) + "]");
-            }
-            setNumber(it.Top, v);
-            break;
-        case 1: setNumber(it.Left, v); break;
-        case 2: setNumber(it.Height, v); break;
-        case 3: setNumber(it.Width, v); break;
-        case 4: it.Name = s(v); break;
-        case 5: setWhole(it.AlignType, v); break;
-        case 6: setWhole(it.AlignTargetType, v); break;
-        case 7: setWhole(it.AlignTargetNo, v); break;
-        case 8: setNumber(it.AlignDistance, v); break;
-        default: break;
-        }
-    }
-    if (dbg) {
-        putDbg(st, "**** Exit  setParaPic ****");
-    }
+    parseItem(st, BarItems, Str1, kv);
 }
-
-void parseLin(State& st, std::string_view Str1, const KvLine& kv)
+void setParaStr(State& st, std::string_view Str1, const KvLine& kv)
 {
-    const bool dbg = st.dbg.on();
-    const size_t Pos = kv.Pos;
-    if (dbg) {
-        putDbg(st, "**** Enter setParaLin Str1 = [" + s(Str1) + "], Pos = " + posText(Pos));
-        putDbg(st, "Str2 = [" + s(kv.key) + "]");
-    }
-    ItemKey k = itemKey(kv.key, ItemKind[2]);
-    if (k.placed) {
-        st.NumLin = static_cast<int16_t>(k.n);
-        ensureElement(st.DataLin, static_cast<size_t>(k.n - 1));
-        LinItem& it = st.DataLin[static_cast<size_t>(k.n - 1)];
-        if (dbg) {
-            putDbg(st, "NumLin:" + std::to_string(st.NumLin));
-            putDbg(st, "str3 = [" + s(k.str3) + "]");
-        }
-        std::string_view v = kv.value;
-        int key = findKey(BufParalin, k.str3);
-        if (dbg && key >= 0 && key <= 3) {
-            putDbg(st, std::string(BufParalin[key]) + " str3 = [" + s(v) + "]");
-        }
-        switch (key) {
-        case 0: setNumber(it.x1, v); break;
-        case 1: setNumber(it.y1, v); break;
-        case 2: setNumber(it.x2, v); break;
-        case 3: setNumber(it.y2, v); break;
-        case 4: setLeading16(it.Width, v); break;
-        case 5:
-            if (dbg) {
-                putDbg(st, "Str3:[" + s(v) + "]");
-            }
-            setLeading32(it.Color, v);
-            if (dbg) {
-                putDbg(st, "Datalin(" + std::to_string(k.n - 1) + ").Color:[" + std::to_string(it.Color) + "]");
-            }
-            break;
-        case 6: setWhole(it.AlignType, v); break;
-        case 7: setWhole(it.AlignTargetType, v); break;
-        case 8: setWhole(it.AlignTargetNo, v); break;
-        case 9: setNumber(it.AlignDistance, v); break;
-        default: break;
-        }
-    }
-    if (dbg) {
-        putDbg(st, "**** Exit  setParaLin ****");
-    }
+    parseItem(st, StrItems, Str1, kv);
 }
-
-void parseBar(State& st, std::string_view /*Str1*/, const KvLine& kv)
+void setParaPic(State& st, std::string_view Str1, const KvLine& kv)
 {
-    ItemKey k = itemKey(kv.key, BarSection);
-    if (!k.placed) {
-        return;
-    }
-    st.NumBar = static_cast<int16_t>(k.n);
-    ensureElement(st.DataBar, static_cast<size_t>(k.n - 1));
-    BarItem& it = st.DataBar[static_cast<size_t>(k.n - 1)];
-    std::string_view v = kv.value;
-    switch (findKey(BufParaBar, k.str3)) {
-    case 0: setNumber(it.Top, v); break;
-    case 1: setNumber(it.Left, v); break;
-    case 2: setNumber(it.Height, v); break;
-    case 3:
-        if (int kind = findKey(BarKind, v); kind >= 0) {
-            it.Kind = static_cast<int16_t>(kind);
-        }
-        break;
-    case 4: setWhole(it.Digits, v); break;
-    case 5: setWhole(it.HRI, v); break;
-    case 6:
-        if (isNumber(v)) {
-            it.OutputColumn = s(v);
-        }
-        break;
-    default: break;
-    }
+    parseItem(st, PicItems, Str1, kv);
+}
+void setParaLin(State& st, std::string_view Str1, const KvLine& kv)
+{
+    parseItem(st, LinItems, Str1, kv);
 }
 
 }  // namespace
-
-void setParaStr(State& st, std::string_view Str1, size_t /*Pos*/)
-{
-    parseStr(st, Str1, splitKv(Str1));
-}
-
-void setParaPic(State& st, std::string_view Str1, size_t /*Pos*/)
-{
-    parsePic(st, Str1, splitKv(Str1));
-}
-
-void setParaLin(State& st, std::string_view Str1, size_t /*Pos*/)
-{
-    parseLin(st, Str1, splitKv(Str1));
-}
-
-void setParaBar(State& st, std::string_view Str1, size_t /*Pos*/)
-{
-    parseBar(st, Str1, splitKv(Str1));
-}
 
 void setPara(State& st, std::string_view Str1)
 {
@@ -307,20 +230,20 @@ void setPara(State& st, std::string_view Str1)
         return;
     }
     // The section is decided by the line's first characters as they stand.
-    if (startsWith(Str1, BarSection)) {
-        parseBar(st, Str1, kv);
+    if (startsWith(Str1, BarItems.word)) {
+        setParaBar(st, Str1, kv);
         return;
     }
-    if (startsWith(Str1, ItemKind[0])) {
-        parseStr(st, Str1, kv);
+    if (startsWith(Str1, StrItems.word)) {
+        setParaStr(st, Str1, kv);
         return;
     }
-    if (startsWith(Str1, ItemKind[1])) {
-        parsePic(st, Str1, kv);
+    if (startsWith(Str1, PicItems.word)) {
+        setParaPic(st, Str1, kv);
         return;
     }
-    if (startsWith(Str1, ItemKind[2])) {
-        parseLin(st, Str1, kv);
+    if (startsWith(Str1, LinItems.word)) {
+        setParaLin(st, Str1, kv);
         return;
     }
     std::string_view v = kv.value;
@@ -345,10 +268,12 @@ void setPara(State& st, std::string_view Str1)
     }
 }
 
-void loadLayoutLines(State& st, const std::vector<std::string_view>& lines)
+void loadLayoutLines(State& st, std::string_view fileBytes)
 {
-    for (const auto& l : lines) {
-        setPara(st, l);
+    for (TextLineReader r(fileBytes); r.next();) {
+        if (!r.tooLong()) {
+            setPara(st, r.text());
+        }
     }
     st.NextX = st.WidthLabel + st.GapX;
     st.NextY = st.HeightLabel + st.GapY;
@@ -356,25 +281,66 @@ void loadLayoutLines(State& st, const std::vector<std::string_view>& lines)
 
 namespace {
 
+// A load starts from no items of any kind, barcodes included, and clears the two flags.
 void emptyForLoad(State& st)
 {
-    st.NumBar = st.NumStr = st.NumPic = st.NumLin = 0;
+    emptyItems(st, true);
     st.flgChange = 0;
     st.flgFin = 0;
-    st.DataStr.assign(2, StrItem{});
-    st.DataPic.assign(2, PicItem{});
-    st.DataLin.assign(2, LinItem{});
-    st.DataBar.assign(2, BarItem{});
+}
+
+// The sheet settings a layout file may change.
+struct Sheet {
+    float yy0, xx0, WidthLabel, HeightLabel;
+    int16_t ColLabel, RowLabel;
+    float GapX, GapY;
+};
+
+Sheet sheetOf(const State& st)
+{
+    return {st.yy0, st.xx0, st.WidthLabel, st.HeightLabel, st.ColLabel, st.RowLabel, st.GapX, st.GapY};
+}
+
+void restoreSheet(State& st, const Sheet& saved)
+{
+    st.yy0 = saved.yy0;
+    st.xx0 = saved.xx0;
+    st.WidthLabel = saved.WidthLabel;
+    st.HeightLabel = saved.HeightLabel;
+    st.ColLabel = saved.ColLabel;
+    st.RowLabel = saved.RowLabel;
+    st.GapX = saved.GapX;
+    st.GapY = saved.GapY;
+}
+
+// Parses a file that has been read. When memory runs out part way, the file counts as one that
+// cannot be read: its memory is given back, the items are emptied and the sheet settings are
+// as they were before it, ready for the fallback.
+bool parsed(State& st, TextLines& file)
+{
+    const Sheet before = sheetOf(st);
+    try {
+        loadLayoutLines(st, file.bytes);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::string().swap(file.bytes);
+        emptyForLoad(st);
+        restoreSheet(st, before);
+        return false;
+    }
 }
 
 }  // namespace
 
 bool ReadXX(State& st)
 {
-    emptyForLoad(st);
-    TextLines file;
-    while (!(isBareFileName(st.XNameQrn) &&
-             readText(st.path(programFileName(st.folder, st.XNameQrn, ".qrn")), file))) {
+    for (;;) {
+        emptyForLoad(st);
+        TextLines file;
+        if (isBareFileName(st.XNameQrn) &&
+            readText(st.path(programFileName(st.folder, st.XNameQrn, ".qrn")), file) && parsed(st, file)) {
+            return true;
+        }
         st.ui->msgBox(st.XNameQrn + ".qrn がありません(2)");
         if (st.XNameQrn == "Sample") {
             endProgram(st);
@@ -382,8 +348,6 @@ bool ReadXX(State& st)
         }
         st.XNameQrn = "Sample";
     }
-    loadLayoutLines(st, file.lines);
-    return true;
 }
 
 bool chkOutCol(const State& st)
@@ -391,7 +355,10 @@ bool chkOutCol(const State& st)
     std::string list;
     for (int i = 0; i < st.NumBar; ++i) {
         if (!isNumber(st.DataBar[static_cast<size_t>(i)].OutputColumn)) {
-            list += (list.empty() ? "" : ",") + std::to_string(i + 1);
+            if (!list.empty()) {
+                list += ',';
+            }
+            list += std::to_string(i + 1);
         }
     }
     if (list.empty()) {
@@ -429,27 +396,74 @@ std::string_view integer(std::string& buf, long long v)
 
 }  // namespace
 
+namespace {
+
+// The text of one field as the writer writes it.
+template <class Item>
+std::string_view fieldText(std::string& buf, const Item& it, const Field<Item>& f)
+{
+    switch (f.rule) {
+    case Rule::Number: return general(buf, it.*f.single);
+    case Rule::Whole:
+    case Rule::Leading: return f.i16 ? integer(buf, it.*f.i16) : integer(buf, it.*f.i32);
+    case Rule::Text:
+    case Rule::NumericText: return it.*f.text;
+    case Rule::On: return onOff(it.*f.i16);
+    case Rule::Kind: {
+        const int16_t k = it.*f.i16;
+        return BarKind[(k >= 0 && k < 5) ? k : 0];
+    }
+    }
+    return {};
+}
+
+// Each kind walks its array in order, skips deleted items and numbers the others from 1.
+template <class Item>
+void appendSection(const State& st, const Section<Item>& sec, std::string& out, std::string& buf)
+{
+    const bool dbg = st.dbg.on() && sec.table != nullptr;
+    const std::vector<Item>& items = st.*sec.items;
+    const int count = st.*sec.count;
+    std::string pre;
+    int k = 0;
+    for (int i = 0; i < count; ++i) {
+        const Item& it = items[static_cast<size_t>(i)];
+        if (it.Deleted != 0) {
+            continue;
+        }
+        pre = std::string(sec.word) + std::to_string(++k);
+        int f = 0;
+        for (const Field<Item>& field : sec.fields) {
+            std::string_view value = fieldText(buf, it, field);
+            if (dbg && field.traceWritten) {
+                putDbg(st, s(sec.arrayName) + "(" + std::to_string(i) + ")." + field.traceWritten + " = " +
+                               storedText(it, field));
+            }
+            std::string_view line = appendLine(out, pre, field.key, value);
+            if (dbg) {
+                putDbg(st, s(sec.table) + "(" + std::to_string(f) + ") = [" + field.key + "], Buf1 = " + s(line));
+            }
+            ++f;
+        }
+    }
+}
+
+}  // namespace
+
 std::string layoutText(const State& st)
 {
     const bool dbg = st.dbg.on();
     std::string out;
     // About 40 bytes a line: one allocation for the whole file as a rule.
-    out.reserve(512 + (static_cast<size_t>(std::max<int>(st.NumBar, 0)) * 7 +
-                       static_cast<size_t>(std::max<int>(st.NumStr, 0)) * 13 +
-                       static_cast<size_t>(std::max<int>(st.NumPic, 0)) * 9 +
-                       static_cast<size_t>(std::max<int>(st.NumLin, 0)) * 10) * 48);
+    size_t lines = 0;
+    forEachSection(
+        [&](const auto& sec) { lines += static_cast<size_t>(std::max<int>(st.*sec.count, 0)) * sec.fields.size(); });
+    out.reserve(512 + lines * 48);
     if (st.FlgDbg == 1) {
         out.append("DBG=ON\r\n");
         putDbg(st, "Buf1 = DBG=ON");
     }
     std::string buf;
-    std::string pre;
-    const auto log = [&](std::string_view head, int f, std::string_view key, std::string_view line) {
-        if (dbg) {
-            putDbg(st, std::string(head) + std::to_string(f) + ") = [" + std::string(key) + "], Buf1 = " + std::string(line));
-        }
-    };
-
     for (int i = 0; i < 8; ++i) {
         std::string_view value;
         switch (i) {
@@ -467,119 +481,45 @@ std::string layoutText(const State& st)
             putDbg(st, "BufPara(" + std::to_string(i) + ") = " + BufPara[i] + ", Buf1 = " + std::string(line));
         }
     }
-
-    // Each kind walks its array in order, skips deleted items and numbers the others from 1.
-    int k = 0;
-    for (int i = 0; i < st.NumBar; ++i) {
-        const BarItem& b = st.DataBar[static_cast<size_t>(i)];
-        if (b.Deleted != 0) {
-            continue;
-        }
-        pre = std::string(BarSection) + std::to_string(++k);
-        for (int f = 0; f < 7; ++f) {
-            std::string_view value;
-            switch (f) {
-            case 0: value = general(buf, b.Top); break;
-            case 1: value = general(buf, b.Left); break;
-            case 2: value = general(buf, b.Height); break;
-            case 3: value = BarKind[(b.Kind >= 0 && b.Kind < 5) ? b.Kind : 0]; break;
-            case 4: value = integer(buf, b.Digits); break;
-            case 5: value = integer(buf, b.HRI); break;
-            default: value = b.OutputColumn; break;
-            }
-            appendLine(out, pre, BufParaBar[f], value);
-        }
-    }
-
-    k = 0;
-    for (int i = 0; i < st.NumStr; ++i) {
-        const StrItem& s = st.DataStr[static_cast<size_t>(i)];
-        if (s.Deleted != 0) {
-            continue;
-        }
-        pre = std::string(ItemKind[0]) + std::to_string(++k);
-        for (int f = 0; f < 13; ++f) {
-            std::string_view value;
-            switch (f) {
-            case 0: value = general(buf, s.Top); break;
-            case 1: value = general(buf, s.Left); break;
-            case 2: value = general(buf, s.Width); break;
-            case 3: value = integer(buf, s.FontSize); break;
-            case 4: value = s.FontName; break;
-            case 5:
-                if (dbg) {
-                    putDbg(st, "DataStr(" + std::to_string(i) + ").FontBold = " + std::to_string(s.FontBold));
-                }
-                value = onOff(s.FontBold);
-                break;
-            case 6: value = onOff(s.FontItalic); break;
-            case 7: value = s.Caption; break;
-            case 8: value = integer(buf, s.Color); break;
-            case 9: value = integer(buf, s.AlignType); break;
-            case 10: value = integer(buf, s.AlignTargetType); break;
-            case 11: value = integer(buf, s.AlignTargetNo); break;
-            default: value = general(buf, s.AlignDistance); break;
-            }
-            log("BufParaStr(", f, BufParaStr[f], appendLine(out, pre, BufParaStr[f], value));
-        }
-    }
-
-    k = 0;
-    for (int i = 0; i < st.NumPic; ++i) {
-        const PicItem& p = st.DataPic[static_cast<size_t>(i)];
-        if (p.Deleted != 0) {
-            continue;
-        }
-        pre = std::string(ItemKind[1]) + std::to_string(++k);
-        for (int f = 0; f < 9; ++f) {
-            std::string_view value;
-            switch (f) {
-            case 0: value = general(buf, p.Top); break;
-            case 1: value = general(buf, p.Left); break;
-            case 2: value = general(buf, p.Height); break;
-            case 3: value = general(buf, p.Width); break;
-            case 4: value = p.Name; break;
-            case 5: value = integer(buf, p.AlignType); break;
-            case 6: value = integer(buf, p.AlignTargetType); break;
-            case 7: value = integer(buf, p.AlignTargetNo); break;
-            default: value = general(buf, p.AlignDistance); break;
-            }
-            log("BufParaPic(", f, BufParaPic[f], appendLine(out, pre, BufParaPic[f], value));
-        }
-    }
-
-    k = 0;
-    for (int i = 0; i < st.NumLin; ++i) {
-        const LinItem& l = st.DataLin[static_cast<size_t>(i)];
-        if (l.Deleted != 0) {
-            continue;
-        }
-        pre = std::string(ItemKind[2]) + std::to_string(++k);
-        for (int f = 0; f < 10; ++f) {
-            std::string_view value;
-            switch (f) {
-            case 0: value = general(buf, l.x1); break;
-            case 1: value = general(buf, l.y1); break;
-            case 2: value = general(buf, l.x2); break;
-            case 3: value = general(buf, l.y2); break;
-            case 4: value = integer(buf, l.Width); break;
-            case 5: value = integer(buf, l.Color); break;
-            case 6: value = integer(buf, l.AlignType); break;
-            case 7: value = integer(buf, l.AlignTargetType); break;
-            case 8: value = integer(buf, l.AlignTargetNo); break;
-            default: value = general(buf, l.AlignDistance); break;
-            }
-            log("BufParalin(", f, BufParalin[f], appendLine(out, pre, BufParalin[f], value));
-        }
-    }
+    forEachSection([&](const auto& sec) { appendSection(st, sec, out, buf); });
     return out;
 }
 
+namespace {
+
+// Whether every number the writer takes from the model has a decimal form. Infinity and NaN
+// have none, and writing them as some other number would lose them without a word.
+bool writable(const State& st)
+{
+    bool ok = std::isfinite(st.WidthLabel) && std::isfinite(st.HeightLabel);
+    forEachSection([&](const auto& sec) {
+        const auto& items = st.*sec.items;
+        for (int i = 0; i < st.*sec.count && ok; ++i) {
+            const auto& it = items[static_cast<size_t>(i)];
+            if (it.Deleted != 0) {
+                continue;
+            }
+            for (const auto& f : sec.fields) {
+                if (f.single && !std::isfinite(it.*f.single)) {
+                    ok = false;
+                }
+            }
+        }
+    });
+    return ok;
+}
+
+}  // namespace
+
 bool WriteXX(State& st)
 {
+    const char* const failed = "設定ファイルの保存に失敗しました。";
     putDbg(st, "**** Enter WriteXX ****");
-    if (!saveText(st.ui, st.folder, st.XNameQrn, ".qrn", layoutText(st), st.writeFaults,
-                  "設定ファイルの保存に失敗しました。")) {
+    if (!writable(st)) {
+        st.ui->msgBox("[" + st.XNameQrn + "]に書込めません。\r\n" + failed);
+        return false;
+    }
+    if (!saveText(st.ui, st.folder, st.XNameQrn, ".qrn", layoutText(st), st.writeFaults, failed)) {
         return false;
     }
     st.flgChange = 0;

@@ -159,8 +159,13 @@ inline void endProgram(State& st)
     st.ui->endProgram();
 }
 
-// Empties the string, picture and line items. Barcode items, the sheet settings, the names and
-// the flags stay as they are. The preview hides its elements itself.
+// Empties the string, picture and line items, and the barcode items too with `withBarcodes`:
+// each array becomes two zeroed elements and its count 0. Nothing else changes. A load empties
+// all four kinds; clrData the three that are shown.
+void emptyItems(State& st, bool withBarcodes);
+
+// Empties the string, picture and line items, traced. Barcode items, the sheet settings, the
+// names and the flags stay as they are. The preview hides its elements itself.
 void clrData(State& st);
 
 // Grows an item array so that it holds element `index`, keeping its contents. Growth is

@@ -1,10 +1,12 @@
 #include "core/printer/profile.h"
 
+#include "core/base/folder.h"
 #include "core/base/numbers.h"
 #include "core/base/save_text.h"
 #include "core/base/text.h"
 
-#include <dirent.h>
+#include <cmath>
+#include <new>
 
 namespace pomelda {
 
@@ -27,12 +29,46 @@ void setParaPrn(State& st, std::string_view Str1)
     }
 }
 
+namespace {
+
+// Applies every line of a profile file. False when memory ran out on the way: the file then
+// counts as one that cannot be read, and the offsets it had set so far are forgotten.
+bool applyProfile(State& st, TextLines& lines)
+{
+    const float oldY = st.AdjustY;
+    const float oldX = st.AdjustX;
+    try {
+        for (TextLineReader r = lines.lines(); r.next();) {
+            if (r.tooLong()) {
+                continue;  // malformed, like any other line that fits no rule
+            }
+            if (st.dbg.on()) {
+                putDbg(st, "Enter setParaPrn Str1 = [" + r.text() + "]");
+            }
+            setParaPrn(st, r.text());
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::string().swap(lines.bytes);
+        st.AdjustY = oldY;
+        st.AdjustX = oldX;
+        return false;
+    }
+}
+
+}  // namespace
+
 bool loadProfile(State& st)
 {
-    std::vector<std::string> lines;
-    // The chooser lists profiles whatever the letter case of ".Prn", so one chosen that way loads.
-    while (!(isBareFileName(st.XNamePrn) &&
-             readTextLines(st.path(programFileName(st.folder, st.XNamePrn, ".Prn")), lines))) {
+    for (;;) {
+        TextLines lines;
+        // The chooser lists profiles whatever the letter case of ".Prn", so one chosen that way
+        // loads.
+        if (isBareFileName(st.XNamePrn) &&
+            readTextLines(st.path(programFileName(st.folder, st.XNamePrn, ".Prn")), lines) &&
+            applyProfile(st, lines)) {
+            return true;
+        }
         st.ui->msgBox(st.XNamePrn + ".Prn がありません(2)");
         if (st.XNamePrn == DefaultPrn) {
             endProgram(st);
@@ -40,19 +76,18 @@ bool loadProfile(State& st)
         }
         st.XNamePrn = DefaultPrn;
     }
-    for (const auto& l : lines) {
-        if (st.dbg.on()) {
-            putDbg(st, "Enter setParaPrn Str1 = [" + l + "]");
-        }
-        setParaPrn(st, l);
-    }
-    return true;
 }
 
 bool writeProfile(State& st)
 {
     std::vector<std::string> lines;
     const float values[2] = {st.AdjustY, st.AdjustX};
+    // An offset with no decimal form (infinite, not a number) would be read back as another
+    // value: such a save is refused as a failed write.
+    if (!std::isfinite(values[0]) || !std::isfinite(values[1])) {
+        st.ui->msgBox("[" + st.XNamePrn + "]に書込めません。\r\nプリンタ設定ファイルの保存に失敗しました。");
+        return false;
+    }
     for (int i = 0; i < 2; ++i) {
         lines.push_back(std::string(BufParaPrn[i]) + "=" + fmtGeneral(values[i]));
         putDbg(st, "BufParaPrn(" + std::to_string(i) + ") = [" + BufParaPrn[i] + "], Buf1 = " + lines.back());
@@ -61,7 +96,7 @@ bool writeProfile(State& st)
                     "プリンタ設定ファイルの保存に失敗しました。");
 }
 
-std::vector<std::string> listFolder(const std::string& folder, std::string_view ext, bool /*ignoreCase*/)
+std::vector<std::string> listFolder(const std::string& folder, std::string_view ext)
 {
     // Always without regard to case: the loaders find a file in the same way, so every name
     // listed is one that loads.
@@ -73,7 +108,7 @@ std::vector<std::string> cboPrnDropDown(State& st)
     putDbg(st, "**** cboPrn_DropDown");
     st.FNamePrn.clear();
     st.NumPrn = 0;
-    for (auto& n : listFolder(st.folder, ".Prn", true)) {
+    for (auto& n : listFolder(st.folder, ".Prn")) {
         if (st.NumPrn == INT16_MAX) {
             break;
         }

@@ -24,9 +24,9 @@ bool loadProfile(State& st);
 // telling the user, when the file could not be written; the old file then stays as it was.
 bool writeProfile(State& st);
 
-// Names (file name less its last four characters) of the entries of `folder` whose names end in
-// ".Prn" in any letter case, or in ".qrn" exactly, in the directory's own order.
-std::vector<std::string> listFolder(const std::string& folder, std::string_view ext, bool ignoreCase);
+// Names (file name less its extension) of the entries of `folder` whose names end in `ext` in
+// any letter case (".Prn", ".qrn"), in the directory's own order.
+std::vector<std::string> listFolder(const std::string& folder, std::string_view ext);
 
 // The profile chooser: opening its list refreshes FNamePrn and returns the names to show;
 // choosing entry `index` makes it the current profile name when it is a valid, non-empty entry.

@@ -1,7 +1,11 @@
 #include "core/shell/settings.h"
 
+#include "core/base/folder.h"
 #include "core/base/save_text.h"
 #include "core/base/text.h"
+
+#include <new>
+#include <utility>
 
 namespace pomelda {
 
@@ -21,19 +25,35 @@ void setDbg(State& st, std::string_view Str1)
 
 bool readSettings(State& st)
 {
-    std::vector<std::string> lines;
-    if (!readTextLines(st.path("Quarn.hst"), lines)) {
-        st.ui->msgBox("Quarn.hstがありません");
-        st.XNameQrn = "Sample";
-        return false;
+    const std::string oldPrn = st.XNamePrn;
+    try {
+        TextLines file;
+        if (readText(st.path(programFileName(st.folder, "Quarn", ".hst")), file)) {
+            st.FlgDbg = 0;
+            // A line too long for any name is skipped, and so counts as empty like a missing line.
+            TextLineReader r = file.lines();
+            if (r.next() && !r.tooLong()) {
+                setDbg(st, r.text());
+            }
+            std::string names[2];
+            for (std::string& name : names) {
+                if (r.next()) {
+                    name = r.text();
+                }
+            }
+            st.XNameQrn = std::move(names[0]);
+            st.XNamePrn = std::move(names[1]);
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        // More than the memory at hand: the file counts as unreadable, and the log stays off.
+        st.FlgDbg = 0;
+        st.dbg = DebugLog();
+        st.XNamePrn = oldPrn;
     }
-    st.FlgDbg = 0;
-    if (!lines.empty()) {
-        setDbg(st, lines[0]);
-    }
-    st.XNameQrn = lines.size() > 1 ? lines[1] : std::string();
-    st.XNamePrn = lines.size() > 2 ? lines[2] : std::string();
-    return true;
+    st.ui->msgBox("Quarn.hstがありません");
+    st.XNameQrn = "Sample";
+    return false;
 }
 
 void WriteX(State& st)

@@ -1,10 +1,8 @@
 #include "core/layout/layout_file.h"
-
 #include "support/core_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace pomelda;
 using pomelda::test::CoreFixture;
@@ -29,14 +27,38 @@ TEST_F(Reader, ReadsAWrittenLayout)
 {
     st.AdjustY = 2;
     st.AdjustX = 1.5f;
-    ASSERT_TRUE(read({"上余白=10.5", "左余白=14", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5",
-                      "横方向ﾗﾍﾞﾙ間余白=1", "縦方向ﾗﾍﾞﾙ間余白=0.5", "文字列1上余白=5", "文字列1左余白=8.2",
-                      "文字列1幅=21.5", "文字列1文字サイズ=10", "文字列1フォント名=ＭＳ ゴシック",
-                      "文字列1太字=ON", "文字列1斜体=OFF", "文字列1内容=氏名 = 山田", "文字列1色=255",
-                      "文字列1位置揃え種別=2", "文字列1位置揃え対象種別=0", "文字列1位置揃え対象番号=0",
-                      "文字列1基準位置からの距離=3.5", "画像1上余白=300", "画像1左余白=400", "画像1高さ=500",
-                      "画像1幅=600", "画像1ファイル名=logo.bmp", "直線1X1=120", "直線1Y1=130", "直線1X2=5000",
-                      "直線1Y2=140", "直線1太さ=2", "直線1色=16711680"}));
+    ASSERT_TRUE(read({"上余白=10.5",
+                      "左余白=14",
+                      "ラベル幅=91",
+                      "ラベル高さ=55",
+                      "列数=2",
+                      "行数=5",
+                      "横方向ﾗﾍﾞﾙ間余白=1",
+                      "縦方向ﾗﾍﾞﾙ間余白=0.5",
+                      "文字列1上余白=5",
+                      "文字列1左余白=8.2",
+                      "文字列1幅=21.5",
+                      "文字列1文字サイズ=10",
+                      "文字列1フォント名=ＭＳ ゴシック",
+                      "文字列1太字=ON",
+                      "文字列1斜体=OFF",
+                      "文字列1内容=氏名 = 山田",
+                      "文字列1色=255",
+                      "文字列1位置揃え種別=2",
+                      "文字列1位置揃え対象種別=0",
+                      "文字列1位置揃え対象番号=0",
+                      "文字列1基準位置からの距離=3.5",
+                      "画像1上余白=300",
+                      "画像1左余白=400",
+                      "画像1高さ=500",
+                      "画像1幅=600",
+                      "画像1ファイル名=logo.bmp",
+                      "直線1X1=120",
+                      "直線1Y1=130",
+                      "直線1X2=5000",
+                      "直線1Y2=140",
+                      "直線1太さ=2",
+                      "直線1色=16711680"}));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_FLOAT_EQ(st.yy0, 8.5f);
     EXPECT_FLOAT_EQ(st.xx0, 12.5f);
@@ -75,48 +97,57 @@ TEST_F(Reader, LineRules)
         std::function<void(const State&)> check;
     };
     const std::vector<Case> cases = {
-        {"comments only keep the sheet", {"'上余白=5", "' 文字列1内容=x"},
+        {"comments only keep the sheet",
+         {"'上余白=5", "' 文字列1内容=x"},
          [](const State& s) {
              EXPECT_EQ(s.NumStr, 0);
              EXPECT_FLOAT_EQ(s.WidthLabel, 80);
              EXPECT_FLOAT_EQ(s.NextX, 83);
          }},
-        {"a later item number sets the count, earlier items zeroed", {"文字列2上余白=5"},
+        {"a later item number sets the count, earlier items zeroed",
+         {"文字列2上余白=5"},
          [](const State& s) {
              EXPECT_EQ(s.NumStr, 2);
              EXPECT_EQ(s.DataStr[0].Caption, "");
              EXPECT_FLOAT_EQ(s.DataStr[1].Top, 5);
          }},
-        {"the count is the last number read", {"文字列3内容=c", "文字列1内容=a"},
+        {"the count is the last number read",
+         {"文字列3内容=c", "文字列1内容=a"},
          [](const State& s) {
              EXPECT_EQ(s.NumStr, 1);
              EXPECT_GE(s.DataStr.size(), 3u);
              EXPECT_EQ(s.DataStr[2].Caption, "c");
          }},
-        {"a space after the number counts the item but sets nothing", {"文字列1 上余白=5"},
+        {"a space after the number counts the item but sets nothing",
+         {"文字列1 上余白=5"},
          [](const State& s) {
              EXPECT_EQ(s.NumStr, 1);
              EXPECT_FLOAT_EQ(s.DataStr[0].Top, 0);
          }},
         {"no field name changes nothing", {"文字列12=abc"}, [](const State& s) { EXPECT_EQ(s.NumStr, 0); }},
         {"spaces around the equals", {"ラベル幅 = 10.5"}, [](const State& s) { EXPECT_FLOAT_EQ(s.WidthLabel, 10.5f); }},
-        {"ON is exact, colour leading number", {"文字列1太字=on", "文字列1斜体=ON", "文字列1色=abc"},
+        {"ON is exact, colour leading number",
+         {"文字列1太字=on", "文字列1斜体=ON", "文字列1色=abc"},
          [](const State& s) {
              EXPECT_EQ(s.DataStr[0].FontBold, 0);
              EXPECT_EQ(s.DataStr[0].FontItalic, -1);
              EXPECT_EQ(s.DataStr[0].Color, 0);
          }},
-        {"counts round half to even", {"列数=2.5", "行数=3.5"},
+        {"counts round half to even",
+         {"列数=2.5", "行数=3.5"},
          [](const State& s) {
              EXPECT_EQ(s.ColLabel, 2);
              EXPECT_EQ(s.RowLabel, 4);
          }},
-        {"a count that is not a number keeps the old one", {"列数=two"}, [](const State& s) { EXPECT_EQ(s.ColLabel, 7); }},
+        {"a count that is not a number keeps the old one",
+         {"列数=two"},
+         [](const State& s) { EXPECT_EQ(s.ColLabel, 7); }},
         {"thickness is a leading number", {"直線1太さ=3px"}, [](const State& s) { EXPECT_EQ(s.DataLin[0].Width, 3); }},
-        {"kind is exact", {"バーコード1種別=CODE39", "バーコード1種別=jan13"}, [](const State& s) { EXPECT_EQ(s.DataBar[0].Kind, 3); }},
+        {"kind is exact",
+         {"バーコード1種別=CODE39", "バーコード1種別=jan13"},
+         [](const State& s) { EXPECT_EQ(s.DataBar[0].Kind, 3); }},
         {"numbers that do not fit are skipped",
-         {"ラベル幅=1e39", "文字列1文字サイズ=40000", "文字列1色=99999999999", "直線1太さ=70000",
-          "画像1高さ=-1e300"},
+         {"ラベル幅=1e39", "文字列1文字サイズ=40000", "文字列1色=99999999999", "直線1太さ=70000", "画像1高さ=-1e300"},
          [](const State& s) {
              EXPECT_FLOAT_EQ(s.WidthLabel, 80);
              EXPECT_EQ(s.DataStr[0].FontSize, 0);
@@ -131,14 +162,25 @@ TEST_F(Reader, LineRules)
              EXPECT_EQ(s.NumPic, 1);
              EXPECT_FLOAT_EQ(s.DataPic[0].Width, 7);
          }},
-        {"item 32767 is placed", {"直線32767X1=1"},
+        {"an item number is what its digits say, leading zeros or not",
+         {"直線1X1=1", "直線000001X1=2", "画像0000000000000000000002幅=3"},
+         [](const State& s) {
+             EXPECT_EQ(s.NumLin, 1);
+             EXPECT_FLOAT_EQ(s.DataLin[0].x1, 2);
+             EXPECT_EQ(s.NumPic, 2);
+             EXPECT_FLOAT_EQ(s.DataPic[1].Width, 3);
+         }},
+        {"item 32767 is placed",
+         {"直線32767X1=1"},
          [](const State& s) {
              EXPECT_EQ(s.NumLin, 32767);
              EXPECT_FLOAT_EQ(s.DataLin[32766].x1, 1);
          }},
-        {"the section is decided before trimming", {" 文字列1内容=x", "内容=y"},
+        {"the section is decided before trimming",
+         {" 文字列1内容=x", "内容=y"},
          [](const State& s) { EXPECT_EQ(s.NumStr, 0); }},
-        {"values keep inner spaces and equals, lose outer ones", {"画像1ファイル名=  my logo.png  ", "文字列1内容=a=b"},
+        {"values keep inner spaces and equals, lose outer ones",
+         {"画像1ファイル名=  my logo.png  ", "文字列1内容=a=b"},
          [](const State& s) {
              EXPECT_EQ(s.DataPic[0].Name, "my logo.png");
              EXPECT_EQ(s.DataStr[0].Caption, "a=b");
@@ -156,6 +198,22 @@ TEST_F(Reader, LineRules)
         ASSERT_TRUE(ReadXX(st));
         c.check(st);
         EXPECT_GE(st.DataStr.size(), static_cast<size_t>(std::max<int>(st.NumStr, 2)));
+    }
+}
+
+TEST_F(Reader, ItemNumbersWithLeadingZeros)
+{
+    struct Case {
+        const char* digits;
+        int16_t item;  // 0: not placed
+    } cases[] = {{"000001", 1}, {"032767", 32767}, {"032768", 0}, {"0", 0}, {"00000", 0}, {"00012", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digits);
+        ASSERT_TRUE(read({std::string("文字列") + c.digits + "上余白=5"}));
+        EXPECT_EQ(st.NumStr, c.item);
+        if (c.item > 0) {
+            EXPECT_FLOAT_EQ(st.DataStr[static_cast<size_t>(c.item - 1)].Top, 5);
+        }
     }
 }
 
@@ -265,4 +323,46 @@ TEST_F(Reader, DebugLogTracesEveryStringLine)
         "\"**** Exit  setParaStr Str1 = [文字列1色=255], Pos = 6\"",
     };
     EXPECT_EQ(dir.readSjis("Debug.txt"), expected);
+}
+
+TEST_F(Reader, DebugLogTracesPictureAndLineLinesButNotBarcodes)
+{
+    st.FlgDbg = 1;
+    st.dbg.start(dir.file("Debug.txt"));
+    ASSERT_TRUE(read({"画像2上余白=300", "画像2幅=9", "直線1Y2=7", "直線1色=12abc", "バーコード1高さ=5"}));
+    const std::vector<std::string> expected = {
+        "\"DBG0\"",
+        "\"Enter setPara Str1 = [画像2上余白=300]\"",
+        "\"**** Enter setParaPic Str1 = [画像2上余白=300], Pos = 7\"",
+        "\"Str2 = [画像2上余白]\"",
+        "\"NumPic:2\"",
+        "\"str3 = [上余白]\"",
+        "\"上余白 str3 = [300]\"",
+        "\"**** Exit  setParaPic ****\"",
+        "\"Enter setPara Str1 = [画像2幅=9]\"",
+        "\"**** Enter setParaPic Str1 = [画像2幅=9], Pos = 5\"",
+        "\"Str2 = [画像2幅]\"",
+        "\"NumPic:2\"",
+        "\"str3 = [幅]\"",
+        "\"**** Exit  setParaPic ****\"",
+        "\"Enter setPara Str1 = [直線1Y2=7]\"",
+        "\"**** Enter setParaLin Str1 = [直線1Y2=7], Pos = 6\"",
+        "\"Str2 = [直線1Y2]\"",
+        "\"NumLin:1\"",
+        "\"str3 = [Y2]\"",
+        "\"Y2 str3 = [7]\"",
+        "\"**** Exit  setParaLin ****\"",
+        "\"Enter setPara Str1 = [直線1色=12abc]\"",
+        "\"**** Enter setParaLin Str1 = [直線1色=12abc], Pos = 5\"",
+        "\"Str2 = [直線1色]\"",
+        "\"NumLin:1\"",
+        "\"str3 = [色]\"",
+        "\"Str3:[12abc]\"",
+        "\"Datalin(0).Color:[12]\"",
+        "\"**** Exit  setParaLin ****\"",
+        "\"Enter setPara Str1 = [バーコード1高さ=5]\"",
+    };
+    EXPECT_EQ(dir.readSjis("Debug.txt"), expected);
+    EXPECT_FLOAT_EQ(st.DataPic[1].Top, 300);
+    EXPECT_FLOAT_EQ(st.DataBar[0].Height, 5);
 }

@@ -1,8 +1,11 @@
 #include "core/layout/layout_file.h"
-
 #include "support/core_fixture.h"
 
+#include <cfloat>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace pomelda;
 using pomelda::test::CoreFixture;
@@ -46,10 +49,26 @@ TEST_F(Writer, WritesTheFileByteForByte)
     ASSERT_TRUE(WriteXX(st));
     EXPECT_EQ(st.flgChange, 0);
     const std::string expected = TestFolder::sjisLines({
-        "上余白=10.5", "左余白=14", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5", "横方向ﾗﾍﾞﾙ間余白=0",
-        "縦方向ﾗﾍﾞﾙ間余白=0", "文字列1上余白=5", "文字列1左余白=8.2", "文字列1幅=21.5", "文字列1文字サイズ=10",
-        "文字列1フォント名=ＭＳ ゴシック", "文字列1太字=OFF", "文字列1斜体=OFF", "文字列1内容=氏名", "文字列1色=0",
-        "文字列1位置揃え種別=0", "文字列1位置揃え対象種別=0", "文字列1位置揃え対象番号=0",
+        "上余白=10.5",
+        "左余白=14",
+        "ラベル幅=91",
+        "ラベル高さ=55",
+        "列数=2",
+        "行数=5",
+        "横方向ﾗﾍﾞﾙ間余白=0",
+        "縦方向ﾗﾍﾞﾙ間余白=0",
+        "文字列1上余白=5",
+        "文字列1左余白=8.2",
+        "文字列1幅=21.5",
+        "文字列1文字サイズ=10",
+        "文字列1フォント名=ＭＳ ゴシック",
+        "文字列1太字=OFF",
+        "文字列1斜体=OFF",
+        "文字列1内容=氏名",
+        "文字列1色=0",
+        "文字列1位置揃え種別=0",
+        "文字列1位置揃え対象種別=0",
+        "文字列1位置揃え対象番号=0",
         "文字列1基準位置からの距離=0",
     });
     EXPECT_EQ(dir.readBytes("Foo.qrn"), expected);
@@ -174,4 +193,102 @@ TEST_F(Writer, ClearedLayoutKeepsTheBarcodesOfTheOldOne)
     auto lines = dir.readSjis("Foo.qrn");
     EXPECT_EQ(lines.size(), 8u + 7);
     EXPECT_EQ(lines[14], "バーコード1出力列=2");
+}
+
+namespace {
+
+// Sets every number field of one live item of each kind, and the two sheet numbers, to `v`.
+void setAllNumbers(State& st, float v)
+{
+    st.WidthLabel = v;
+    st.HeightLabel = v;
+    forEachSection([&](const auto& sec) {
+        st.*sec.count = 1;
+        auto& it = (st.*sec.items)[0];
+        it.Deleted = 0;
+        for (const auto& f : sec.fields) {
+            if (f.single) {
+                it.*f.single = v;
+            }
+        }
+    });
+    st.DataBar[0].OutputColumn = std::string(1, '1');
+}
+
+}  // namespace
+
+TEST_F(Writer, ExtremeNumbersReadBackAsTheSameSingle)
+{
+    const float values[] = {FLT_MAX,
+                            -FLT_MAX,
+                            std::numeric_limits<float>::denorm_min(),
+                            -std::numeric_limits<float>::denorm_min(),
+                            FLT_MIN,
+                            -0.0f,
+                            1e-7f,
+                            16777216.0f,
+                            16777218.0f,
+                            std::nextafter(16777216.0f, 0.0f),
+                            0.1f,
+                            123456.7f,
+                            1.0f / 3,
+                            5159.7f};
+    for (float v : values) {
+        SCOPED_TRACE(v);
+        setAllNumbers(st, v);
+        ASSERT_TRUE(WriteXX(st));
+        State back;
+        attach(back);
+        back.XNameQrn = "Foo";
+        ASSERT_TRUE(ReadXX(back));
+        EXPECT_EQ(back.WidthLabel, v);
+        EXPECT_EQ(back.HeightLabel, v);
+        forEachSection([&](const auto& sec) {
+            ASSERT_EQ(back.*sec.count, 1) << sec.word;
+            for (const auto& f : sec.fields) {
+                if (f.single) {
+                    EXPECT_EQ((back.*sec.items)[0].*f.single, v) << sec.word << f.key;
+                }
+            }
+        });
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(Writer, ANumberWithoutADecimalFormIsNotSaved)
+{
+    struct Case {
+        const char* name;
+        std::function<void(State&)> spoil;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"card width", [&](State& s) { s.WidthLabel = inf; }},
+        {"card height", [&](State& s) { s.HeightLabel = nan; }},
+        {"string", [&](State& s) { s.DataStr[0].AlignDistance = -inf; }},
+        {"picture", [&](State& s) { s.DataPic[0].Height = nan; }},
+        {"line", [&](State& s) { s.DataLin[0].y2 = inf; }},
+        {"barcode", [&](State& s) { s.DataBar[0].Top = inf; }},
+    };
+    dir.writeSjis("Foo.qrn", {"ラベル幅=50"});
+    const std::string old = dir.readBytes("Foo.qrn");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        setAllNumbers(st, 1);
+        c.spoil(st);
+        st.flgChange = 1;
+        EXPECT_FALSE(WriteXX(st));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"[Foo]に書込めません。\r\n設定ファイルの保存に失敗しました。"});
+        EXPECT_EQ(dir.readBytes("Foo.qrn"), old);
+        EXPECT_EQ(st.flgChange, 1);
+    }
+    // A deleted item is not written, so its numbers do not matter.
+    ui.messages.clear();
+    setAllNumbers(st, 1);
+    st.DataStr[0].Top = inf;
+    st.DataStr[0].Deleted = 1;
+    EXPECT_TRUE(WriteXX(st));
+    EXPECT_TRUE(ui.messages.empty());
 }

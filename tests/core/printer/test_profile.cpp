@@ -3,6 +3,7 @@
 #include "support/core_fixture.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <algorithm>
 
@@ -76,6 +77,17 @@ TEST_F(Profile, WriterWritesExactlyTwoLines)
     auto log = dir.readSjis("Debug.txt");
     EXPECT_EQ(log[1], "\"BufParaPrn(0) = [上余白], Buf1 = 上余白=2.5\"");
     EXPECT_EQ(log[2], "\"BufParaPrn(1) = [左余白], Buf1 = 左余白=-1\"");
+}
+
+TEST_F(Profile, AnOffsetWithoutADecimalFormIsNotSaved)
+{
+    dir.writeSjis("A.Prn", {"上余白=1", "左余白=1"});
+    const std::string old = dir.readBytes("A.Prn");
+    st.XNamePrn = "A";
+    st.AdjustX = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(writeProfile(st));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"[A]に書込めません。\r\nプリンタ設定ファイルの保存に失敗しました。"});
+    EXPECT_EQ(dir.readBytes("A.Prn"), old);
 }
 
 TEST_F(Profile, ChooserListsProfilesInAnyLetterCase)

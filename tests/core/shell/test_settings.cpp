@@ -63,6 +63,17 @@ TEST_F(Settings, ShortOrMissingFiles)
     EXPECT_EQ(st.FlgDbg, 0);
 }
 
+// The writer rewrites a Quarn.HST it finds, so the reader must find it too.
+TEST_F(Settings, TheExtensionIsFoundInAnyLetterCase)
+{
+    dir.writeSjis("Quarn.HST", {"'DBG=ON", "Mine", "P"});
+    ASSERT_TRUE(readSettings(st));
+    EXPECT_EQ(st.XNameQrn, "Mine");
+    WriteX(st);
+    EXPECT_FALSE(dir.exists("Quarn.hst"));
+    EXPECT_EQ(dir.readSjis("Quarn.HST"), (std::vector<std::string>{"'DBG=ON", "Mine", "P"}));
+}
+
 TEST_F(Settings, WriteXWritesThreeLinesInTheStandardForm)
 {
     dir.writeSjis("Quarn.hst", {"DBG = On", "a", "b", "line 4"});
