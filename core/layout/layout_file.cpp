@@ -249,13 +249,13 @@ void setPara(State& st, std::string_view Str1)
     std::string_view v = kv.value;
     switch (findKey(BufPara, kv.key)) {
     case 0:
-        if (auto f = toSingle(v)) {
-            st.yy0 = *f - st.AdjustY;
+        if (auto f = toSingle(v); f && netMargin(*f, st.AdjustY)) {
+            st.yy0 = *netMargin(*f, st.AdjustY);
         }
         break;
     case 1:
-        if (auto f = toSingle(v)) {
-            st.xx0 = *f - st.AdjustX;
+        if (auto f = toSingle(v); f && netMargin(*f, st.AdjustX)) {
+            st.xx0 = *netMargin(*f, st.AdjustX);
         }
         break;
     case 2: setNumber(st.WidthLabel, v); break;

@@ -10,7 +10,9 @@
 #include "core/base/textfile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,17 @@ struct State {
 inline void putDbg(const State& st, std::string_view text)
 {
     st.dbg.put(text);
+}
+
+// A margin net of the printer's offset (yy0 = margin - AdjustY, xx0 = margin - AdjustX), or
+// nothing when the difference overflows single precision: such a margin is not stored.
+inline std::optional<float> netMargin(float margin, float offset)
+{
+    const float net = margin - offset;
+    if (!std::isfinite(net)) {
+        return std::nullopt;
+    }
+    return net;
 }
 
 // Ends the program through the desktop and records that it has ended, so that every caller

@@ -31,7 +31,7 @@ void storeLength(float& field, std::optional<float> v)
 void storeMargin(float& field, std::optional<float> gross, float offset)
 {
     if (gross) {
-        storeLength(field, single(*gross - offset));
+        storeLength(field, netMargin(*gross, offset));
     }
 }
 

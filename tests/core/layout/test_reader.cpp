@@ -155,6 +155,12 @@ TEST_F(Reader, LineRules)
              EXPECT_EQ(s.DataLin[0].Width, 0);
              EXPECT_FLOAT_EQ(s.DataPic[0].Height, 0);
          }},
+        {"a margin whose net value would overflow is skipped",
+         {"上余白=3.4e38", "左余白=-3.4e38"},
+         [](const State& s) {
+             EXPECT_FLOAT_EQ(s.yy0, 1);
+             EXPECT_FLOAT_EQ(s.xx0, 1);
+         }},
         {"item numbers 0, missing or beyond 32767 are not placed",
          {"文字列0内容=a", "文字列内容=b", "文字列32768内容=c", "文字列99999999999999999999内容=d", "画像00001幅=7"},
          [](const State& s) {
@@ -193,6 +199,9 @@ TEST_F(Reader, LineRules)
         st.WidthLabel = 80;
         st.GapX = 3;
         st.ColLabel = 7;
+        st.yy0 = st.xx0 = 1;
+        st.AdjustY = -1e38f;
+        st.AdjustX = 1e38f;
         dir.writeSjis("Foo.qrn", c.lines);
         st.XNameQrn = "Foo";
         ASSERT_TRUE(ReadXX(st));
