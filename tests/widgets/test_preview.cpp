@@ -4,13 +4,13 @@
 
 #include "core/base/numbers.h"
 #include "core/base/units.h"
-#include "widgets/design/preview_elements.h"
 #include "core/layout/layout_file.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
-#include "widgets/design/card_preview.h"
-#include "widgets/shell/frmMain.h"
 #include "support/window_session.h"
+#include "widgets/design/card_preview.h"
+#include "widgets/design/preview_elements.h"
+#include "widgets/shell/frmMain.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -48,9 +48,9 @@ QStringList str(int n, const QString& caption, const QStringList& fields)
 // The caption's width in twips as the preview measures it.
 float textWidth(const frmMain& w, const pomelda::StrItem& s)
 {
-    return static_cast<float>(QFontMetricsF(pomelda::itemFont(s), w.client()).horizontalAdvance(
-                                  QString::fromStdString(s.Caption)) *
-                              w.scale().perPixelX);
+    return static_cast<float>(
+        QFontMetricsF(pomelda::itemFont(s), w.client()).horizontalAdvance(QString::fromStdString(s.Caption)) *
+        w.scale().perPixelX);
 }
 
 }  // namespace
@@ -81,58 +81,58 @@ void TestPreview::stringsArePlacedByTheAlignmentRule()
 {
     Session s;
     s.write("Card.qrn", card(str(1, "自由", {"左余白=5", "上余白=3"}) + str(2, "左", {"位置揃え種別=1", "上余白=10"}) +
-                         str(3, "右寄せ", {"位置揃え種別=2", "基準位置からの距離=4", "上余白=20"}) +
-                         str(4, "中央の文字", {"位置揃え種別=3", "基準位置からの距離=30"}) +
-                         str(5, "右端", {"位置揃え種別=2"})));
+                             str(3, "右寄せ", {"位置揃え種別=2", "基準位置からの距離=4", "上余白=20"}) +
+                             str(4, "中央の文字", {"位置揃え種別=3", "基準位置からの距離=30"}) +
+                             str(5, "右端", {"位置揃え種別=2"})));
     frmMain& w = s.start();
     QVERIFY(s.loaded);
     const auto& d = s.st.DataStr;
 
-    QCOMPARE(w.preview()->label1(0)->leftTwips(), 200 + TwipPerMm * 5);
-    QCOMPARE(w.preview()->label1(0)->topTwips(), 100 + TwipPerMm * 3);
+    QCOMPARE(w.preview()->label1(0).leftTwips(), 200 + TwipPerMm * 5);
+    QCOMPARE(w.preview()->label1(0).topTwips(), 100 + TwipPerMm * 3);
     // Left alignment at 0 mm starts at the card's edge itself, 80 twips left of Left = 0.
-    QCOMPARE(w.preview()->label1(1)->leftTwips(), CardLeft);
-    QCOMPARE(w.preview()->label1(1)->topTwips(), 100 + TwipPerMm * 10);
-    QCOMPARE(w.preview()->label1(2)->leftTwips(), CardLeft + CardWidth - (textWidth(w, d[2]) + 4 * TwipPerMm));
+    QCOMPARE(w.preview()->label1(1).leftTwips(), CardLeft);
+    QCOMPARE(w.preview()->label1(1).topTwips(), 100 + TwipPerMm * 10);
+    QCOMPARE(w.preview()->label1(2).leftTwips(), CardLeft + CardWidth - (textWidth(w, d[2]) + 4 * TwipPerMm));
     // A centred string shares the card's centre whatever its distance.
-    QCOMPARE(w.preview()->label1(3)->leftTwips() + textWidth(w, d[3]) / 2, CardLeft + CardWidth / 2);
+    QCOMPARE(w.preview()->label1(3).leftTwips() + textWidth(w, d[3]) / 2, CardLeft + CardWidth / 2);
     // Right alignment at 0 mm ends exactly at the card's right edge.
-    QCOMPARE(w.preview()->label1(4)->leftTwips() + textWidth(w, d[4]), CardLeft + CardWidth);
+    QCOMPARE(w.preview()->label1(4).leftTwips() + textWidth(w, d[4]), CardLeft + CardWidth);
 
     // The widgets sit at the nearest pixel of those places.
-    QCOMPARE(w.preview()->label1(0)->pos(), QPoint(qRound((200 + TwipPerMm * 5) / w.scale().perPixelX),
-                                       qRound((100 + TwipPerMm * 3) / w.scale().perPixelY)));
+    QCOMPARE(w.preview()->label1(0).pixelRect().topLeft(), QPoint(qRound((200 + TwipPerMm * 5) / w.scale().perPixelX),
+                                                                  qRound((100 + TwipPerMm * 3) / w.scale().perPixelY)));
     for (int i = 0; i < 5; ++i) {
-        QVERIFY(w.preview()->label1(i)->isVisible());
+        QVERIFY(w.preview()->label1(i).isVisible());
     }
 }
 
 void TestPreview::stringFontsAndColours()
 {
     Session s;
-    s.write("Card.qrn", card(QStringList{"文字列1内容=既定の書体", "文字列1文字サイズ=12"} +
-                             str(2, "Italic 斜体", {"斜体=ON", "太字=ON", "色=255"}) +
-                             str(3, "Blue", {"色=16711680"})));
+    s.write("Card.qrn",
+            card(QStringList{"文字列1内容=既定の書体", "文字列1文字サイズ=12"} +
+                 str(2, "Italic 斜体", {"斜体=ON", "太字=ON", "色=255"}) + str(3, "Blue", {"色=16711680"})));
     s.st.FlgDbg = 0;
     frmMain& w = s.start();
     const auto& d = s.st.DataStr;
 
     // No font name: drawn in ＭＳ ゴシック, which is a Japanese face here; the stored name stays empty.
-    QCOMPARE(w.preview()->label1(0)->font().family(), QStringLiteral("ＭＳ ゴシック"));
-    QVERIFY2(QFontInfo(w.preview()->label1(0)->font()).family().startsWith(QLatin1String("IPA")),
-             qPrintable(QFontInfo(w.preview()->label1(0)->font()).family()));
+    QCOMPARE(w.preview()->label1(0).font().family(), QStringLiteral("ＭＳ ゴシック"));
+    QVERIFY2(QFontInfo(w.preview()->label1(0).font()).family().startsWith(QLatin1String("IPA")),
+             qPrintable(QFontInfo(w.preview()->label1(0).font()).family()));
     QCOMPARE(d[0].FontName, std::string());
-    QCOMPARE(w.preview()->label1(0)->text(), QStringLiteral("既定の書体"));
+    QCOMPARE(w.preview()->label1(0).text(), QStringLiteral("既定の書体"));
 
     // Italic: the label is 7 % wider than its text, and the recorded width is the label's.
-    QVERIFY(w.preview()->label1(1)->font().italic());
-    QVERIFY(w.preview()->label1(1)->font().bold());
-    QCOMPARE(w.preview()->label1(1)->widthTwips(), textWidth(w, d[1]) * 1.07f);
-    QCOMPARE(d[1].Width, w.preview()->label1(1)->widthTwips() / TwipPerMm);
+    QVERIFY(w.preview()->label1(1).font().italic());
+    QVERIFY(w.preview()->label1(1).font().bold());
+    QCOMPARE(w.preview()->label1(1).widthTwips(), textWidth(w, d[1]) * 1.07f);
+    QCOMPARE(d[1].Width, w.preview()->label1(1).widthTwips() / TwipPerMm);
     QCOMPARE(d[2].Width, textWidth(w, d[2]) / TwipPerMm);
 
-    QCOMPARE(w.preview()->label1(1)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QCOMPARE(w.preview()->label1(2)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(w.preview()->label1(1).color(), QColor(255, 0, 0));
+    QCOMPARE(w.preview()->label1(2).color(), QColor(0, 0, 255));
     // The measuring font is left as the last string set it.
     QCOMPARE(w.preview()->measureFont().family(), QStringLiteral("ＭＳ ゴシック"));
     QVERIFY(!w.preview()->measureFont().italic());
@@ -146,31 +146,34 @@ void TestPreview::deletedItemsAreNotShown()
                                          "画像1ファイル名=Msgbox02.ico", "直線1X1=200", "直線1Y1=200", "直線1X2=900",
                                          "直線1Y2=200", "直線1太さ=1"}));
     frmMain& w = s.start();
-    QVERIFY(w.preview()->label1(0)->isVisible());
-    QVERIFY(w.preview()->pic1(0)->isVisible());
-    QVERIFY(w.preview()->lin1(0).visible);
+    QVERIFY(w.preview()->label1(0).isVisible());
+    QVERIFY(w.preview()->pic1(0).isVisible());
+    QVERIFY(w.preview()->lin1(0).isVisible());
 
     // Deleted as the property dialog deletes them: the string emptied, the others hidden.
     s.st.DataStr[0].Deleted = 1;
     s.st.DataStr[0].Caption.clear();
     s.st.DataPic[0].Deleted = 1;
     s.st.DataLin[0].Deleted = 1;
-    w.preview()->pic1(0)->hide();
-    w.preview()->lin1(0).visible = false;
+    w.preview()->pic1(0).hide();
+    w.preview()->lin1(0).hide();
     w.dspData();
-    QCOMPARE(w.preview()->label1(0)->text(), QString());
-    QCOMPARE(w.preview()->label1(0)->pos(), QPoint(0, 0));
-    QVERIFY(!w.preview()->pic1(0)->isVisible());
-    QVERIFY(!w.preview()->lin1(0).visible);
+    QCOMPARE(w.preview()->label1(0).text(), QString());
+    QCOMPARE(w.preview()->label1(0).pixelRect().topLeft(), QPoint(0, 0));
+    // The emptied label has no width left to take a press.
+    QCOMPARE(w.preview()->label1(0).widthTwips(), 0.0f);
+    QCOMPARE(w.preview()->elementAt({10, 10}), pomelda::ElementHit{});
+    QVERIFY(!w.preview()->pic1(0).isVisible());
+    QVERIFY(!w.preview()->lin1(0).isVisible());
 
     // A layout with no items at all shows none, and the first picture box holds the placeholder.
     s.write("Card.qrn", card({}));
     w.clrData();
     pomelda::ReadXX(s.st);
     w.dspData();
-    QVERIFY(!w.preview()->label1(0)->isVisible());
-    QVERIFY(!w.preview()->pic1(0)->isVisible());
-    QVERIFY(w.preview()->pic1(0)->hasPicture());
+    QVERIFY(!w.preview()->label1(0).isVisible());
+    QVERIFY(!w.preview()->pic1(0).isVisible());
+    QVERIFY(w.preview()->pic1(0).hasPicture());
 }
 
 void TestPreview::picturesTakeTheirPlaceAndSize()
@@ -179,31 +182,31 @@ void TestPreview::picturesTakeTheirPlaceAndSize()
     QImage red(40, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
     QVERIFY(red.save(s.file("logo.png")));
-    s.write("Card.qrn", card({"画像1上余白=300", "画像1左余白=450.5", "画像1高さ=600", "画像1幅=1200",
-                              "画像1ファイル名=logo.png", "画像2上余白=1000", "画像2左余白=1000", "画像2高さ=500",
-                              "画像2幅=500", "画像2ファイル名="}));
+    s.write("Card.qrn",
+            card({"画像1上余白=300", "画像1左余白=450.5", "画像1高さ=600", "画像1幅=1200", "画像1ファイル名=logo.png",
+                  "画像2上余白=1000", "画像2左余白=1000", "画像2高さ=500", "画像2幅=500", "画像2ファイル名="}));
     frmMain& w = s.start();
     QVERIFY(s.ui.messages.empty());
 
-    pomelda::PreviewImage* p = w.preview()->pic1(0);
-    QCOMPARE(p->twips(), QRectF(450.5, 300, 1200, 600));
-    QCOMPARE(p->geometry(), pomelda::toPixels(w.scale(), QRectF(450.5, 300, 1200, 600)));
-    QCOMPARE(p->picture().pixelColor(5, 5), QColor(Qt::red));
+    const pomelda::PictureRef p = w.preview()->pic1(0);
+    QCOMPARE(p.twips(), (pomelda::TwipsRect{450.5, 300, 1200, 600}));
+    QCOMPARE(p.pixelRect(), pomelda::toPixels(w.scale(), QRectF(450.5, 300, 1200, 600)));
+    QCOMPARE(p.picture().pixelColor(5, 5), QColor(Qt::red));
     // Stretched to the box: what shows is red from corner to corner.
-    const QImage shown = p->grab().toImage();
+    const QImage shown = w.preview()->grab(p.pixelRect()).toImage();
     QCOMPARE(shown.pixelColor(1, 1), QColor(Qt::red));
     QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::red));
     // An empty file name shows the placeholder.
-    QVERIFY(w.preview()->pic1(1)->hasPicture());
-    QCOMPARE(w.preview()->pic1(1)->picture().size(), QSize(32, 32));
+    QVERIFY(w.preview()->pic1(1).hasPicture());
+    QCOMPARE(w.preview()->pic1(1).picture().size(), QSize(32, 32));
 }
 
 void TestPreview::missingAndUnreadablePictures()
 {
     Session s;
-    s.write("Card.qrn", card({"画像1上余白=300", "画像1左余白=300", "画像1高さ=400", "画像1幅=800",
-                              "画像1ファイル名=gone.bmp", "画像2上余白=900", "画像2左余白=900", "画像2高さ=300",
-                              "画像2幅=300", "画像2ファイル名=notes.png"}));
+    s.write("Card.qrn",
+            card({"画像1上余白=300", "画像1左余白=300", "画像1高さ=400", "画像1幅=800", "画像1ファイル名=gone.bmp",
+                  "画像2上余白=900", "画像2左余白=900", "画像2高さ=300", "画像2幅=300", "画像2ファイル名=notes.png"}));
     s.write("Quarn.hst", {"DBG=ON", "Card", "Mine"});
     QFile notes(s.file("notes.png"));
     QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -213,11 +216,11 @@ void TestPreview::missingAndUnreadablePictures()
     frmMain& w = s.start();
     QCOMPARE(s.ui.messages, std::vector<std::string>{"ファイルがみつかりません(gone.bmp)"});
     // Still shown at its place and size, with no picture to show yet.
-    QVERIFY(w.preview()->pic1(0)->isVisible());
-    QCOMPARE(w.preview()->pic1(0)->twips(), QRectF(300, 300, 800, 400));
-    QVERIFY(!w.preview()->pic1(0)->hasPicture());
+    QVERIFY(w.preview()->pic1(0).isVisible());
+    QCOMPARE(w.preview()->pic1(0).twips(), (pomelda::TwipsRect{300, 300, 800, 400}));
+    QVERIFY(!w.preview()->pic1(0).hasPicture());
     // The unreadable file shows the placeholder instead, without a message.
-    QCOMPARE(w.preview()->pic1(1)->picture().size(), QSize(32, 32));
+    QCOMPARE(w.preview()->pic1(1).picture().size(), QSize(32, 32));
 
     // Once per refresh; a box that had a picture keeps it when its file goes missing.
     w.dspData();
@@ -232,7 +235,7 @@ void TestPreview::missingAndUnreadablePictures()
     s.st.DataPic[1].Name = "gone2.png";
     w.dspData();
     QCOMPARE(s.ui.messages.back(), std::string("ファイルがみつかりません(gone2.png)"));
-    QCOMPARE(w.preview()->pic1(1)->picture().size(), QSize(32, 32));
+    QCOMPARE(w.preview()->pic1(1).picture().size(), QSize(32, 32));
 }
 
 void TestPreview::linesAndRefreshesKeepTwips()
@@ -243,12 +246,12 @@ void TestPreview::linesAndRefreshesKeepTwips()
                                          "直線1太さ=3", "直線1色=32768"}));
     s.write("Quarn.hst", {"DBG=ON", "Card", "Mine"});
     frmMain& w = s.start();
-    const pomelda::CardPreview::LineElement& l = w.preview()->lin1(0);
-    QVERIFY(l.visible);
-    QCOMPARE(l.p1, QPointF(300.25, 1500));
-    QCOMPARE(l.p2, QPointF(4800, 1500));
-    QCOMPARE(l.width, 3);
-    QCOMPARE(pomelda::colorOf(l.color), QColor(0, 128, 0));
+    const pomelda::LineRef l = w.preview()->lin1(0);
+    QVERIFY(l.isVisible());
+    QCOMPARE(l.p1(), (pomelda::TwipsPoint{300.25, 1500}));
+    QCOMPARE(l.p2(), (pomelda::TwipsPoint{4800, 1500}));
+    QCOMPARE(l.width(), 3);
+    QCOMPARE(pomelda::colorOf(l.color()), QColor(0, 128, 0));
 
     // The line is painted in its colour, three pixels thick.
     const QImage shot = w.client()->grab().toImage();
@@ -256,32 +259,34 @@ void TestPreview::linesAndRefreshesKeepTwips()
     QCOMPARE(shot.pixelColor(mid), QColor(0, 128, 0));
 
     // Refreshing again moves nothing: places are kept in twips, not read back from pixels.
-    const float left = w.preview()->label1(0)->leftTwips();
-    const float top = w.preview()->label1(0)->topTwips();
+    const float left = w.preview()->label1(0).leftTwips();
+    const float top = w.preview()->label1(0).topTwips();
     s.st.flgChange = 1;
     w.dspData();
     w.dspData();
-    QCOMPARE(w.preview()->label1(0)->leftTwips(), left);
-    QCOMPARE(w.preview()->label1(0)->topTwips(), top);
+    QCOMPARE(w.preview()->label1(0).leftTwips(), left);
+    QCOMPARE(w.preview()->label1(0).topTwips(), top);
     QCOMPARE(s.st.DataStr[0].Left, 7.3f);
     QCOMPARE(s.st.flgChange, int16_t(0));
-    QVERIFY(s.read("Debug.txt").contains(QStringLiteral("\"Label1(0).Left = %1(名前)\"")
-                                              .arg(QString::fromStdString(pomelda::fmtGeneral(left)))));
+    QVERIFY(s.read("Debug.txt")
+                .contains(QStringLiteral("\"Label1(0).Left = %1(名前)\"")
+                              .arg(QString::fromStdString(pomelda::fmtGeneral(left)))));
 }
 
 void TestPreview::wildCardSizesNeitherCrashNorHang()
 {
     for (const char* size : {"0", "-40", "1e30", "-1e30"}) {
         Session s;
-        s.write("Card.qrn", QStringList{QStringLiteral("ラベル幅=%1").arg(size), QStringLiteral("ラベル高さ=%1").arg(size),
-                                        "列数=32767"} +
+        s.write("Card.qrn", QStringList{QStringLiteral("ラベル幅=%1").arg(size),
+                                        QStringLiteral("ラベル高さ=%1").arg(size), "列数=32767"} +
                                 str(1, "右", {"位置揃え種別=2", "上余白=1e30"}) + str(2, "中", {"位置揃え種別=3"}) +
                                 QStringList{"直線1X1=-1e30", "直線1Y1=1e30", "直線1X2=3e38", "直線1Y2=0", "直線1太さ=1",
                                             "画像1幅=-500", "画像1高さ=1e30", "画像1ファイル名=Msgbox02.ico"});
         frmMain& w = s.start();
         QVERIFY(s.loaded);
         w.client()->grab();  // paints everything once
-        QCOMPARE(w.preview()->shp0Twips().width(), static_cast<double>(static_cast<float>(pomelda::leadingNumber(size)) * TwipPerMm));
+        QCOMPARE(w.preview()->shp0Twips().width(),
+                 static_cast<double>(static_cast<float>(pomelda::leadingNumber(size)) * TwipPerMm));
     }
 }
 
