@@ -68,6 +68,9 @@ private slots:
     void missingAndUnreadablePictures();
     void linesAndRefreshesKeepTwips();
     void wildCardSizesNeitherCrashNorHang();
+    void pressGoesToTheElementOnTop();
+    void changesArePaintedWhereTheyHappen();
+    void hugeFontSizesStillDraw();
 
     void panelShowsTheModel();
     void enterCyclesTheBoxes();
@@ -287,6 +290,158 @@ void TestPreview::wildCardSizesNeitherCrashNorHang()
         w.client()->grab();  // paints everything once
         QCOMPARE(w.preview()->shp0Twips().width(),
                  static_cast<double>(static_cast<float>(pomelda::leadingNumber(size)) * TwipPerMm));
+    }
+}
+
+namespace {
+
+// A picture file of one colour.
+void solidPicture(const Session& s, const char* name, QColor c)
+{
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(c);
+    QVERIFY(img.save(s.file(QString::fromLatin1(name))));
+}
+
+}  // namespace
+
+// Two strings of full squares cross a line; two pictures lie over both strings and over each
+// other. Each point goes to the element the user sees there, which is also the colour painted.
+void TestPreview::pressGoesToTheElementOnTop()
+{
+    using pomelda::ElementHit;
+    using pomelda::ElementKind;
+    Session s;
+    solidPicture(s, "yellow.png", Qt::yellow);
+    solidPicture(s, "magenta.png", Qt::magenta);
+    const QStringList squares{"文字サイズ=30", "フォント名=ＭＳ ゴシック"};
+    s.write("Card.qrn", card(QStringList{"直線1X1=300", "直線1Y1=1500", "直線1X2=3000", "直線1Y2=1500", "直線1太さ=5",
+                                         "直線1色=32768"} +
+                             str(1, "■■■■■■", squares + QStringList{"左余白=5", "上余白=20", "色=16711680"}) +
+                             str(2, "■■■■■■", squares + QStringList{"左余白=15", "上余白=22", "色=255"}) +
+                             QStringList{"画像1左余白=2000", "画像1上余白=1300", "画像1幅=600", "画像1高さ=600",
+                                         "画像1ファイル名=yellow.png", "画像2左余白=2300", "画像2上余白=1400",
+                                         "画像2幅=600", "画像2高さ=600", "画像2ファイル名=magenta.png"}));
+    frmMain& w = s.start();
+    QVERIFY(s.ui.messages.empty());
+    pomelda::CardPreview* preview = w.preview();
+    // Both strings cover the line from x = 1050 to 3000.
+    QVERIFY(preview->label1(0).twips().right() > 3000 && preview->label1(0).twips().bottom() > 1600);
+
+    struct Case {
+        pomelda::TwipsPoint at;
+        ElementHit hit;
+        QColor painted;
+    } cases[] = {
+        {{2400, 1500}, {ElementKind::Picture, 1}, Qt::magenta},  // both pictures, both strings, the line
+        {{2100, 1350}, {ElementKind::Picture, 0}, Qt::yellow},   // the first picture over both strings
+        {{1200, 1500}, {ElementKind::String, 1}, Qt::red},       // both strings and the line
+        {{700, 1450}, {ElementKind::String, 0}, Qt::blue},       // the first string over the line
+        {{350, 1500}, {}, QColor(0, 128, 0)},                    // the line alone: lines lie below
+        {{4000, 3000}, {}, Qt::white},                           // the card
+    };
+    const QImage shown = preview->grab().toImage();
+    for (const Case& c : cases) {
+        const QPoint pixel(static_cast<int>(c.at.x / w.scale().perPixelX),
+                           static_cast<int>(c.at.y / w.scale().perPixelY));
+        const QByteArray where = QByteArray::number(c.at.x) + ", " + QByteArray::number(c.at.y);
+        QVERIFY2(preview->elementAt(c.at) == c.hit, where.constData());
+        QVERIFY2(preview->elementAt(preview->twipsAt(pixel)) == c.hit, where.constData());
+        QVERIFY2(shown.pixelColor(pixel) == c.painted, where.constData());
+    }
+
+    // While the button is down every step goes to the element pressed, wherever the pointer goes.
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    std::vector<pomelda::CardPreview::MouseStep> steps;
+    preview->onMouse = [&steps](const pomelda::CardPreview::MouseStep& m) { steps.push_back(m); };
+    const auto pixelOf = [&w](float x, float y) {
+        return QPoint(static_cast<int>(x / w.scale().perPixelX), static_cast<int>(y / w.scale().perPixelY));
+    };
+    QTest::mouseMove(preview, pixelOf(2400, 1500));
+    steps.clear();  // the hover that brought the pointer there
+    QTest::mousePress(preview, Qt::LeftButton, {}, pixelOf(2400, 1500));
+    QCOMPARE(preview->pressedElement(), std::optional<ElementHit>({ElementKind::Picture, 1}));
+    QTest::mouseMove(preview, pixelOf(4000, 3000));
+    QTest::mouseRelease(preview, Qt::LeftButton, {}, pixelOf(4000, 3000));
+    QCOMPARE(preview->pressedElement(), std::nullopt);
+    QTest::mouseMove(preview, pixelOf(1200, 1500));
+    using Step = pomelda::CardPreview::MouseStep;
+    QCOMPARE(steps.size(), 4u);
+    QCOMPARE(steps[0].kind, Step::Press);
+    QCOMPARE(steps[0].button, Qt::LeftButton);
+    QCOMPARE(steps[1].kind, Step::Move);
+    QCOMPARE(steps[1].buttons, Qt::MouseButtons(Qt::LeftButton));
+    QCOMPARE(steps[2].kind, Step::Release);
+    QCOMPARE(steps[3].kind, Step::Move);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(steps[static_cast<size_t>(i)].target == (ElementHit{ElementKind::Picture, 1}),
+                 qPrintable(QString::number(i)));
+    }
+    QVERIFY(qAbs(steps[2].at.x - 4000) < w.scale().perPixelX && qAbs(steps[2].at.y - 3000) < w.scale().perPixelY);
+    // Afterwards a move without a button goes to what is under the pointer.
+    QVERIFY(steps[3].target == (ElementHit{ElementKind::String, 1}));
+}
+
+// The preview paints again what an element change touches and nothing is left behind.
+void TestPreview::changesArePaintedWhereTheyHappen()
+{
+    Session s;
+    solidPicture(s, "red.png", Qt::red);
+    s.write("Card.qrn", card(str(1, "■■■■", {"文字サイズ=20", "色=16711680", "左余白=40", "上余白=30"}) +
+                             QStringList{"画像1左余白=600", "画像1上余白=600", "画像1幅=600", "画像1高さ=600",
+                                         "画像1ファイル名=red.png", "直線1X1=300", "直線1Y1=2800", "直線1X2=5000",
+                                         "直線1Y2=2800", "直線1太さ=3"}));
+    frmMain& w = s.start();
+    pomelda::CardPreview* preview = w.preview();
+    const auto colourAt = [&](float x, float y) {
+        return preview->grab().toImage().pixelColor(static_cast<int>(x / w.scale().perPixelX),
+                                                    static_cast<int>(y / w.scale().perPixelY));
+    };
+    const pomelda::LabelRef label = preview->label1(0);
+    const float inGlyphX = label.leftTwips() + label.heightTwips() / 2;
+    const float inGlyphY = label.topTwips() + label.heightTwips() / 2;
+    QCOMPARE(colourAt(900, 900), QColor(Qt::red));
+    QCOMPARE(colourAt(inGlyphX, inGlyphY), QColor(Qt::blue));
+    QCOMPARE(colourAt(2000, 2800), QColor(Qt::black));
+
+    preview->pic1(0).setTwips({3000, 600, 600, 600});
+    QCOMPARE(colourAt(900, 900), QColor(Qt::white));
+    QCOMPARE(colourAt(3300, 900), QColor(Qt::red));
+    preview->label1(0).hide();
+    QCOMPARE(colourAt(inGlyphX, inGlyphY), QColor(Qt::white));
+    preview->label1(0).show();
+    preview->label1(0).setLeftTwips(label.leftTwips() + 1000);
+    QCOMPARE(colourAt(inGlyphX, inGlyphY), QColor(Qt::white));
+    QCOMPARE(colourAt(inGlyphX + 1000, inGlyphY), QColor(Qt::blue));
+    preview->lin1(0).setEnds({300, 3000}, {5000, 3000});
+    QCOMPARE(colourAt(2000, 2800), QColor(Qt::white));
+    QCOMPARE(colourAt(2000, 3000), QColor(Qt::black));
+    // The card's outline follows its size.
+    preview->setCardRect({120, 120, 3000, 2000});
+    QCOMPARE(colourAt(120 + 91 * TwipPerMm - 8, 2000), QColor(Qt::white));
+    QCOMPARE(colourAt(3120 - 8, 2000), QColor(Qt::black));
+}
+
+// Sizes far beyond the drawing limit are drawn at the limit; the item keeps its size.
+void TestPreview::hugeFontSizesStillDraw()
+{
+    for (const int size : {500, pomelda::MaxDrawnPointSize, 20000, 32767}) {
+        Session s;
+        s.write("Card.qrn", card(QStringList{"文字列1内容=■", QStringLiteral("文字列1文字サイズ=%1").arg(size)}));
+        frmMain& w = s.start();
+        const pomelda::LabelRef label = w.preview()->label1(0);
+        QCOMPARE(s.st.DataStr[0].FontSize, int16_t(size));
+        QCOMPARE(label.font().pointSizeF(), double(std::min(size, pomelda::MaxDrawnPointSize)));
+        QVERIFY(label.heightTwips() > 0);
+        QVERIFY(label.widthTwips() > 0);
+        const QImage shown = w.preview()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                dark += qGray(shown.pixel(x, y)) < 64;
+            }
+        }
+        QVERIFY2(dark > 50000, qPrintable(QStringLiteral("%1 pt: %2 dark pixels").arg(size).arg(dark)));
     }
 }
 

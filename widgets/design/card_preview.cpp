@@ -305,11 +305,14 @@ void CardPreview::setLabelContent(int i, const QString& caption, const QFont& fo
                                   float height)
 {
     LabelLook& l = labelLooks_[static_cast<size_t>(i)];
+    // A refresh that shows the same text in the same font keeps the layout it had.
+    if (l.laidOut && (l.text != caption || l.font != font)) {
+        l.laidOut = false;
+    }
     l.text = caption;
     l.font = font;
     l.color = color;
     l.textSize = QSizeF(advance / scale_.perPixelX, height / scale_.perPixelY);
-    l.laidOut = false;
     TwipsRect& r = labelBoxes_[static_cast<size_t>(i)].rect;
     r.width = advance;
     r.height = height;
@@ -460,7 +463,6 @@ void CardPreview::paintLabel(QPainter& p, int i)
     if (!l.laidOut) {
         l.layout = QStaticText(l.text);
         l.layout.setTextFormat(Qt::PlainText);
-        l.layout.setPerformanceHint(QStaticText::AggressiveCaching);
         l.layout.prepare(QTransform(), l.font);
         l.laidOut = true;
     }
