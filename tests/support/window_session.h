@@ -73,7 +73,7 @@ inline QStringList crowdedLayout(int strings, int pictures, int lines)
         out << k + QStringLiteral("X1=%1").arg(x) << k + QStringLiteral("Y1=%1").arg(y)
             << k + QStringLiteral("X2=%1").arg(x + 200 + i % 900)
             << k + QStringLiteral("Y2=%1").arg(y + (i % 3 - 1) * 150) << k + QStringLiteral("太さ=%1").arg(1 + i % 3)
-            << k + QStringLiteral("色=%1").arg((i * 104729) % 0x1000000);
+            << k + QStringLiteral("色=%1").arg((i * 9973) % 0x1000000);
     }
     return out;
 }

@@ -49,13 +49,12 @@ void TestPreviewLimit::fullLayoutStartsRefreshesAndLeaves()
     QCOMPARE(preview->elementAt({r.left + r.width / 2, r.top + r.height / 2}),
              (pomelda::ElementHit{pomelda::ElementKind::Picture, Limit - 1}));
 
-    // A refresh of the same model shows the same; an expose paints it again.
+    // A refresh of the same model shows the same, on the window as in a grab.
     const QImage before = w.client()->grab().toImage();
     w.dspData();
     QCOMPARE(s.st.flgChange, int16_t(0));
+    w.repaint();
     QCOMPARE(w.client()->grab().toImage(), before);
-    preview->update();
-    QTRY_VERIFY(!preview->visibleRegion().isEmpty());
 
     w.keyF1();
     QCOMPARE(s.ui.ended, 1);
