@@ -12,8 +12,13 @@ namespace pomelda {
 // A string item with no font name is drawn in this face.
 inline constexpr const char* DefaultFace = "ＭＳ ゴシック";
 
+// The largest size a string is drawn and measured at, in points. Near 18,000 pixels FreeType's
+// metrics wrap round (the ascent turns negative) and the text vanishes; 1,000 pt stays below
+// that up to a 1200-dpi printer, and is already 35 cm, several times a card's height.
+inline constexpr int MaxDrawnPointSize = 1000;
+
 // The font a string item is drawn and measured in: its face (or the default face), size, bold
-// and italic.
+// and italic. The size is kept within 1 pt and MaxDrawnPointSize; the item keeps its own.
 QFont itemFont(const StrItem& s);
 
 // A colour value of the model: red + 256 x green + 65536 x blue, red in the lowest byte.

@@ -4,10 +4,11 @@
 
 #include "core/base/sjis.h"
 #include "core/base/textfile.h"
+#include "core/base/units.h"
 #include "core/layout/model.h"
-#include "widgets/shell/frmMain.h"
 #include "support/fake_platform.h"
 #include "support/test_folder.h"
+#include "widgets/shell/frmMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,65 @@
 
 #include <memory>
 
+namespace pomelda {
+
+// How Qt Test shows lengths in twips when a comparison fails.
+inline char* toString(const TwipsPoint& p)
+{
+    return QTest::toString(QStringLiteral("(%1, %2)").arg(p.x).arg(p.y));
+}
+inline char* toString(const TwipsRect& r)
+{
+    return QTest::toString(QStringLiteral("(%1, %2) %3 x %4").arg(r.left).arg(r.top).arg(r.width).arg(r.height));
+}
+
+}  // namespace pomelda
+
 namespace pomelda::test {
+
+// The lines of a 91 x 55 mm card crowded with items, as many as the 16-bit counts allow: strings
+// of the texts a card holds in varied faces, sizes and alignments, pictures all naming
+// Msgbox02.ico, and lines, all of them over the card.
+inline QStringList crowdedLayout(int strings, int pictures, int lines)
+{
+    static const char* const captions[] = {"株式会社サンプル工房", "山田 花子",
+                                           "企画開発部　主任",     "〒100-0001 東京都千代田区千代田1-2-3",
+                                           "TEL 03-1234-5678",     "E-mail: hanako.yamada@sample-kobo.example",
+                                           "ｻﾝﾌﾟﾙ ｺｳﾎﾞｳ"};
+    static const char* const faces[] = {"ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐゴシック", ""};
+    QStringList out{"上余白=10", "左余白=12.5", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5"};
+    out.reserve(6 + strings * 10 + pictures * 5 + lines * 6);
+    for (int i = 0; i < strings; ++i) {
+        const QString k = QStringLiteral("文字列%1").arg(i + 1);
+        out << k + QStringLiteral("内容=%1 %2").arg(QString::fromUtf8(captions[i % 7])).arg(i + 1)
+            << k + QStringLiteral("上余白=%1").arg((i * 7) % 500 / 10.0)
+            << k + QStringLiteral("左余白=%1").arg((i * 13) % 600 / 10.0)
+            << k + QStringLiteral("文字サイズ=%1").arg(7 + i % 10)
+            << k + QStringLiteral("フォント名=%1").arg(QString::fromUtf8(faces[i % 4]))
+            << k + (i % 3 == 0 ? QStringLiteral("太字=ON") : QStringLiteral("太字=OFF"))
+            << k + (i % 5 == 0 ? QStringLiteral("斜体=ON") : QStringLiteral("斜体=OFF"))
+            << k + QStringLiteral("色=%1").arg((i * 7919) % 0x1000000)
+            << k + QStringLiteral("位置揃え種別=%1").arg(i % 4)
+            << k + QStringLiteral("基準位置からの距離=%1").arg(i % 4 == 3 ? 0 : 5);
+    }
+    for (int i = 0; i < pictures; ++i) {
+        const QString k = QStringLiteral("画像%1").arg(i + 1);
+        const int side = 300 + (i % 6) * 100;
+        out << k + QStringLiteral("上余白=%1").arg(150 + (i * 11) % 2200)
+            << k + QStringLiteral("左余白=%1").arg(150 + (i * 17) % 4300) << k + QStringLiteral("高さ=%1").arg(side)
+            << k + QStringLiteral("幅=%1").arg(side) << k + QStringLiteral("ファイル名=Msgbox02.ico");
+    }
+    for (int i = 0; i < lines; ++i) {
+        const QString k = QStringLiteral("直線%1").arg(i + 1);
+        const int x = 200 + (i * 19) % 4000;
+        const int y = 200 + (i * 23) % 2900;
+        out << k + QStringLiteral("X1=%1").arg(x) << k + QStringLiteral("Y1=%1").arg(y)
+            << k + QStringLiteral("X2=%1").arg(x + 200 + i % 900)
+            << k + QStringLiteral("Y2=%1").arg(y + (i % 3 - 1) * 150) << k + QStringLiteral("太さ=%1").arg(1 + i % 3)
+            << k + QStringLiteral("色=%1").arg((i * 9973) % 0x1000000);
+    }
+    return out;
+}
 
 class Session {
 public:

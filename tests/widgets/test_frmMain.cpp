@@ -8,11 +8,11 @@
 #include "core/shell/app_flow.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
+#include "support/fake_platform.h"
+#include "support/window_session.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
 #include "widgets/shell/qt_platform.h"
-#include "support/fake_platform.h"
-#include "support/window_session.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -182,8 +182,6 @@ void TestFrmMain::controls_data()
     row("cmdFileWrite", "ﾃﾞｰﾀ保存", {5880, 5760, 1095, 375});
     row("cmdPrnTest", "ﾃｽﾄ印刷", {7080, 5760, 1095, 375});
     row("cmdCommit", "印 刷", {8280, 5760, 1095, 375});
-    row("Label1(0)", "", none, false);
-    row("pic1(0)", "", none, false);
     row("Pic2", "", none, false);
     row("pic0(0)", "", none, false);
     row("img1", "", none, false);
@@ -354,6 +352,17 @@ void TestFrmMain::paintedShapes()
     QCOMPARE(img.pixelColor(px(w, 9420), px(w, 100)), cyan);                // Shape2
     QCOMPARE(img.pixelColor(px(w, 60), px(w, 3800)), cyan);                 // Shape1
     QCOMPARE(img.pixelColor(px(w, 5800), px(w, 3000)), QColor(Qt::white));  // between card and panel
+
+    // The first element of each kind is there from the start, hidden; elements are no widgets.
+    pomelda::CardPreview* preview = w.preview();
+    QCOMPARE(preview->label1Count(), 1);
+    QCOMPARE(preview->pic1Count(), 1);
+    QCOMPARE(preview->lin1Count(), 1);
+    QVERIFY(!preview->label1(0).isVisible());
+    QCOMPARE(preview->label1(0).text(), QString());
+    QVERIFY(!preview->pic1(0).isVisible());
+    QVERIFY(!preview->lin1(0).isVisible());
+    QVERIFY(preview->findChildren<QWidget*>().isEmpty());
 }
 
 void TestFrmMain::startupMessages_data()
@@ -431,9 +440,9 @@ void TestFrmMain::clrDataEmptiesTheItems()
     QCOMPARE(s.st.NumStr, int16_t(2));
     QCOMPARE(s.st.NumPic, int16_t(1));
     QCOMPARE(s.st.NumLin, int16_t(1));
-    w.preview()->label1(1)->show();
-    w.preview()->pic1(0)->show();
-    w.preview()->lin1(0).visible = true;
+    w.preview()->label1(1).show();
+    w.preview()->pic1(0).show();
+    w.preview()->lin1(0).show();
     s.st.flgChange = 1;
 
     w.clrData();
@@ -442,12 +451,14 @@ void TestFrmMain::clrDataEmptiesTheItems()
     QCOMPARE(s.st.NumLin, int16_t(0));
     QCOMPARE(s.st.NumBar, int16_t(1));
     QCOMPARE(s.st.DataStr.size(), size_t(2));
-    QVERIFY(!w.preview()->label1(1)->isVisible());
-    QVERIFY(!w.preview()->pic1(0)->isVisible());
-    QVERIFY(!w.preview()->lin1(0).visible);
+    QVERIFY(!w.preview()->label1(1).isVisible());
+    QVERIFY(!w.preview()->pic1(0).isVisible());
+    QVERIFY(!w.preview()->lin1(0).isVisible());
     QCOMPARE(s.st.flgChange, int16_t(1));
     QCOMPARE(s.box("txtWidth")->text(), QStringLiteral("91"));
-    QCOMPARE(s.find(QStringLiteral("Label1(1)")), w.preview()->label1(1));
+    // Hidden, not destroyed: the elements stay, with what they showed.
+    QCOMPARE(w.preview()->label1Count(), 2);
+    QCOMPARE(w.preview()->label1(1).text(), QStringLiteral("B"));
 }
 
 void TestFrmMain::leaving_data()

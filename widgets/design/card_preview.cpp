@@ -4,38 +4,238 @@
 #include "core/design/card.h"
 #include "gui/fonts/item_style.h"
 #include "gui/pictures/picture_loader.h"
+#include "gui/pictures/picture_set.h"
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pomelda {
 namespace {
 
 const char* const Placeholder = "Msgbox02.ico";
 
+// Pictures are kept stretched to their boxes up to this many device pixels each (16 MB), and
+// up to this many bytes in all; a larger box is stretched while it is painted.
+constexpr qint64 MaxStretchedPixels = qint64(4) << 20;
+constexpr qsizetype StretchedBytes = qsizetype(64) << 20;
+
+// A dirty region of more rectangles than this is painted as its bounding rectangle.
+constexpr int MaxDirtyRects = 8;
+
 std::string num(float v)
 {
     return fmtGeneral(v);
 }
 
-QString indexed(const char* name, int i)
+QPoint toPixels(const ScreenScale& s, TwipsPoint p)
 {
-    return QString::fromUtf8(name) + u'(' + QString::number(i) + u')';
+    return {s.toPixelsX(p.x), s.toPixelsY(p.y)};
 }
 
-QPoint toPixels(const ScreenScale& s, QPointF p)
+QRect toPixels(const ScreenScale& s, const TwipsRect& r)
 {
-    return {s.toPixelsX(p.x()), s.toPixelsY(p.y())};
+    return pomelda::toPixels(s, QRectF(r.left, r.top, r.width, r.height));
 }
 
 }  // namespace
 
-CardPreview::CardPreview(State& st, ScreenScale scale, QWidget* parent) : QWidget(parent), st_(st), scale_(scale)
+// Collects the element changes of a refresh and paints the whole preview once at its end: a
+// refresh changes every element, and marking them one by one would cost more than painting.
+struct CardPreview::Bulk {
+    explicit Bulk(CardPreview& p) : p_(p) { ++p_.bulk_; }
+    ~Bulk()
+    {
+        if (--p_.bulk_ == 0) {
+            p_.changedAll();
+        }
+    }
+    Bulk(const Bulk&) = delete;
+    Bulk& operator=(const Bulk&) = delete;
+    CardPreview& p_;
+};
+
+// ---- Element handles ----------------------------------------------------------------------
+
+const QString& LabelRef::text() const
+{
+    return p_->labelLooks_[static_cast<size_t>(i_)].text;
+}
+
+const QFont& LabelRef::font() const
+{
+    return p_->labelLooks_[static_cast<size_t>(i_)].font;
+}
+
+QColor LabelRef::color() const
+{
+    return p_->labelLooks_[static_cast<size_t>(i_)].color;
+}
+
+const TwipsRect& LabelRef::twips() const
+{
+    return p_->labelBoxes_[static_cast<size_t>(i_)].rect;
+}
+
+QRect LabelRef::pixelRect() const
+{
+    return p_->labelLooks_[static_cast<size_t>(i_)].pixels;
+}
+
+bool LabelRef::isVisible() const
+{
+    return p_->labelBoxes_[static_cast<size_t>(i_)].visible;
+}
+
+void LabelRef::setVisible(bool visible)
+{
+    HitBox& b = p_->labelBoxes_[static_cast<size_t>(i_)];
+    if (b.visible != visible) {
+        b.visible = visible;
+        p_->changed(p_->labelLooks_[static_cast<size_t>(i_)].ink);
+    }
+}
+
+void LabelRef::setContent(const QString& caption, const QFont& font, const QColor& color)
+{
+    const QFontMetricsF fm(font, p_);
+    const ScreenScale& s = p_->scale_;
+    p_->setLabelContent(i_, caption, font, color, static_cast<float>(fm.horizontalAdvance(caption) * s.perPixelX),
+                        static_cast<float>(fm.height() * s.perPixelY));
+}
+
+void LabelRef::setText(const QString& caption)
+{
+    const LabelLook& l = p_->labelLooks_[static_cast<size_t>(i_)];
+    setContent(caption, QFont(l.font), QColor(l.color));
+}
+
+void LabelRef::setLeftTwips(float x)
+{
+    p_->labelBoxes_[static_cast<size_t>(i_)].rect.left = x;
+    p_->placeLabel(i_);
+}
+
+void LabelRef::setTopTwips(float y)
+{
+    p_->labelBoxes_[static_cast<size_t>(i_)].rect.top = y;
+    p_->placeLabel(i_);
+}
+
+void LabelRef::setWidthTwips(float w)
+{
+    p_->labelBoxes_[static_cast<size_t>(i_)].rect.width = w;
+    p_->placeLabel(i_);
+}
+
+const QImage& PictureRef::picture() const
+{
+    return p_->picLooks_[static_cast<size_t>(i_)].image;
+}
+
+const TwipsRect& PictureRef::twips() const
+{
+    return p_->picBoxes_[static_cast<size_t>(i_)].rect;
+}
+
+QRect PictureRef::pixelRect() const
+{
+    return p_->picLooks_[static_cast<size_t>(i_)].pixels;
+}
+
+bool PictureRef::isVisible() const
+{
+    return p_->picBoxes_[static_cast<size_t>(i_)].visible;
+}
+
+void PictureRef::setVisible(bool visible)
+{
+    HitBox& b = p_->picBoxes_[static_cast<size_t>(i_)];
+    if (b.visible != visible) {
+        b.visible = visible;
+        p_->changed(p_->picLooks_[static_cast<size_t>(i_)].pixels);
+    }
+}
+
+void PictureRef::setPicture(const QImage& image)
+{
+    PictureLook& l = p_->picLooks_[static_cast<size_t>(i_)];
+    l.image = image;
+    if (isVisible()) {
+        p_->changed(l.pixels);
+    }
+}
+
+void PictureRef::setTwips(const TwipsRect& r)
+{
+    p_->picBoxes_[static_cast<size_t>(i_)].rect = r;
+    p_->placePicture(i_);
+}
+
+TwipsPoint LineRef::p1() const
+{
+    return p_->lines_[static_cast<size_t>(i_)].p1;
+}
+
+TwipsPoint LineRef::p2() const
+{
+    return p_->lines_[static_cast<size_t>(i_)].p2;
+}
+
+int LineRef::width() const
+{
+    return p_->lines_[static_cast<size_t>(i_)].width;
+}
+
+int32_t LineRef::color() const
+{
+    return p_->lines_[static_cast<size_t>(i_)].color;
+}
+
+bool LineRef::isVisible() const
+{
+    return p_->lines_[static_cast<size_t>(i_)].visible;
+}
+
+void LineRef::setVisible(bool visible)
+{
+    LineElement& l = p_->lines_[static_cast<size_t>(i_)];
+    if (l.visible != visible) {
+        l.visible = visible;
+        p_->changed(l.ink);
+    }
+}
+
+void LineRef::setEnds(TwipsPoint p1, TwipsPoint p2)
+{
+    LineElement& l = p_->lines_[static_cast<size_t>(i_)];
+    l.p1 = p1;
+    l.p2 = p2;
+    p_->placeLine(i_);
+}
+
+void LineRef::setPen(int width, int32_t color)
+{
+    LineElement& l = p_->lines_[static_cast<size_t>(i_)];
+    l.width = width;
+    l.color = color;
+    p_->placeLine(i_);
+}
+
+// ---- The preview ----------------------------------------------------------------------------
+
+CardPreview::CardPreview(State& st, ScreenScale scale, QWidget* parent)
+    : QWidget(parent), st_(st), scale_(scale), stretched_(StretchedBytes)
 {
     setObjectName(QStringLiteral("preview"));
+    // Every pixel is painted from the layer; hover moves are wanted as well as drags.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
     // The first element of each array exists from the start, hidden until used.
     label1(0);
     pic1(0);
@@ -50,44 +250,178 @@ TwipsRect CardPreview::cardRect() const
 
 void CardPreview::setCardRect(const TwipsRect& card)
 {
+    // Only the outline is drawn: the old and the new outline are painted again.
+    const auto outline = [this] {
+        const QRect r = pomelda::toPixels(scale_, shp0_);
+        return QRegion(r) - QRegion(r.adjusted(1, 1, -1, -1));
+    };
+    const QRegion before = outline();
     shp0_ = QRectF(card.left, card.top, card.width, card.height);
+    changed(before + outline());
+}
+
+void CardPreview::ensureLabel(int i)
+{
+    if (static_cast<int>(labelBoxes_.size()) <= i) {
+        labelBoxes_.resize(static_cast<size_t>(i) + 1);
+        labelLooks_.resize(static_cast<size_t>(i) + 1);
+    }
+}
+
+void CardPreview::ensurePicture(int i)
+{
+    if (static_cast<int>(picBoxes_.size()) <= i) {
+        picBoxes_.resize(static_cast<size_t>(i) + 1);
+        picLooks_.resize(static_cast<size_t>(i) + 1);
+    }
+}
+
+void CardPreview::ensureLine(int i)
+{
+    if (static_cast<int>(lines_.size()) <= i) {
+        lines_.resize(static_cast<size_t>(i) + 1);
+    }
+}
+
+LabelRef CardPreview::label1(int i)
+{
+    ensureLabel(i);
+    return {this, i};
+}
+
+PictureRef CardPreview::pic1(int i)
+{
+    ensurePicture(i);
+    return {this, i};
+}
+
+LineRef CardPreview::lin1(int i)
+{
+    ensureLine(i);
+    return {this, i};
+}
+
+void CardPreview::setLabelContent(int i, const QString& caption, const QFont& font, const QColor& color, float advance,
+                                  float height)
+{
+    LabelLook& l = labelLooks_[static_cast<size_t>(i)];
+    // A refresh that shows the same text in the same font keeps the layout it had.
+    if (l.laidOut && (l.text != caption || l.font != font)) {
+        l.laidOut = false;
+    }
+    l.text = caption;
+    l.font = font;
+    l.color = color;
+    l.textSize = QSizeF(advance / scale_.perPixelX, height / scale_.perPixelY);
+    TwipsRect& r = labelBoxes_[static_cast<size_t>(i)].rect;
+    r.width = advance;
+    r.height = height;
+    placeLabel(i);
+}
+
+void CardPreview::placeLabel(int i)
+{
+    const HitBox& b = labelBoxes_[static_cast<size_t>(i)];
+    LabelLook& l = labelLooks_[static_cast<size_t>(i)];
+    const QRect before = l.ink;
+    l.pixels = toPixels(scale_, b.rect);
+    // The text may lean or reach out of its advance (italics, accents): room of half its height
+    // to each side and a quarter above and below.
+    const double h = std::max<double>(l.textSize.height(), l.pixels.height());
+    const int mx = static_cast<int>(std::min(std::ceil(h / 2) + 1, ScreenScale::PixelLimit));
+    const int my = static_cast<int>(std::min(std::ceil(h / 4) + 1, ScreenScale::PixelLimit));
+    const QSize text(static_cast<int>(std::min(std::ceil(l.textSize.width()), ScreenScale::PixelLimit)),
+                     static_cast<int>(std::min(std::ceil(l.textSize.height()), ScreenScale::PixelLimit)));
+    l.ink = (QRect(l.pixels.topLeft(), text) | l.pixels).adjusted(-mx, -my, mx, my);
+    if (b.visible) {
+        changed(before);
+        changed(l.ink);
+    }
+}
+
+void CardPreview::placePicture(int i)
+{
+    PictureLook& l = picLooks_[static_cast<size_t>(i)];
+    const QRect before = l.pixels;
+    l.pixels = toPixels(scale_, picBoxes_[static_cast<size_t>(i)].rect);
+    if (picBoxes_[static_cast<size_t>(i)].visible) {
+        changed(before);
+        changed(l.pixels);
+    }
+}
+
+void CardPreview::placeLine(int i)
+{
+    LineElement& l = lines_[static_cast<size_t>(i)];
+    const QRect before = l.ink;
+    const int m = std::max(1, l.width) / 2 + 2;
+    l.ink = QRect(toPixels(scale_, l.p1), toPixels(scale_, l.p2)).normalized().adjusted(-m, -m, m, m);
+    if (l.visible) {
+        changed(before);
+        changed(l.ink);
+    }
+}
+
+void CardPreview::changed(const QRegion& r)
+{
+    if (bulk_ > 0) {
+        return;
+    }
+    const QRegion inside = r & rect();
+    if (inside.isEmpty()) {
+        return;
+    }
+    dirty_ += inside;
+    if (dirty_.rectCount() > MaxDirtyRects) {
+        dirty_ = dirty_.boundingRect();
+    }
+    update(inside);
+}
+
+void CardPreview::changedAll()
+{
+    dirty_ = rect();
     update();
 }
 
-PreviewLabel* CardPreview::label1(int i)
+void CardPreview::resizeEvent(QResizeEvent*)
 {
-    while (static_cast<int>(label1_.size()) <= i) {
-        const int n = static_cast<int>(label1_.size());
-        auto* l = new PreviewLabel(n, scale_, this);
-        l->setObjectName(indexed("Label1", n));
-        label1_.push_back(l);
-    }
-    return label1_[static_cast<size_t>(i)];
+    changedAll();
 }
 
-PreviewImage* CardPreview::pic1(int i)
-{
-    while (static_cast<int>(pic1_.size()) <= i) {
-        const int n = static_cast<int>(pic1_.size());
-        auto* p = new PreviewImage(n, scale_, this);
-        p->setObjectName(indexed("pic1", n));
-        pic1_.push_back(p);
-    }
-    return pic1_[static_cast<size_t>(i)];
-}
-
-CardPreview::LineElement& CardPreview::lin1(int i)
-{
-    if (static_cast<int>(lin1_.size()) <= i) {
-        lin1_.resize(static_cast<size_t>(i) + 1);
-    }
-    return lin1_[static_cast<size_t>(i)];
-}
+// ---- Painting -------------------------------------------------------------------------------
 
 void CardPreview::paintEvent(QPaintEvent*)
 {
+    const qreal dpr = devicePixelRatioF();
+    const QSize device = (QSizeF(size()) * dpr).toSize();
+    if (layer_.size() != device || layer_.devicePixelRatio() != dpr) {
+        layer_ = QImage(device, QImage::Format_RGB32);
+        layer_.setDevicePixelRatio(dpr);
+        // Text in the layer takes the sizes it has on the screen.
+        layer_.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+        layer_.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+        dirty_ = rect();
+    }
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    if (layer_.isNull()) {
+        paintScene(p, rect());
+        return;
+    }
+    if (!dirty_.isEmpty()) {
+        QPainter lp(&layer_);
+        for (const QRect& r : dirty_) {
+            lp.setClipRect(r);
+            paintScene(lp, r);
+        }
+        dirty_ = QRegion();
+    }
+    p.drawImage(QPointF(0, 0), layer_);
+}
+
+void CardPreview::paintScene(QPainter& p, const QRect& area)
+{
+    p.fillRect(area, Qt::white);
     const QColor cyan = colorOf(LightCyan);
     p.fillRect(pomelda::toPixels(scale_, shape1Twips()), cyan);
     p.fillRect(pomelda::toPixels(scale_, shape2Twips()), cyan);
@@ -100,66 +434,197 @@ void CardPreview::paintEvent(QPaintEvent*)
         p.drawRect(card.adjusted(0, 0, -1, -1));
     }
 
-    for (const LineElement& l : lin1_) {
-        if (!l.visible) {
+    // Each kind in index order, so that the element drawn last lies on top; an element that
+    // does not reach the area is passed over at the cost of a comparison.
+    for (const LineElement& l : lines_) {
+        if (!l.visible || !l.ink.intersects(area)) {
             continue;
         }
         p.setPen(QPen(colorOf(l.color), std::max(1, l.width), Qt::SolidLine, Qt::FlatCap));
         p.drawLine(toPixels(scale_, l.p1), toPixels(scale_, l.p2));
     }
+    for (size_t i = 0; i < labelBoxes_.size(); ++i) {
+        const LabelLook& l = labelLooks_[i];
+        if (labelBoxes_[i].visible && !l.text.isEmpty() && l.ink.intersects(area)) {
+            paintLabel(p, static_cast<int>(i));
+        }
+    }
+    for (size_t i = 0; i < picBoxes_.size(); ++i) {
+        const PictureLook& l = picLooks_[i];
+        if (picBoxes_[i].visible && l.pixels.intersects(area)) {
+            paintPicture(p, static_cast<int>(i));
+        }
+    }
 }
+
+void CardPreview::paintLabel(QPainter& p, int i)
+{
+    LabelLook& l = labelLooks_[static_cast<size_t>(i)];
+    if (!l.laidOut) {
+        l.layout = QStaticText(l.text);
+        l.layout.setTextFormat(Qt::PlainText);
+        l.layout.prepare(QTransform(), l.font);
+        l.laidOut = true;
+    }
+    p.setFont(l.font);
+    p.setPen(l.color);
+    p.drawStaticText(l.pixels.topLeft(), l.layout);
+}
+
+const QImage* CardPreview::stretched(const QImage& image, QSize size)
+{
+    const StretchKey key{image.cacheKey(), size.width(), size.height()};
+    if (const QImage* hit = stretched_.object(key)) {
+        return hit;
+    }
+    QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull()) {
+        return nullptr;
+    }
+    if (scaled.hasAlphaChannel()) {
+        scaled.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
+    auto* kept = new QImage(std::move(scaled));
+    const qsizetype cost = kept->sizeInBytes();
+    // The cache owns the image from here on, and drops it at once when it does not fit.
+    if (!stretched_.insert(key, kept, cost)) {
+        return nullptr;
+    }
+    return kept;
+}
+
+void CardPreview::paintPicture(QPainter& p, int i)
+{
+    const PictureLook& l = picLooks_[static_cast<size_t>(i)];
+    const QRect& r = l.pixels;
+    if (r.width() <= 0 || r.height() <= 0) {
+        return;
+    }
+    if (l.image.isNull()) {
+        // A box that has never shown a picture (its file was missing from the start) still shows
+        // where the picture goes and how large it is.
+        p.setPen(QPen(QColor(0x99, 0x99, 0x99), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        return;
+    }
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const QSize device = (QSizeF(r.size()) * dpr).toSize();
+    if (qint64(device.width()) * device.height() <= MaxStretchedPixels) {
+        if (const QImage* img = stretched(l.image, device)) {
+            p.drawImage(QRectF(r), *img);
+            return;
+        }
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(r, l.image);
+    p.restore();
+}
+
+// ---- Hit test and mouse ---------------------------------------------------------------------
+
+ElementHit CardPreview::elementAt(TwipsPoint p) const
+{
+    // Lines and the background lie below strings and pictures.
+    return stackedHit(picBoxes_, labelBoxes_, p);
+}
+
+TwipsPoint CardPreview::twipsAt(QPointF pos) const
+{
+    return {static_cast<float>((std::floor(pos.x()) + 0.5) * scale_.perPixelX),
+            static_cast<float>((std::floor(pos.y()) + 0.5) * scale_.perPixelY)};
+}
+
+void CardPreview::mousePressEvent(QMouseEvent* e)
+{
+    const TwipsPoint at = twipsAt(e->position());
+    // The first button down picks the element; further buttons go to the same one.
+    if (!pressed_ || e->buttons() == e->button()) {
+        pressed_ = elementAt(at);
+    }
+    if (onMouse) {
+        onMouse({MouseStep::Press, *pressed_, at, e->button(), e->buttons(), e->modifiers()});
+    }
+}
+
+void CardPreview::mouseMoveEvent(QMouseEvent* e)
+{
+    const TwipsPoint at = twipsAt(e->position());
+    const ElementHit target = pressed_ ? *pressed_ : elementAt(at);
+    if (onMouse) {
+        onMouse({MouseStep::Move, target, at, Qt::NoButton, e->buttons(), e->modifiers()});
+    }
+}
+
+void CardPreview::mouseReleaseEvent(QMouseEvent* e)
+{
+    const TwipsPoint at = twipsAt(e->position());
+    const ElementHit target = pressed_ ? *pressed_ : elementAt(at);
+    if (e->buttons() == Qt::NoButton) {
+        pressed_.reset();
+    }
+    if (onMouse) {
+        onMouse({MouseStep::Release, target, at, e->button(), e->buttons(), e->modifiers()});
+    }
+}
+
+// ---- Refresh --------------------------------------------------------------------------------
 
 void CardPreview::hideItems(int numStr, int numPic, int numLin)
 {
+    Bulk bulk(*this);
     for (int i = 0; i < numStr && i < label1Count(); ++i) {
-        label1_[static_cast<size_t>(i)]->hide();
+        label1(i).hide();
     }
     for (int i = 0; i < numPic && i < pic1Count(); ++i) {
-        pic1_[static_cast<size_t>(i)]->hide();
+        pic1(i).hide();
     }
     for (int i = 0; i < numLin && i < lin1Count(); ++i) {
-        lin1_[static_cast<size_t>(i)].visible = false;
+        lin1(i).hide();
     }
-    update();
 }
 
 void CardPreview::showStrings()
 {
+    Bulk bulk(*this);
     const TwipsRect card = cardRect();
     for (int i = 0; i < st_.NumStr; ++i) {
         StrItem& s = st_.DataStr[static_cast<size_t>(i)];
-        PreviewLabel* label = label1(i);
+        LabelRef label = label1(i);
         if (s.Deleted == 1) {
-            label->setText(QString());
-            label->setLeftTwips(0);
-            label->setTopTwips(0);
+            label.setText(QString());
+            label.setLeftTwips(0);
+            label.setTopTwips(0);
             continue;
         }
         const QString caption = QString::fromStdString(s.Caption);
         measureFont_ = itemFont(s);
-        label->setContent(caption, measureFont_, colorOf(s.Color));
-        label->setWidthTwips(labelWidth(Twips{label->widthTwips()}, s.FontItalic != 0).value);
-        s.Width = toMm(Twips{label->widthTwips()}).value;
-        label->show();
+        // One measurement gives the label its width and the alignment rule the text's width.
+        const QFontMetricsF fm(measureFont_, this);
+        const Twips advance{static_cast<float>(fm.horizontalAdvance(caption) * scale_.perPixelX)};
+        setLabelContent(i, caption, measureFont_, colorOf(s.Color), advance.value,
+                        static_cast<float>(fm.height() * scale_.perPixelY));
+        label.setWidthTwips(labelWidth(advance, s.FontItalic != 0).value);
+        s.Width = toMm(Twips{label.widthTwips()}).value;
+        label.show();
 
-        const Twips w{static_cast<float>(QFontMetricsF(measureFont_, this).horizontalAdvance(caption) *
-                                         scale_.perPixelX)};
-        const float left = stringLeft(s, card, w).value;
-        label->setLeftTwips(left);
-        label->setTopTwips(stringTop(s).value);
+        const float left = stringLeft(s, card, advance).value;
+        label.setLeftTwips(left);
+        label.setTopTwips(stringTop(s).value);
         if (st_.dbg.on()) {
             putDbg(st_, "Label1(" + std::to_string(i) + ").Left = " + num(left) + "(" + s.Caption + ")");
         }
     }
 }
 
-void CardPreview::loadPicture1(int i, const std::string& name)
+void CardPreview::loadPicture1(int i, const std::string& name, PictureSet& pictures)
 {
-    PreviewImage* box = pic1(i);
-    const QString path = QDir(QString::fromStdString(st_.folder)).filePath(QString::fromStdString(name));
-    LoadedPicture pic = loadPicture(path);
+    PictureRef box = pic1(i);
+    const QDir folder(QString::fromStdString(st_.folder));
+    const LoadedPicture& pic = pictures.load(folder.filePath(QString::fromStdString(name)));
     if (pic.status == PictureLoad::Ok) {
-        box->setPicture(pic.image);
+        box.setPicture(pic.image);
         return;
     }
     putDbg(st_, "Enter ERROR5 Err = " + std::to_string(pic.errorCode));
@@ -170,16 +635,18 @@ void CardPreview::loadPicture1(int i, const std::string& name)
     }
     // A file that is there but is no picture shows the placeholder instead; should the
     // placeholder itself be unreadable, the box shows its empty frame.
-    LoadedPicture placeholder = loadPicture(QDir(QString::fromStdString(st_.folder)).filePath(Placeholder));
-    box->setPicture(placeholder.image);
+    box.setPicture(pictures.load(folder.filePath(QString::fromUtf8(Placeholder))).image);
 }
 
 void CardPreview::showPictures()
 {
+    Bulk bulk(*this);
+    // One file named by many items is read and decoded once per refresh.
+    PictureSet pictures;
     putDbg(st_, "NumPic = " + std::to_string(st_.NumPic));
     if (st_.NumPic == 0) {
-        loadPicture1(0, Placeholder);
-        pic1(0)->hide();
+        loadPicture1(0, Placeholder, pictures);
+        pic1(0).hide();
         return;
     }
     for (int i = 0; i < st_.NumPic; ++i) {
@@ -188,35 +655,33 @@ void CardPreview::showPictures()
             continue;
         }
         putDbg(st_, "DataPic(" + std::to_string(i) + ").Name = " + p.Name);
-        loadPicture1(i, p.Name.empty() ? std::string(Placeholder) : p.Name);
-        PreviewImage* box = pic1(i);
-        box->show();
-        box->setTwips(QRectF(p.Left, p.Top, p.Width, p.Height));
+        loadPicture1(i, p.Name.empty() ? std::string(Placeholder) : p.Name, pictures);
+        PictureRef box = pic1(i);
+        box.show();
+        box.setTwips({p.Left, p.Top, p.Width, p.Height});
         if (st_.dbg.on()) {
             const std::string at = "pic1(" + std::to_string(i) + ").";
-            putDbg(st_, at + "Top = " + num(box->topTwips()));
-            putDbg(st_, at + "Left = " + num(box->leftTwips()));
-            putDbg(st_, at + "Height = " + num(box->heightTwips()));
-            putDbg(st_, at + "Width = " + num(box->widthTwips()));
+            putDbg(st_, at + "Top = " + num(box.topTwips()));
+            putDbg(st_, at + "Left = " + num(box.leftTwips()));
+            putDbg(st_, at + "Height = " + num(box.heightTwips()));
+            putDbg(st_, at + "Width = " + num(box.widthTwips()));
         }
     }
 }
 
 void CardPreview::showLines()
 {
+    Bulk bulk(*this);
     for (int i = 0; i < st_.NumLin; ++i) {
         const LinItem& l = st_.DataLin[static_cast<size_t>(i)];
         if (l.Deleted != 0) {
             continue;
         }
-        LineElement& e = lin1(i);
-        e.p1 = QPointF(l.x1, l.y1);
-        e.p2 = QPointF(l.x2, l.y2);
-        e.width = l.Width;
-        e.color = l.Color;
-        e.visible = true;
+        LineRef e = lin1(i);
+        e.setEnds({l.x1, l.y1}, {l.x2, l.y2});
+        e.setPen(l.Width, l.Color);
+        e.show();
     }
-    update();
 }
 
 }  // namespace pomelda

@@ -3,18 +3,118 @@
 // card rectangle Shp0 and the elements that show the items (Label1 for strings, pic1 for
 // pictures, Lin1 for lines). Element i shows item i of its kind; elements are made on first need
 // and never destroyed. Geometry is kept in twips of the client area.
+//
+// The elements are light objects painted in one pass, in the order the user sees them stacked:
+// the card and the lines, then the strings, then the pictures; within a kind, index order, so
+// that the element drawn last is on top and takes the press. What is painted is kept in an image
+// of the whole preview, and only the parts an element change touches are painted again, so an
+// expose of a preview with tens of thousands of items costs a copy.
 
 #include "core/base/units.h"
+#include "core/design/hit_test.h"
 #include "core/layout/model.h"
 #include "widgets/design/preview_elements.h"
 
+#include <QCache>
 #include <QFont>
+#include <QImage>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace pomelda {
+
+class CardPreview;
+class PictureSet;
+
+// Label1(i), reached through the preview that draws it. A handle: cheap to copy, valid as long
+// as the preview.
+class LabelRef {
+public:
+    int index() const { return i_; }
+    const QString& text() const;
+    const QFont& font() const;
+    QColor color() const;
+    const TwipsRect& twips() const;
+    float leftTwips() const { return twips().left; }
+    float topTwips() const { return twips().top; }
+    float widthTwips() const { return twips().width; }
+    float heightTwips() const { return twips().height; }
+    // Where it stands on the screen, at the nearest pixels.
+    QRect pixelRect() const;
+    bool isVisible() const;
+
+    void setVisible(bool visible);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+    // Caption, font and colour; the label takes the width and height of its text.
+    void setContent(const QString& caption, const QFont& font, const QColor& color);
+    // A new caption in the label's font and colour; the label takes its width.
+    void setText(const QString& caption);
+    void setLeftTwips(float x);
+    void setTopTwips(float y);
+    void setWidthTwips(float w);
+
+private:
+    friend class CardPreview;
+    LabelRef(CardPreview* p, int i) : p_(p), i_(i) {}
+    CardPreview* p_;
+    int i_;
+};
+
+// pic1(i): an image box that stretches its picture to its own size.
+class PictureRef {
+public:
+    int index() const { return i_; }
+    const QImage& picture() const;
+    bool hasPicture() const { return !picture().isNull(); }
+    const TwipsRect& twips() const;
+    float leftTwips() const { return twips().left; }
+    float topTwips() const { return twips().top; }
+    float widthTwips() const { return twips().width; }
+    float heightTwips() const { return twips().height; }
+    QRect pixelRect() const;
+    bool isVisible() const;
+
+    void setVisible(bool visible);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+    void setPicture(const QImage& image);
+    void setTwips(const TwipsRect& r);
+
+private:
+    friend class CardPreview;
+    PictureRef(CardPreview* p, int i) : p_(p), i_(i) {}
+    CardPreview* p_;
+    int i_;
+};
+
+// Lin1(i): a straight line.
+class LineRef {
+public:
+    int index() const { return i_; }
+    TwipsPoint p1() const;
+    TwipsPoint p2() const;
+    int width() const;      // screen pixels
+    int32_t color() const;  // red + 256 x green + 65536 x blue
+    bool isVisible() const;
+
+    void setVisible(bool visible);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+    void setEnds(TwipsPoint p1, TwipsPoint p2);
+    void setPen(int width, int32_t color);
+
+private:
+    friend class CardPreview;
+    LineRef(CardPreview* p, int i) : p_(p), i_(i) {}
+    CardPreview* p_;
+    int i_;
+};
 
 class CardPreview : public QWidget {
 public:
@@ -38,40 +138,104 @@ public:
     // Hides the elements of the items that were in the model before it was emptied.
     void hideItems(int numStr, int numPic, int numLin);
 
-    // A straight-line element Lin1(i), painted by the preview; geometry in twips.
-    struct LineElement {
-        QPointF p1;
-        QPointF p2;
-        int width = 1;      // screen pixels
-        int32_t color = 0;  // red + 256 x green + 65536 x blue
-        bool visible = false;
-    };
     // Element i of each array, made on first need.
-    PreviewLabel* label1(int i);
-    PreviewImage* pic1(int i);
-    LineElement& lin1(int i);
-    int label1Count() const { return static_cast<int>(label1_.size()); }
-    int pic1Count() const { return static_cast<int>(pic1_.size()); }
-    int lin1Count() const { return static_cast<int>(lin1_.size()); }
+    LabelRef label1(int i);
+    PictureRef pic1(int i);
+    LineRef lin1(int i);
+    int label1Count() const { return static_cast<int>(labelBoxes_.size()); }
+    int pic1Count() const { return static_cast<int>(picBoxes_.size()); }
+    int lin1Count() const { return static_cast<int>(lines_.size()); }
+
+    // The string or picture a press at `p` goes to: the one the user sees on top there.
+    ElementHit elementAt(TwipsPoint p) const;
+    // The twips of the middle of the pixel at `pos` (widget pixels): a point takes the element
+    // that is drawn on that pixel.
+    TwipsPoint twipsAt(QPointF pos) const;
+
+    // A mouse step over the preview. While a button is down every step goes to the element
+    // pressed, wherever the pointer is, as a grab by that element would give; otherwise it goes
+    // to the element under the pointer.
+    struct MouseStep {
+        enum Kind { Press, Move, Release } kind = Move;
+        ElementHit target;
+        TwipsPoint at;  // in twips of the client area
+        Qt::MouseButton button = Qt::NoButton;
+        Qt::MouseButtons buttons;  // held after this step
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::function<void(const MouseStep&)> onMouse;
+    // The element the held button was pressed on; empty while no button is down.
+    std::optional<ElementHit> pressedElement() const { return pressed_; }
 
     // The measuring font, as the last measured item left it.
     const QFont& measureFont() const { return measureFont_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    friend class LabelRef;
+    friend class PictureRef;
+    friend class LineRef;
+
+    void ensureLabel(int i);
+    void ensurePicture(int i);
+    void ensureLine(int i);
+    // Recomputes the pixels of an element after a change and repaints where it was and is.
+    void placeLabel(int i);
+    void placePicture(int i);
+    void placeLine(int i);
+    // Caption, font and colour of Label1(i), sized to the text; `advance` is the text's width in
+    // twips in that font.
+    void setLabelContent(int i, const QString& caption, const QFont& font, const QColor& color, float advance,
+                         float height);
+
+    // Marks part of the preview to be painted again. During a refresh, changes are only
+    // collected and the whole preview is painted once at its end.
+    void changed(const QRegion& r);
+    void changedAll();
+    struct Bulk;
+
+    void paintScene(QPainter& p, const QRect& area);
+    void paintLabel(QPainter& p, int i);
+    void paintPicture(QPainter& p, int i);
+    // `image` stretched to `size` device pixels, kept for the next paint.
+    const QImage* stretched(const QImage& image, QSize size);
+
     // Loads picture `name` (relative to the program's folder) into pic1(i), the way a refresh
     // handles a missing or unreadable file.
-    void loadPicture1(int i, const std::string& name);
+    void loadPicture1(int i, const std::string& name, PictureSet& pictures);
 
     State& st_;
     ScreenScale scale_;
     QRectF shp0_{120, 120, 5175, 3150};
-    std::vector<PreviewLabel*> label1_;
-    std::vector<PreviewImage*> pic1_;
-    std::vector<LineElement> lin1_;
+    // Per kind, the hit boxes (the elements' twips and visibility, in drawing order) and beside
+    // them how each element looks; element i is entry i of both.
+    std::vector<HitBox> labelBoxes_;
+    std::vector<LabelLook> labelLooks_;
+    std::vector<HitBox> picBoxes_;
+    std::vector<PictureLook> picLooks_;
+    std::vector<LineElement> lines_;
     QFont measureFont_;
+
+    QImage layer_;   // what the preview shows
+    QRegion dirty_;  // parts of layer_ to paint again
+    int bulk_ = 0;   // > 0 while a refresh collects its changes
+
+    struct StretchKey {
+        qint64 image;
+        int width;
+        int height;
+        friend bool operator==(const StretchKey&, const StretchKey&) = default;
+        friend size_t qHash(const StretchKey& k, size_t seed) { return qHashMulti(seed, k.image, k.width, k.height); }
+    };
+    QCache<StretchKey, QImage> stretched_;
+
+    std::optional<ElementHit> pressed_;
 };
 
 }  // namespace pomelda

@@ -1,14 +1,20 @@
 #pragma once
-// The elements of the card preview: a label per string item and an image box per picture
-// item. Each keeps its own place in twips as a float and sits at the nearest pixel, so that
-// reading a place back gives exactly what was set: a refresh or a click never moves an item.
+// The elements of the card preview: light objects the preview paints in one pass, not widgets.
+// Each keeps its place in twips as floats and is drawn at the nearest pixels, so that reading a
+// place back gives exactly what was set: a refresh or a click never moves an item.
 
 #include "core/base/units.h"
+#include "core/design/hit_test.h"
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
-#include <QLabel>
+#include <QRect>
 #include <QRectF>
-#include <QWidget>
+#include <QSizeF>
+#include <QStaticText>
+
+#include <cstdint>
 
 namespace pomelda {
 
@@ -16,54 +22,36 @@ namespace pomelda {
 // neighbouring elements meet without gaps.
 QRect toPixels(const ScreenScale& scale, const QRectF& twips);
 
-// Label1(i): a self-sizing text label with a transparent background.
-class PreviewLabel : public QLabel {
-public:
-    PreviewLabel(int index, ScreenScale scale, QWidget* parent);
-    int index() const { return index_; }
-
-    // Caption, font and colour; the label takes the width of its text (in twips).
-    void setContent(const QString& caption, const QFont& font, const QColor& color);
-    float leftTwips() const { return rect_.left(); }
-    float topTwips() const { return rect_.top(); }
-    float widthTwips() const { return rect_.width(); }
-    float heightTwips() const { return rect_.height(); }
-    void setLeftTwips(float x);
-    void setTopTwips(float y);
-    void setWidthTwips(float w);
-
-private:
-    void place();
-    int index_;
-    ScreenScale scale_;
-    QRectF rect_;
+// How Label1(i) looks: a one-line text with a transparent background. Its place and size are
+// in the preview's hit boxes.
+struct LabelLook {
+    QString text;
+    QFont font;
+    QColor color;
+    QSizeF textSize;  // the text's advance and height, in pixels
+    QRect pixels;     // the label at the nearest pixels
+    QRect ink;        // what its painting may cover, a little more than `pixels`
+    // The text laid out for drawing, made at the first paint that needs it and kept until the
+    // text or the font changes.
+    QStaticText layout;
+    bool laidOut = false;
 };
 
-// pic1(i): an image box that stretches its picture to its own size.
-class PreviewImage : public QWidget {
-public:
-    PreviewImage(int index, ScreenScale scale, QWidget* parent);
-    int index() const { return index_; }
+// How pic1(i) looks: a picture stretched to its box; a box with no picture yet shows a grey
+// dashed frame.
+struct PictureLook {
+    QImage image;
+    QRect pixels;
+};
 
-    void setPicture(const QImage& image);
-    bool hasPicture() const { return !image_.isNull(); }
-    const QImage& picture() const { return image_; }
-
-    QRectF twips() const { return rect_; }
-    void setTwips(const QRectF& r);
-    float leftTwips() const { return rect_.left(); }
-    float topTwips() const { return rect_.top(); }
-    float widthTwips() const { return rect_.width(); }
-    float heightTwips() const { return rect_.height(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    int index_;
-    ScreenScale scale_;
-    QRectF rect_;
-    QImage image_;
+// Lin1(i): a straight line, geometry in twips.
+struct LineElement {
+    TwipsPoint p1;
+    TwipsPoint p2;
+    int width = 1;      // screen pixels
+    int32_t color = 0;  // red + 256 x green + 65536 x blue
+    bool visible = false;
+    QRect ink;  // what its painting may cover
 };
 
 }  // namespace pomelda

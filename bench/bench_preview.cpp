@@ -1,0 +1,148 @@
+// Times the card preview on layouts at the 16-bit limit: 32,767 strings, 32,767 pictures all
+// naming one file, 32,767 lines, each kind alone and all three together, through the real main
+// window on Qt's offscreen platform, in a temporary folder.
+//
+// For each layout: start-up to the shown window (frmMain::load), the first paint of the client
+// area, a full refresh (dspData), the paint that follows it, a repaint with nothing changed (an
+// expose, a window grab), and leaving (F1 and closing the window).
+//
+// What we hold the preview to: a full refresh under 1 s, a repaint under 100 ms, and start-up
+// without a crash. Exits 1 when a goal is missed.
+//
+// Usage: bench_preview [repetitions]   (default 3; the median of the repetitions is shown)
+
+#include "gui/fonts/fonts.h"
+#include "support/window_session.h"
+#include "widgets/design/card_preview.h"
+#include "widgets/shell/frmMain.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using pomelda::test::Session;
+
+constexpr int Limit = 32767;
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Layout {
+    const char* name;
+    int strings;
+    int pictures;
+    int lines;
+};
+
+enum Step { Start, FirstPaint, Refresh, PaintAfterRefresh, Repaint, Leave, Steps };
+const char* const StepNames[Steps] = {"start-up", "1st paint", "refresh", "paint", "repaint", "leave"};
+
+// One round of one layout; exits when the layout did not come up whole, since then the figures
+// would mean nothing.
+void runOnce(const Layout& l, double (&ms)[Steps])
+{
+    Session s;
+    s.write(QStringLiteral("Card.qrn"), pomelda::test::crowdedLayout(l.strings, l.pictures, l.lines));
+
+    auto t0 = Clock::now();
+    frmMain& w = s.start();
+    ms[Start] = msSince(t0);
+    if (!s.loaded || !w.isVisible() || s.st.NumStr != l.strings || s.st.NumPic != l.pictures ||
+        s.st.NumLin != l.lines || !s.ui.messages.empty()) {
+        std::fprintf(stderr, "bench_preview: %s did not start as it should\n", l.name);
+        for (const auto& m : s.ui.messages) {
+            std::fprintf(stderr, "  message: %s\n", m.c_str());
+        }
+        std::exit(2);
+    }
+
+    t0 = Clock::now();
+    w.client()->grab();
+    ms[FirstPaint] = msSince(t0);
+
+    t0 = Clock::now();
+    w.dspData();
+    ms[Refresh] = msSince(t0);
+
+    t0 = Clock::now();
+    w.client()->grab();
+    ms[PaintAfterRefresh] = msSince(t0);
+
+    t0 = Clock::now();
+    const QImage shot = w.client()->grab().toImage();
+    ms[Repaint] = msSince(t0);
+    if (shot.isNull()) {
+        std::fprintf(stderr, "bench_preview: %s gave no picture\n", l.name);
+        std::exit(2);
+    }
+
+    t0 = Clock::now();
+    w.keyF1();
+    s.w.reset();
+    ms[Leave] = msSince(t0);
+    if (s.ui.ended != 1) {
+        std::fprintf(stderr, "bench_preview: %s did not end on F1\n", l.name);
+        std::exit(2);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    pomelda::installJapaneseFonts();
+    const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+
+    const Layout layouts[] = {
+        {"strings", Limit, 0, 0},
+        {"pictures", 0, Limit, 0},
+        {"lines", 0, 0, Limit},
+        {"all three", Limit, Limit, Limit},
+    };
+    std::printf("%-10s", "layout");
+    for (const char* n : StepNames) {
+        std::printf(" %10s", n);
+    }
+    std::printf("   (ms, median of %d)\n", reps);
+
+    bool met = true;
+    for (const Layout& l : layouts) {
+        std::vector<double> runs[Steps];
+        for (int r = 0; r < reps; ++r) {
+            double ms[Steps];
+            runOnce(l, ms);
+            for (int k = 0; k < Steps; ++k) {
+                runs[k].push_back(ms[k]);
+            }
+        }
+        double m[Steps];
+        std::printf("%-10s", l.name);
+        for (int k = 0; k < Steps; ++k) {
+            m[k] = median(runs[k]);
+            std::printf(" %10.1f", m[k]);
+        }
+        std::printf("\n");
+        met = met && m[Refresh] < 1000 && m[Repaint] < 100;
+    }
+    std::printf("goals: refresh < 1000 ms, repaint < 100 ms: %s\n", met ? "met" : "MISSED");
+    return met ? 0 : 1;
+}
