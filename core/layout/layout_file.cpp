@@ -337,8 +337,8 @@ bool ReadXX(State& st)
     for (;;) {
         emptyForLoad(st);
         TextLines file;
-        if (isBareFileName(st.XNameQrn) &&
-            readText(st.path(programFileName(st.folder, st.XNameQrn, ".qrn")), file) && parsed(st, file)) {
+        if (isBareFileName(st.XNameQrn) && readText(st.path(programFileName(st.folder, st.XNameQrn, ".qrn")), file) &&
+            parsed(st, file)) {
             return true;
         }
         st.ui->msgBox(st.XNameQrn + ".qrn がありません(2)");

@@ -65,8 +65,7 @@ bool loadProfile(State& st)
         // The chooser lists profiles whatever the letter case of ".Prn", so one chosen that way
         // loads.
         if (isBareFileName(st.XNamePrn) &&
-            readTextLines(st.path(programFileName(st.folder, st.XNamePrn, ".Prn")), lines) &&
-            applyProfile(st, lines)) {
+            readTextLines(st.path(programFileName(st.folder, st.XNamePrn, ".Prn")), lines) && applyProfile(st, lines)) {
             return true;
         }
         st.ui->msgBox(st.XNamePrn + ".Prn がありません(2)");

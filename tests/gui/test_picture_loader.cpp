@@ -1,8 +1,8 @@
 // Picture files as a picture item names them: every format we read, the two kinds of failure
 // the preview tells apart, and metafiles that are damaged or hostile.
 
-#include "gui/pictures/picture_loader.h"
 #include "gui/fonts/fonts.h"
+#include "gui/pictures/picture_loader.h"
 #include "gui/pictures/wmf.h"
 #include "picture_fixtures.h"
 #include "support/test_folder.h"

@@ -18,7 +18,7 @@ TEST(Alignment, PlacesFromTheCardsEdges)
         {AlignFree, 9, 483.5f},  // 200 + 5 mm, the item's own Left
         {7, 9, 483.5f},          // unknown kinds stand free
         {-1, 9, 483.5f},
-        {AlignLeft, 0, 120},     // 80 twips left of a free string at Left = 0
+        {AlignLeft, 0, 120},  // 80 twips left of a free string at Left = 0
         {AlignLeft, 10, 687},
         {AlignRight, 0, 4279.7f},  // ends exactly at the right edge
         {AlignRight, 4, 4052.9f},

@@ -1,11 +1,9 @@
 #include "core/printer/profile.h"
-
 #include "support/core_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
-
-#include <algorithm>
 
 using namespace pomelda;
 using pomelda::test::CoreFixture;
@@ -27,7 +25,9 @@ TEST_F(Profile, ReadingRules)
         {"plain", {"上余白=3", "左余白=4.5"}, 3, 4.5f},
         {"spaces around key and value", {" 上余白 = 2 "}, 2, 0},
         {"comment, leading equals, no equals, not a number, other key",
-         {"'上余白=9", "=上余白=9", "上余白 9", "上余白=abc", "下余白=9", "左余白=1e99"}, 0, 0},
+         {"'上余白=9", "=上余白=9", "上余白 9", "上余白=abc", "下余白=9", "左余白=1e99"},
+         0,
+         0},
         {"a later line wins", {"上余白=1", "上余白=2"}, 2, 0},
         {"negative", {"左余白=-0.75"}, 0, -0.75f},
         {"empty file", {}, 0, 0},
@@ -86,7 +86,8 @@ TEST_F(Profile, AnOffsetWithoutADecimalFormIsNotSaved)
     st.XNamePrn = "A";
     st.AdjustX = std::numeric_limits<float>::infinity();
     EXPECT_FALSE(writeProfile(st));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"[A]に書込めません。\r\nプリンタ設定ファイルの保存に失敗しました。"});
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"[A]に書込めません。\r\nプリンタ設定ファイルの保存に失敗しました。"});
     EXPECT_EQ(dir.readBytes("A.Prn"), old);
 }
 

@@ -1,5 +1,4 @@
 #include "core/shell/settings.h"
-
 #include "support/core_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +19,9 @@ TEST_F(Settings, DebugSwitch)
         const char* line;
         bool on;
     } cases[] = {
-        {"DBG=ON", true},   {"DBG = On", true}, {" DBG=ＯＮ", true}, {"DBG=Ｏｎ ", true}, {"DBG=on", false},
-        {"dbg=ON", false},  {"'DBG=ON", false}, {"", false},        {"=ON", false},      {"DBG=ON=1", false},
-        {"DBG ON", false},
+        {"DBG=ON", true},  {"DBG = On", true},  {" DBG=ＯＮ", true}, {"DBG=Ｏｎ ", true},
+        {"DBG=on", false}, {"dbg=ON", false},   {"'DBG=ON", false},  {"", false},
+        {"=ON", false},    {"DBG=ON=1", false}, {"DBG ON", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
