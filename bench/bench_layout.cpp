@@ -15,6 +15,7 @@
 #include "core/layout/model.h"
 #include "support/fake_platform.h"
 #include "support/test_folder.h"
+#include "timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -66,18 +67,9 @@ void fillLayout(pomelda::State& st, int items)
     st.NumStr = static_cast<int16_t>(items);
 }
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using pomelda::bench::Clock;
+using pomelda::bench::median;
+using pomelda::bench::msSince;
 
 struct Timing {
     double writeMs = 0;

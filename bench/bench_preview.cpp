@@ -13,6 +13,7 @@
 
 #include "gui/fonts/fonts.h"
 #include "support/window_session.h"
+#include "timing.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
 
@@ -26,21 +27,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using pomelda::bench::Clock;
+using pomelda::bench::median;
+using pomelda::bench::msSince;
 using pomelda::test::Session;
 
 constexpr int Limit = 32767;
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Layout {
     const char* name;

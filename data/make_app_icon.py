@@ -14,9 +14,10 @@ import os
 import struct
 import zlib
 
+import supersample
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIZE = 48
-SUB = 4  # subsamples per pixel along each axis
 
 INK = (70, 82, 96)
 SHEET = (206, 217, 229)
@@ -71,25 +72,7 @@ def colour_at(x, y):
 def render(size):
     """Rows top to bottom of (r, g, b, a) pixels."""
     scale = SIZE / size
-    rows = []
-    for py in range(size):
-        row = []
-        for px in range(size):
-            acc = [0, 0, 0]
-            hits = 0
-            for sy in range(SUB):
-                for sx in range(SUB):
-                    c = colour_at((px + (sx + 0.5) / SUB) * scale, (py + (sy + 0.5) / SUB) * scale)
-                    if c is not None:
-                        hits += 1
-                        for i in range(3):
-                            acc[i] += c[i]
-            if hits == 0:
-                row.append((0, 0, 0, 0))
-            else:
-                row.append(tuple(round(v / hits) for v in acc) + (round(255 * hits / SUB ** 2),))
-        rows.append(row)
-    return rows
+    return supersample.render(size, colour_at, lambda v: v * scale)
 
 
 def png(rows):

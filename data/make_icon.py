@@ -13,6 +13,8 @@ Usage: python3 data/make_icon.py   (from anywhere; the file lands beside this sc
 import os
 import struct
 
+import supersample
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 FRAME = (112, 112, 112)
@@ -21,7 +23,6 @@ SUN = (150, 150, 150)
 FAR_HILL = (176, 176, 176)
 NEAR_HILL = (128, 128, 128)
 
-SUB = 4  # subsamples per pixel along each axis
 
 
 def inside_triangle(x, y, a, b, c):
@@ -54,25 +55,7 @@ def shape_at(x, y):
 
 def render(size):
     """Rows top to bottom of (r, g, b, a) pixels."""
-    rows = []
-    for py in range(size):
-        row = []
-        for px in range(size):
-            acc = [0, 0, 0]
-            hits = 0
-            for sy in range(SUB):
-                for sx in range(SUB):
-                    c = shape_at((px + (sx + 0.5) / SUB) / size, (py + (sy + 0.5) / SUB) / size)
-                    if c is not None:
-                        hits += 1
-                        for i in range(3):
-                            acc[i] += c[i]
-            if hits == 0:
-                row.append((0, 0, 0, 0))
-            else:
-                row.append(tuple(round(v / hits) for v in acc) + (round(255 * hits / SUB ** 2),))
-        rows.append(row)
-    return rows
+    return supersample.render(size, shape_at, lambda v: v / size)
 
 
 def bmp_image(rows):
