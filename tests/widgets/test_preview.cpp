@@ -230,6 +230,14 @@ void TestPreview::missingAndUnreadablePictures()
     w.dspData();
     QCOMPARE(s.ui.messages.back(), std::string("ファイルがみつかりません(gone2.png)"));
     QCOMPARE(w.preview()->pic1(1).picture().size(), QSize(32, 32));
+
+    // Many items naming one missing file: one message a refresh, an ERROR5 line each.
+    s.ui.messages.clear();
+    s.st.DataPic[1].Name = "gone.bmp";
+    const qsizetype before = s.read("Debug.txt").count("\"Enter ERROR5 Err = 53\"");
+    w.dspData();
+    QCOMPARE(s.ui.messages, std::vector<std::string>{"ファイルがみつかりません(gone.bmp)"});
+    QCOMPARE(s.read("Debug.txt").count("\"Enter ERROR5 Err = 53\""), before + 2);
 }
 
 void TestPreview::linesAndRefreshesKeepTwips()

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace pomelda {
 namespace {
@@ -618,7 +619,7 @@ void CardPreview::showStrings()
     }
 }
 
-void CardPreview::loadPicture1(int i, const std::string& name, PictureSet& pictures)
+void CardPreview::loadPicture1(int i, const std::string& name, PictureSet& pictures, std::set<std::string>& missing)
 {
     PictureRef box = pic1(i);
     const QDir folder(QString::fromStdString(st_.folder));
@@ -629,8 +630,12 @@ void CardPreview::loadPicture1(int i, const std::string& name, PictureSet& pictu
     }
     putDbg(st_, "Enter ERROR5 Err = " + std::to_string(pic.errorCode));
     if (pic.status == PictureLoad::NotFound) {
-        // The box keeps the picture it had and still stands at the item's place and size.
-        st_.ui->msgBox("ファイルがみつかりません(" + name + ")");
+        // The box keeps the picture it had and still stands at the item's place and size. A
+        // missing file is named once a refresh, however many items name it: a layout of
+        // thousands of such items must not hold the user in as many message boxes.
+        if (missing.insert(name).second) {
+            st_.ui->msgBox("ファイルがみつかりません(" + name + ")");
+        }
         return;
     }
     // A file that is there but is no picture shows the placeholder instead; should the
@@ -643,9 +648,10 @@ void CardPreview::showPictures()
     Bulk bulk(*this);
     // One file named by many items is read and decoded once per refresh.
     PictureSet pictures;
+    std::set<std::string> missing;
     putDbg(st_, "NumPic = " + std::to_string(st_.NumPic));
     if (st_.NumPic == 0) {
-        loadPicture1(0, Placeholder, pictures);
+        loadPicture1(0, Placeholder, pictures, missing);
         pic1(0).hide();
         return;
     }
@@ -655,7 +661,7 @@ void CardPreview::showPictures()
             continue;
         }
         putDbg(st_, "DataPic(" + std::to_string(i) + ").Name = " + p.Name);
-        loadPicture1(i, p.Name.empty() ? std::string(Placeholder) : p.Name, pictures);
+        loadPicture1(i, p.Name.empty() ? std::string(Placeholder) : p.Name, pictures, missing);
         PictureRef box = pic1(i);
         box.show();
         box.setTwips({p.Left, p.Top, p.Width, p.Height});

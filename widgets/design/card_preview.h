@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace pomelda {
@@ -207,8 +208,8 @@ private:
     const QImage* stretched(const QImage& image, QSize size);
 
     // Loads picture `name` (relative to the program's folder) into pic1(i), the way a refresh
-    // handles a missing or unreadable file.
-    void loadPicture1(int i, const std::string& name, PictureSet& pictures);
+    // handles a missing or unreadable file; `missing` holds the names already reported.
+    void loadPicture1(int i, const std::string& name, PictureSet& pictures, std::set<std::string>& missing);
 
     State& st_;
     ScreenScale scale_;
