@@ -24,7 +24,10 @@ bool encodeForSave(Platform* ui, std::string_view text, std::string& bytes)
     }
     std::string list;
     for (size_t i = 0; i < unique.size() && i < 20; ++i) {
-        list += (i ? " " : "") + std::string("「") + unique[i] + "」";
+        if (i > 0) {
+            list += ' ';
+        }
+        list.append("「").append(unique[i]).append("」");
     }
     if (unique.size() > 20) {
         list += " …";
