@@ -15,7 +15,7 @@ struct FaceMap {
 };
 
 // Monospaced Windows faces go to the monospaced IPA faces, proportional ones ("P", "UI") to the
-// proportional IPA faces, so that text widths stay close to what the layout was designed with.
+// proportional IPA faces, so that text widths stay close to those of the faces a layout names.
 // The spellings are the ones found in real layouts: full-width and half-width letters, with and
 // without the space.
 constexpr FaceMap faceMap[] = {

@@ -15,7 +15,7 @@ namespace pomelda {
 void installJapaneseFonts();
 
 // The font of the windows: IPA P Gothic 9 pt (IPA Gothic when the proportional face is
-// missing), close to the "ＭＳ Ｐゴシック" 9 pt the program was designed with.
+// missing), whose widths match the "ＭＳ Ｐゴシック" 9 pt the window's places are measured for.
 QFont uiFont();
 
 // Loads Qt's own Japanese catalogue (buttons of message boxes, the common dialogs) into the
