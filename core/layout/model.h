@@ -128,6 +128,9 @@ struct State {
     int16_t SelectedPic = 0;
     int16_t SelectedLin = 0;
     int16_t ModeInpStr = 0;
+    int16_t flgTest = 0;     // 1 while a test print is under way
+    int16_t StartPos = 0;    // the slot the composer prints next, from 0, row by row
+    int16_t InpNumMode = 0;  // the number dialog's mode: 1 alignment distance, else sheet count
     int16_t stsLine = 0;
 
     // Names found by the two choosers when their lists were last opened.

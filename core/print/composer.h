@@ -1,0 +1,73 @@
+#pragma once
+// The sheet composer PrnEach and the picture rasteriser: the card drawn once on the printer in
+// one slot of the sheet, and a picture drawn as the squares of its on-screen pixels.
+
+#include "core/base/units.h"
+#include "core/layout/model.h"
+#include "core/print/printer_surface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pomelda {
+
+// The pixels of a picture as the screen shows it: colour values (red + 256 x green + 65536 x
+// blue), row by row.
+struct PixelGrid {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<int32_t> colors;
+    int32_t at(int32_t x, int32_t y) const { return colors[static_cast<size_t>(y) * width + x]; }
+};
+
+// What the card preview shows, as the composer needs it.
+class CardView {
+public:
+    virtual ~CardView() = default;
+    // The card rectangle Shp0, in twips of the client area.
+    virtual TwipsRect card() const = 0;
+    // Twips per screen pixel.
+    virtual ScreenScale screen() const = 0;
+    // The text the card shows for string item i.
+    virtual std::string shownText(int i) const = 0;
+    // Whether picture item i is shown on the card, and its box in twips of the client area.
+    virtual bool pictureShown(int i) const = 0;
+    virtual TwipsRect pictureBox(int i) const = 0;
+    // The pixels of picture item i as the card shows it, stretched to `width` x `height`
+    // screen pixels: the rasteriser's sampling surface.
+    virtual PixelGrid picturePixels(int i, int32_t width, int32_t height) = 0;
+};
+
+// What a long print shows while it runs: the progress caption (lblCount of the main window),
+// the busy pointer, and the pending window events processed once a picture row.
+class PrintProgress {
+public:
+    virtual ~PrintProgress() = default;
+    virtual void setCaption(const std::string& text) = 0;
+    virtual void setBusy(bool busy) = 0;
+    virtual void processEvents() = 0;
+};
+
+// Light grey, the one colour the rasteriser leaves out.
+inline constexpr int32_t LightGrey = 192 + 256 * 192 + 65536 * 192;
+
+struct RasterArgs {
+    int32_t P_Left = 0;    // screen pixels
+    int32_t P_Top = 0;     // screen pixels
+    int32_t P_Width = 0;   // screen pixels
+    int32_t P_Height = 0;  // screen pixels
+    float P_X = 0;         // printer twips added to every horizontal position
+    float P_Y = 0;         // printer twips added to every vertical position
+};
+
+// Draws `pixels` (P_Width x P_Height) as squares of one screen pixel's size in twips, light grey
+// left out, with the progress caption row by row.
+void rasterise(const State& st, PrinterSurface& printer, const PixelGrid& pixels, const RasterArgs& args,
+               ScreenScale screen, PrintProgress& progress);
+
+// Draws the card at slot st.StartPos: strings, then lines, then pictures. Ends the document when
+// st.flgTest is 1. Changes nothing in the model.
+void PrnEach(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress);
+
+}  // namespace pomelda

@@ -1,0 +1,60 @@
+#pragma once
+// The print commands as far as they need no window: the sheet settings refreshed from the panel,
+// the number of sheets read from the number dialog, the run over every slot of every sheet, and
+// the start-slot dialog's miniature of the sheet with its slot choice.
+
+#include "core/base/units.h"
+#include "core/layout/model.h"
+#include "core/print/composer.h"
+#include "core/print/printer_surface.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pomelda {
+
+inline constexpr const char* DiskSpaceMessage = "印刷処理はハードディスクに処理ファイルを作成します。\r\nハードディスク"
+                                                "上に十分な空き領域がないとエラーになります。";
+
+// Reads the eight panel texts into the sheet settings (leading numbers; counts rounded half to
+// even), works out yy0, xx0, NextX and NextY. Values that do not fit keep the model's.
+void refreshSheetFromPanel(State& st);
+
+// The prompt of the number dialog in its sheet-count mode: "1面 10枚(2×5)を".
+std::string sheetCountPrompt(const State& st);
+
+// The number of sheets the number box asks for: its leading number, minus 1, rounded half to
+// even into 16 bits, plus 1; 0 when that is below 1 ("3" 3, "2.5" 3, "1.5" 1, "" 0, "-2" 0).
+int sheetsToPrint(std::string_view text);
+
+// What a print run shows while it prints.
+struct RunHooks {
+    std::function<void(const std::string&)> sheetCaption;  // the dialog's lblCount: "1 枚目"
+    std::function<void(const std::string&)> slotCaption;   // the main window's lblMsg(6): "/3", then ""
+};
+
+// Prints `sheets` sheets: every slot of every sheet through PrnEach, each sheet ending its own
+// document. With `quiet` (Enter on the focused 確 定) no orientation is set and no caption is
+// shown. The disk-space message is the caller's.
+void printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
+              const RunHooks& hooks, bool quiet = false);
+
+// The start-slot dialog's miniature: one rectangle a slot, row by row, touching without gaps.
+struct Miniature {
+    float WidthShp = 0;   // twips
+    float HeightShp = 0;  // twips
+    std::vector<TwipsRect> slots;
+};
+
+// The miniature in a dialog of `dialogWidth` x `dialogHeight` twips, from the panel's columns,
+// rows, card width and card height. A sheet with no columns or rows, or a card of no width or
+// height, has no slots (nothing divides by zero).
+Miniature buildMiniature(const State& st, float dialogWidth, float dialogHeight);
+
+// The slot a press at `p` (twips of the dialog) chooses, -1 for none; on a shared edge the
+// lower-numbered slot. Traced as the dialog traces it.
+int chooseSlot(const State& st, const Miniature& m, TwipsPoint p);
+
+}  // namespace pomelda

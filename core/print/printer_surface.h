@@ -1,0 +1,78 @@
+#pragma once
+// The one seam between the program and the printer. Every coordinate is in printer twips from
+// the drawing origin, the top-left corner of the printer's printable area, x to the right and y
+// downwards. A document starts with the first drawing and ends with endDoc().
+//
+// The program draws on a QPainter over a QPrinter (the system's print service, or a PDF file);
+// tests draw on RecordingSurface, which keeps every call.
+
+#include "core/base/units.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pomelda {
+
+// A picture as the squares it prints as: `width` x `height` squares of `squareWidth` x
+// `squareHeight` twips, the first with its top-left corner at `origin`, row by row. A square
+// whose `drawn` entry is false is left out (light grey on the screen); the others are filled
+// with their colour value (red + 256 x green + 65536 x blue).
+struct SquarePicture {
+    TwipsPoint origin;
+    int32_t squareWidth = 0;
+    int32_t squareHeight = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<int32_t> colors;  // width x height, row by row
+    std::vector<bool> drawn;      // width x height, row by row
+
+    int32_t colorAt(int32_t column, int32_t row) const { return colors[static_cast<size_t>(row) * width + column]; }
+    bool drawnAt(int32_t column, int32_t row) const { return drawn[static_cast<size_t>(row) * width + column]; }
+    // The square of a column and row, in printer twips.
+    TwipsRect square(int32_t column, int32_t row) const
+    {
+        return {origin.x + static_cast<float>(column) * squareWidth, origin.y + static_cast<float>(row) * squareHeight,
+                static_cast<float>(squareWidth), static_cast<float>(squareHeight)};
+    }
+};
+
+class PrinterSurface {
+public:
+    virtual ~PrinterSurface() = default;
+
+    // The job's settings.
+    virtual void setPortrait() = 0;
+    virtual void setHighQuality() = 0;
+    virtual void setScaleTwips() = 0;
+
+    // The current font (size in points) and text colour; later text and text widths use them.
+    virtual void setFont(const std::string& name, float size, bool bold, bool italic) = 0;
+    virtual void setTextColor(int32_t color) = 0;
+    // Whether the printer prints in monochrome (then text is printed black).
+    virtual bool isMonochrome() const = 0;
+
+    // The current position: the next text's top-left corner.
+    virtual void setCurrentX(float x) = 0;
+    virtual void setCurrentY(float y) = 0;
+    virtual float currentX() const = 0;
+    virtual float currentY() const = 0;
+    // Prints one line of text at the current position in the current font and colour.
+    virtual void print(const std::string& text) = 0;
+    // The width of `text` in the current font, in twips, as the printer draws it.
+    virtual float textWidth(const std::string& text) = 0;
+
+    // The pen width in printer pixels for the lines that follow (1 unless set).
+    virtual void setPenWidth(int pixels) = 0;
+    // A straight line between two points, in a colour, with the current pen width.
+    virtual void line(TwipsPoint from, TwipsPoint to, int32_t color) = 0;
+    // A rectangle filled with a colour, border and inside alike.
+    virtual void fillRect(const TwipsRect& r, int32_t color) = 0;
+    // Every drawn square of a picture; exactly what fillRect would draw square by square.
+    virtual void squares(const SquarePicture& picture) = 0;
+
+    // Ends the document: what was drawn goes to the printer as one job (one page).
+    virtual void endDoc() = 0;
+};
+
+}  // namespace pomelda
