@@ -60,9 +60,22 @@ bool withinLimits(const QSize& s)
 
 // `bytes` is SVG text: compressed bytes never reach QSvgRenderer, which would inflate them
 // without a limit.
+// The number of start tags in SVG text: every "<" followed by a letter.
+qsizetype svgElementCount(const QByteArray& text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = text.indexOf('<'); i >= 0 && i + 1 < text.size(); i = text.indexOf('<', i + 1)) {
+        const char c = text[i + 1];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            ++n;
+        }
+    }
+    return n;
+}
+
 QImage renderSvg(const QByteArray& bytes)
 {
-    if (isGzip(bytes) || bytes.size() > kMaxSvgBytes) {
+    if (isGzip(bytes) || bytes.size() > kMaxSvgBytes || svgElementCount(bytes) > kMaxSvgElements) {
         return {};
     }
     QSvgRenderer svg(bytes);

@@ -17,6 +17,10 @@ constexpr int kPictureErrInvalid = 481;
 
 // The longest SVG text we read, plain or once inflated.
 constexpr qsizetype kMaxSvgBytes = 64 * 1024 * 1024;
+// The most elements an SVG may have. Qt's SVG renderer cannot be stopped once it draws, and a
+// few tens of kilobytes of compressed SVG can hold a million large shapes that take minutes to
+// draw; no logo or illustration for a card comes near this many.
+constexpr qsizetype kMaxSvgElements = 50'000;
 
 struct LoadedPicture {
     PictureLoad status = PictureLoad::Unreadable;

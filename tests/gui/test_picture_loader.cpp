@@ -514,6 +514,31 @@ private slots:
         }
     }
 
+    // Qt draws an SVG without a way to stop it: more elements than any card picture has are
+    // refused before drawing, so a small file of a million shapes cannot freeze the program.
+    void svgElementLimit_data()
+    {
+        QTest::addColumn<qsizetype>("elements");
+        QTest::addColumn<PictureLoad>("status");
+        QTest::newRow("at the limit") << pomelda::kMaxSvgElements << PictureLoad::Ok;
+        QTest::newRow("one past it") << pomelda::kMaxSvgElements + 1 << PictureLoad::Unreadable;
+    }
+
+    void svgElementLimit()
+    {
+        QFETCH(qsizetype, elements);
+        QFETCH(PictureLoad, status);
+        // The <svg> element and green squares.
+        const QByteArray head = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>";
+        const QByteArray square = "<rect width='10' height='10' fill='#00ff00'/>";
+        const QByteArray bomb = gzipRepeated(head, square, static_cast<int>(elements - 1), "</svg>");
+        QElapsedTimer clock;
+        clock.start();
+        const LoadedPicture pic = loadPicture(write("many.svgz", bomb));
+        QCOMPARE(pic.status, status);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    }
+
     // 2 MB of gzip that inflate to 2 GB of SVG: inflating stops at the limit, so the refusal
     // takes a moment and little memory.
     void compressedSvgBombIsRefusedQuickly()
