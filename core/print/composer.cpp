@@ -1,12 +1,223 @@
 #include "core/print/composer.h"
 
+#include "core/base/numbers.h"
+#include "core/base/text.h"
+#include "core/design/alignment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace pomelda {
+namespace {
 
-// A first outline: the composer and the rasteriser still draw nothing.
-void rasterise(const State&, PrinterSurface&, const PixelGrid&, const RasterArgs&, ScreenScale, PrintProgress&) {}
-
-void PrnEach(State& st, PrinterSurface& printer, CardView&, PrintProgress&)
+// Twips to whole screen pixels, halves to the even neighbour. A wild value (a box from a file
+// far off the window) is held to the screen scale's range instead of overflowing.
+int32_t screenPixels(double twips, double perPixel)
 {
+    const double px = twips / perPixel;
+    if (std::isnan(px)) {
+        return 0;
+    }
+    return roundToInt32(std::clamp(px, -ScreenScale::PixelLimit, ScreenScale::PixelLimit)).value_or(0);
+}
+
+// The screen's twips per pixel as a whole number of printer twips.
+int32_t twipsPerPixel(double perPixel)
+{
+    if (!std::isfinite(perPixel)) {
+        return 0;
+    }
+    return roundToInt32(std::clamp(perPixel, -ScreenScale::PixelLimit, ScreenScale::PixelLimit)).value_or(0);
+}
+
+// A colour as its three low bytes: red, green and blue.
+int32_t rgbOf(int32_t color)
+{
+    return color & 0xFFFFFF;
+}
+
+// A sheet margin of the panel net of the printer offset. A panel text beyond single precision
+// cannot place a card: the model's net margin, which kept the last value that fitted, stands in.
+float netPanelMargin(const State& st, PanelField f, float offset, float modelNet)
+{
+    const float gross = static_cast<float>(leadingNumber(st.panel[f]));
+    if (!std::isfinite(gross)) {
+        return modelNet;
+    }
+    return netMargin(gross, offset).value_or(modelNet);
+}
+
+// The face the card shows a string of no face in; the printed card uses the same.
+constexpr const char* DefaultFace = "ＭＳ ゴシック";
+
+void printStrings(State& st, PrinterSurface& printer, CardView& view, float x0, float y0)
+{
+    const TwipsRect card = view.card();
+    const float cardLeft = x0 - st.AdjustX * TwipPerMm + card.left;
+    // The count is read afresh every round: the window stays live while a card prints.
+    for (int i = 0; i < st.NumStr; ++i) {
+        putDbg(st, "x0 = " + fmtGeneral(x0) + ", y0 = " + fmtGeneral(y0));
+        // A blank in a fixed face first, so that every string starts from the same printer state.
+        printer.setFont("MSゴシック", 12, false, false);
+        printer.print(" ");
+        printer.setCurrentX(0);
+        printer.setCurrentY(0);
+
+        const StrItem s = st.DataStr[static_cast<size_t>(i)];
+        printer.setFont(s.FontName.empty() ? DefaultFace : s.FontName, s.FontSize, s.FontBold != 0, s.FontItalic != 0);
+        printer.setTextColor(printer.isMonochrome() ? 0 : rgbOf(s.Color));
+
+        const std::string T = view.shownText(i);
+        const float W = printer.textWidth(T);
+        const float freeLeft = x0 + s.Left * TwipPerMm;
+        const float x = alignedLeft(s.AlignType, s.AlignDistance, cardLeft, card.width, W, freeLeft);
+        printer.setCurrentX(x);
+        if (s.AlignType != AlignLeft && s.AlignType != AlignRight && s.AlignType != AlignCentre) {
+            putDbg(st, "X0 = " + fmtGeneral(x0) + ", DataStr(" + fmtInt(i) + ").Left = " + fmtGeneral(s.Left));
+            putDbg(st, "Printer.CurrentX = " + fmtGeneral(x));
+        }
+        const float y = y0 + s.Top * TwipPerMm;
+        printer.setCurrentY(y);
+        putDbg(st, "Printer.CurrentY = " + fmtGeneral(y));
+        putDbg(st, "frmMain.Label1(" + fmtInt(i) + ").Caption = " + T);
+        printer.print(std::string(trimSpaces(T)));
+    }
+}
+
+void printLines(const State& st, PrinterSurface& printer, float x0, float y0)
+{
+    for (int i = 0; i < st.NumLin; ++i) {
+        const LinItem l = st.DataLin[static_cast<size_t>(i)];
+        if (l.Deleted != 0) {
+            continue;
+        }
+        float x1 = x0 + l.x1 - 200;
+        const float y1 = y0 + l.y1 - 90;
+        float x2 = x0 + l.x2 - 200;
+        const float y2 = y0 + l.y2 - 90;
+        if (y1 == y2) {
+            // A horizontal line loses 4 % of its length at its right-hand end.
+            const float d = std::fabs(x2 - x1) * 0.04f;
+            if (x2 > x1) {
+                x2 -= d;
+            } else {
+                x1 -= d;
+            }
+        }
+        printer.setPenWidth(3 * l.Width);
+        printer.line({x1, y1}, {x2, y2}, rgbOf(l.Color));
+    }
+    printer.setPenWidth(1);
+}
+
+void printPictures(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, float x0,
+                   float y0)
+{
+    const TwipsRect card = view.card();
+    const ScreenScale screen = view.screen();
+    for (int i = 0; i < st.NumPic; ++i) {
+        if (!view.pictureShown(i)) {
+            continue;
+        }
+        const TwipsRect box = view.pictureBox(i);
+        RasterArgs a;
+        a.P_Left = screenPixels(box.left, screen.perPixelX);
+        a.P_Top = screenPixels(box.top, screen.perPixelY);
+        // Its size in whole pixels by itself, not from the rounded edges: a box one pixel high
+        // whose edges both fall on halves still samples one row.
+        a.P_Width = std::max(0, screenPixels(box.width, screen.perPixelX));
+        a.P_Height = std::max(0, screenPixels(box.height, screen.perPixelY));
+        const float K = 40.0f / 3119.0f * card.width + 154;
+        a.P_X = x0 - K;
+        a.P_Y = y0 - 130;
+        const PixelGrid pixels = view.picturePixels(i, a.P_Width, a.P_Height);
+        rasterise(st, printer, pixels, a, screen, progress);
+    }
+}
+
+}  // namespace
+
+void rasterise(const State& st, PrinterSurface& printer, const PixelGrid& pixels, const RasterArgs& a,
+               ScreenScale screen, PrintProgress& progress)
+{
+    putDbg(st, "P_Left = " + fmtInt(a.P_Left) + ", P_Top = " + fmtInt(a.P_Top) + ", P_Width = " + fmtInt(a.P_Width) +
+                   ", P_Height = " + fmtInt(a.P_Height) + ", P_X = " + fmtGeneral(a.P_X));
+    printer.setScaleTwips();
+    const int32_t STX = twipsPerPixel(screen.perPixelX);
+    const int32_t STY = twipsPerPixel(screen.perPixelY);
+    putDbg(st, "STX& = " + fmtInt(STX) + ", STY& = " + fmtInt(STY));
+    progress.setBusy(true);
+
+    // Only the pixels the sampling surface has can be drawn: a surface smaller than asked for
+    // (a picture too large to sample) draws what it holds and no more.
+    const bool whole = pixels.width >= 0 && pixels.height >= 0 &&
+                       pixels.colors.size() >= static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height);
+    const int32_t columns = whole ? std::clamp(a.P_Width, 0, pixels.width) : 0;
+    const int32_t rows = whole ? std::clamp(a.P_Height, 0, pixels.height) : 0;
+
+    SquarePicture picture;
+    picture.origin = {static_cast<float>(static_cast<double>(a.P_Left) * STX) + a.P_X,
+                      static_cast<float>(static_cast<double>(a.P_Top) * STY) + a.P_Y};
+    picture.squareWidth = STX;
+    picture.squareHeight = STY;
+    picture.width = columns;
+    picture.height = rows;
+    picture.colors.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    picture.drawn.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    bool anyDrawn = false;
+
+    // The trace writes three lines a pixel: asked once, not per pixel.
+    const bool trace = st.dbg.on();
+    const std::string of = "/ " + fmtInt(a.P_Height) + "）";
+    for (int32_t row = 0; row < rows; ++row) {
+        const int32_t I = a.P_Top + row;
+        progress.setCaption("処理中 ( " + fmtInt(row + 1) + of);
+        for (int32_t column = 0; column < columns; ++column) {
+            const int32_t J = a.P_Left + column;
+            const int32_t RGBColor = pixels.at(column, row);
+            if (trace) {
+                putDbg(st, "I& = " + fmtInt(I) + ", J& = " + fmtInt(J));
+                putDbg(st, "RGBColor& = " + fmtInt(RGBColor));
+            }
+            const bool drawn = RGBColor != LightGrey;
+            if (drawn && trace) {
+                putDbg(st, "J& * STX& = " + fmtInt(static_cast<long long>(J) * STX) +
+                               ", I& * STY& = " + fmtInt(static_cast<long long>(I) * STY));
+            }
+            picture.colors.push_back(RGBColor);
+            picture.drawn.push_back(drawn);
+            anyDrawn = anyDrawn || drawn;
+        }
+        progress.processEvents();
+    }
+    // One call for the whole picture, so that the surface can send it as one image.
+    if (anyDrawn) {
+        printer.squares(picture);
+    }
+    progress.setCaption("");
+    progress.setBusy(false);
+}
+
+void PrnEach(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress)
+{
+    putDbg(st, "**** Enter PrnEach StartPos = " + fmtInt(st.StartPos) + ", ColLabel = " + fmtInt(st.ColLabel) +
+                   ", RowLabel = " + fmtInt(st.RowLabel));
+    putDbg(st, "NextX = " + fmtGeneral(st.NextX) + ", NextY = " + fmtGeneral(st.NextY));
+
+    const float OX = (netPanelMargin(st, PanelField::LeftMargin, st.AdjustX, st.xx0) + 1.5f) * TwipPerMm;
+    const float OY = (netPanelMargin(st, PanelField::TopMargin, st.AdjustY, st.yy0) + 0.5f) * TwipPerMm;
+    // A sheet of no columns has no slot grid: its cards stand in one column, slot n in row n.
+    const int column = st.ColLabel > 0 ? st.StartPos % st.ColLabel : 0;
+    const int row = st.ColLabel > 0 ? st.StartPos / st.ColLabel : st.StartPos;
+    // Slots are counted from 0, so the truncating division is the floor here.
+    const float y0 = OY + static_cast<float>(row) * st.NextY * TwipPerMm;
+    const float x0 = OX + static_cast<float>(column) * st.NextX * TwipPerMm;
+
+    printStrings(st, printer, view, x0, y0);
+    printLines(st, printer, x0, y0);
+    printPictures(st, printer, view, progress, x0, y0);
+
     if (st.flgTest == 1) {
         printer.endDoc();
     }

@@ -1,30 +1,155 @@
 #include "core/print/print_run.h"
 
+#include "core/base/numbers.h"
+#include "core/shell/sheet_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace pomelda {
+namespace {
 
-// A first outline of the print commands.
-void refreshSheetFromPanel(State&) {}
-
-std::string sheetCountPrompt(const State&)
+double panelNumber(const State& st, PanelField f)
 {
-    return {};
+    return leadingNumber(st.panel[f]);
 }
 
-int sheetsToPrint(std::string_view)
+// The slots a sheet may have: StartPos counts them in 16 bits.
+constexpr int MaxSlots = std::numeric_limits<int16_t>::max() + 1;
+
+}  // namespace
+
+void refreshSheetFromPanel(State& st)
 {
-    return 0;
+    // The same reading as a box's own change handling, value for value; a refresh before a
+    // print does not count as a change of the layout.
+    const int16_t changed = st.flgChange;
+    for (int i = 0; i < PanelFieldCount; ++i) {
+        const auto f = static_cast<PanelField>(i);
+        panelChanged(st, f, std::string(st.panel[f]));
+    }
+    st.flgChange = changed;
+    const float nextX = st.WidthLabel + st.GapX;
+    const float nextY = st.HeightLabel + st.GapY;
+    if (std::isfinite(nextX)) {
+        st.NextX = nextX;
+    }
+    if (std::isfinite(nextY)) {
+        st.NextY = nextY;
+    }
 }
 
-void printRun(State&, PrinterSurface&, CardView&, PrintProgress&, int, const RunHooks&, bool) {}
-
-Miniature buildMiniature(const State&, float, float)
+std::string sheetCountPrompt(const State& st)
 {
-    return {};
+    const double cols = panelNumber(st, PanelField::Col);
+    const double rows = panelNumber(st, PanelField::Row);
+    return "1面 " + fmtGeneral(static_cast<float>(cols * rows)) + "枚(" + fmtGeneral(static_cast<float>(cols)) + "×" +
+           fmtGeneral(static_cast<float>(rows)) + ")を";
 }
 
-int chooseSlot(const State&, const Miniature&, TwipsPoint)
+int sheetsToPrint(std::string_view text)
 {
+    // A count beyond 16 bits prints nothing rather than tens of thousands of sheets.
+    const std::optional<int16_t> count = roundToInt16(leadingNumber(text) - 1);
+    if (!count) {
+        return 0;
+    }
+    return std::max(0, *count + 1);
+}
+
+int slotsPerSheet(const State& st)
+{
+    if (st.ColLabel <= 0 || st.RowLabel <= 0) {
+        return 0;
+    }
+    return std::min(MaxSlots, st.ColLabel * st.RowLabel);
+}
+
+void printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
+              const RunHooks& hooks, bool quiet)
+{
+    st.flgTest = 0;
+    const int slots = slotsPerSheet(st);
+    // A sheet without slots prints nothing: no empty documents go to the printer.
+    if (sheets < 1 || slots == 0) {
+        return;
+    }
+    const auto show = [&](const std::function<void(const std::string&)>& hook, const std::string& text) {
+        if (!quiet && hook) {
+            hook(text);
+        }
+    };
+    if (!quiet) {
+        printer.setPortrait();
+    }
+    for (int k = 1; k <= sheets; ++k) {
+        show(hooks.sheetCaption, fmtInt(k) + " 枚目");
+        for (int j = 0; j < slots; ++j) {
+            show(hooks.slotCaption, "/" + fmtInt(j + 1));
+            st.StartPos = static_cast<int16_t>(j);
+            // A test print started while the run waits on the window would end the page early.
+            st.flgTest = 0;
+            PrnEach(st, printer, view, progress);
+        }
+        show(hooks.slotCaption, "");
+        printer.endDoc();
+    }
+}
+
+Miniature buildMiniature(const State& st, float dialogWidth, float dialogHeight)
+{
+    const double cols = panelNumber(st, PanelField::Col);
+    const double rows = panelNumber(st, PanelField::Row);
+    const double cardWidth = panelNumber(st, PanelField::Width);
+    const double cardHeight = panelNumber(st, PanelField::Height);
+    // Slot i stands in column i mod columns and row i \ columns, columns as a whole number.
+    const std::optional<int16_t> wholeCols = roundToInt16(cols);
+    if (!wholeCols || *wholeCols <= 0 || !(rows > 0) || !(cardWidth > 0) || !(cardHeight > 0)) {
+        return {};
+    }
+    Miniature m;
+    m.WidthShp = static_cast<float>(dialogWidth * 0.8 / cols);
+    m.HeightShp = static_cast<float>(m.WidthShp * cardHeight / cardWidth);
+    if (!std::isfinite(m.WidthShp) || !std::isfinite(m.HeightShp)) {
+        return {};
+    }
+    const double last = cols * rows - 1;
+    const int count = last >= MaxSlots ? MaxSlots : roundToInt16(last).value_or(-1) + 1;
+    m.slots.reserve(static_cast<size_t>(std::max(0, count)));
+    for (int i = 0; i < count; ++i) {
+        const float top = static_cast<float>((i / *wholeCols) * m.HeightShp + 0.078 * dialogHeight);
+        const float left = static_cast<float>((i % *wholeCols) * m.WidthShp + 0.09 * dialogWidth);
+        m.slots.push_back({left, top, m.WidthShp, m.HeightShp});
+    }
+    return m;
+}
+
+int chooseSlot(const State& st, const Miniature& m, TwipsPoint p)
+{
+    putDbg(st, "WidthShp = " + fmtGeneral(m.WidthShp) + ", HeightShp = " + fmtGeneral(m.HeightShp));
+    for (size_t n = 0; n < m.slots.size(); ++n) {
+        const TwipsRect& r = m.slots[n];
+        const std::string i = fmtInt(static_cast<long long>(n));
+        putDbg(st, "X = " + fmtGeneral(p.x) + ", Shp1(" + i + ").Left = " + fmtGeneral(r.left) +
+                       ", Y = " + fmtGeneral(p.y) + ", Shp1(" + i + ").Top = " + fmtGeneral(r.top));
+        // The first slot that holds the point: on a shared edge, the lower-numbered one.
+        if (r.left <= p.x && p.x <= r.left + m.WidthShp && r.top <= p.y && p.y <= r.top + m.HeightShp) {
+            putDbg(st, "StartPos = " + i);
+            return static_cast<int>(n);
+        }
+    }
     return -1;
+}
+
+void testPrint(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int slot)
+{
+    st.StartPos = static_cast<int16_t>(std::clamp(slot, 0, MaxSlots - 1));
+    printer.setHighQuality();
+    printer.setPortrait();
+    // The page ends with this card, whichever print command was started last.
+    st.flgTest = 1;
+    PrnEach(st, printer, view, progress);
 }
 
 }  // namespace pomelda

@@ -35,9 +35,14 @@ struct RunHooks {
     std::function<void(const std::string&)> slotCaption;   // the main window's lblMsg(6): "/3", then ""
 };
 
+// The slots of one sheet: columns x rows of the model, none when either is 0 or below, at most
+// as many as StartPos can count.
+int slotsPerSheet(const State& st);
+
 // Prints `sheets` sheets: every slot of every sheet through PrnEach, each sheet ending its own
 // document. With `quiet` (Enter on the focused 確 定) no orientation is set and no caption is
-// shown. The disk-space message is the caller's.
+// shown. The disk-space message is the caller's. A sheet without slots prints nothing, not even
+// an empty document (slotsPerSheet tells the caller beforehand). Sets flgTest to 0.
 void printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
               const RunHooks& hooks, bool quiet = false);
 
@@ -54,7 +59,12 @@ struct Miniature {
 Miniature buildMiniature(const State& st, float dialogWidth, float dialogHeight);
 
 // The slot a press at `p` (twips of the dialog) chooses, -1 for none; on a shared edge the
-// lower-numbered slot. Traced as the dialog traces it.
+// lower-numbered slot. Traced as the dialog traces it, "StartPos = " included; the slot itself
+// goes into StartPos through testPrint.
 int chooseSlot(const State& st, const Miniature& m, TwipsPoint p);
+
+// The test print of one card at `slot`: StartPos = slot, high print quality, portrait, and
+// PrnEach with flgTest 1, so that the card is one page of its own.
+void testPrint(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int slot);
 
 }  // namespace pomelda

@@ -1,0 +1,48 @@
+#include "core/print/model_view.h"
+
+#include "core/design/card.h"
+
+namespace pomelda {
+
+ModelCardView::ModelCardView(const State& st, ScreenScale screen, PixelSource pixels)
+    : st_(st), screen_(screen), pixels_(std::move(pixels))
+{
+}
+
+TwipsRect ModelCardView::card() const
+{
+    return cardRect(Mm{st_.WidthLabel}, Mm{st_.HeightLabel});
+}
+
+std::string ModelCardView::shownText(int i) const
+{
+    if (i < 0 || i >= st_.NumStr) {
+        return {};
+    }
+    const StrItem& s = st_.DataStr[static_cast<size_t>(i)];
+    return s.Deleted != 0 ? std::string() : s.Caption;
+}
+
+bool ModelCardView::pictureShown(int i) const
+{
+    return i >= 0 && i < st_.NumPic && st_.DataPic[static_cast<size_t>(i)].Deleted == 0;
+}
+
+TwipsRect ModelCardView::pictureBox(int i) const
+{
+    if (i < 0 || i >= st_.NumPic) {
+        return {};
+    }
+    const PicItem& p = st_.DataPic[static_cast<size_t>(i)];
+    return {p.Left, p.Top, p.Width, p.Height};
+}
+
+PixelGrid ModelCardView::picturePixels(int i, int32_t width, int32_t height)
+{
+    if (!pixels_ || i < 0 || i >= st_.NumPic) {
+        return {};
+    }
+    return pixels_(st_.DataPic[static_cast<size_t>(i)], width, height);
+}
+
+}  // namespace pomelda

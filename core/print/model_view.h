@@ -1,0 +1,34 @@
+#pragma once
+// The card as a full refresh shows the model, for a print without the window (the batch output)
+// and for tests: the card from the sheet's card size, every string by its caption, every picture
+// not deleted in its own box.
+
+#include "core/print/composer.h"
+
+#include <functional>
+
+namespace pomelda {
+
+class ModelCardView : public CardView {
+public:
+    // The pixels of a picture item stretched to `width` x `height` screen pixels. Without one a
+    // picture has no pixels and prints nothing.
+    using PixelSource = std::function<PixelGrid(const PicItem& item, int32_t width, int32_t height)>;
+
+    explicit ModelCardView(const State& st, ScreenScale screen = {}, PixelSource pixels = {});
+
+    TwipsRect card() const override;
+    ScreenScale screen() const override { return screen_; }
+    // The caption; a deleted string shows nothing.
+    std::string shownText(int i) const override;
+    bool pictureShown(int i) const override;
+    TwipsRect pictureBox(int i) const override;
+    PixelGrid picturePixels(int i, int32_t width, int32_t height) override;
+
+private:
+    const State& st_;
+    ScreenScale screen_;
+    PixelSource pixels_;
+};
+
+}  // namespace pomelda

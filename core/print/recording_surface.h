@@ -1,0 +1,99 @@
+#pragma once
+// A printer surface that prints nothing and keeps every call, for tests and for tracing what a
+// print would send. Text widths follow a simple rule, so that the place of an aligned string can
+// be worked out by hand.
+
+#include "core/print/printer_surface.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pomelda {
+
+struct RecordedFont {
+    std::string name;
+    float size = 0;
+    bool bold = false;
+    bool italic = false;
+    friend bool operator==(const RecordedFont&, const RecordedFont&) = default;
+};
+
+struct RecordedCall {
+    enum class Kind {
+        Portrait,
+        HighQuality,
+        ScaleTwips,
+        Font,
+        TextColor,
+        CurrentX,
+        CurrentY,
+        Print,
+        TextWidth,
+        PenWidth,
+        Line,
+        FillRect,
+        Squares,
+        EndDoc,
+    };
+    Kind kind = Kind::EndDoc;
+    RecordedFont font;      // Font; for Print and TextWidth the font in use
+    std::string text;       // Print, TextWidth
+    TwipsPoint at;          // Print: the current position; CurrentX, CurrentY: the new value in x or y
+    TwipsPoint from, to;    // Line
+    TwipsRect rect;         // FillRect
+    int32_t color = 0;      // TextColor, Line, FillRect; Print: the text colour in use
+    int pen = 1;            // PenWidth: the new width; Line: the width in use
+    SquarePicture picture;  // Squares
+
+    // One readable line: "line (800, 410) (1760, 410) color 255 pen 6".
+    std::string describe() const;
+};
+
+class RecordingSurface : public PrinterSurface {
+public:
+    // Whether the printer answers that it prints in monochrome.
+    bool monochrome = false;
+    // Twips a character (not a byte) of text is wide, whatever the font, unless `widthRule` is set.
+    float twipsPerChar = 100;
+    std::function<float(const std::string& text, const RecordedFont& font)> widthRule;
+
+    std::vector<RecordedCall> calls;
+
+    void setPortrait() override;
+    void setHighQuality() override;
+    void setScaleTwips() override;
+    void setFont(const std::string& name, float size, bool bold, bool italic) override;
+    void setTextColor(int32_t color) override;
+    bool isMonochrome() const override { return monochrome; }
+    void setCurrentX(float x) override;
+    void setCurrentY(float y) override;
+    float currentX() const override { return x_; }
+    float currentY() const override { return y_; }
+    void print(const std::string& text) override;
+    float textWidth(const std::string& text) override;
+    void setPenWidth(int pixels) override;
+    void line(TwipsPoint from, TwipsPoint to, int32_t color) override;
+    void fillRect(const TwipsRect& r, int32_t color) override;
+    void squares(const SquarePicture& picture) override;
+    void endDoc() override;
+
+    // The calls of one kind, in order.
+    std::vector<RecordedCall> of(RecordedCall::Kind kind) const;
+    // The calls grouped by document: each ended by an endDoc, the last one still open (possibly
+    // empty) at the end.
+    std::vector<std::vector<RecordedCall>> documents() const;
+    // Every call described, one a line.
+    std::string transcript() const;
+
+private:
+    RecordedCall& add(RecordedCall::Kind kind);
+
+    RecordedFont font_;
+    int32_t textColor_ = 0;
+    float x_ = 0;
+    float y_ = 0;
+    int pen_ = 1;
+};
+
+}  // namespace pomelda

@@ -1,0 +1,277 @@
+#include "core/design/alignment.h"
+#include "core/print/composer.h"
+#include "print_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace pomelda;
+using namespace pomelda::test;
+using Kind = RecordedCall::Kind;
+
+namespace {
+
+struct Composer : PrintFixture {
+    // Where the one string of the card was printed: the last print, after the fixed blank.
+    RecordedCall printed() const { return printer.of(Kind::Print).back(); }
+};
+
+}  // namespace
+
+// Margins 10 mm, offsets 3 mm: the sheet origin lies 8.5 mm and 7.5 mm in, fixed shifts
+// included; a free string at Left = Top = 0 prints exactly at the slot origin.
+TEST_F(Composer, PlacesTheCardAtItsSlot)
+{
+    st.AdjustX = 3;
+    st.AdjustY = 3;
+    sheet("10", "10mm", "91", "55", "2", "5", "2", "3");  // NextX 93, NextY 58
+    addString("A");
+    struct Case {
+        int16_t cols;
+        int16_t slot;
+        float x0;
+        float y0;
+    } cases[] = {
+        {2, 0, 481.95f, 425.25f},
+        {2, 3, 481.95f + 93 * 56.7f, 425.25f + 58 * 56.7f},  // column 1, row 1
+        {2, 4, 481.95f, 425.25f + 2 * 58 * 56.7f},
+        {0, 2, 481.95f, 425.25f + 2 * 58 * 56.7f},  // no columns: one column, never a division by 0
+        {-3, 1, 481.95f, 425.25f + 58 * 56.7f},
+    };
+    for (const auto& c : cases) {
+        printer.calls.clear();
+        st.ColLabel = c.cols;
+        st.StartPos = c.slot;
+        print();
+        EXPECT_FLOAT_EQ(printed().at.x, c.x0) << "slot " << c.slot << " of " << c.cols;
+        EXPECT_FLOAT_EQ(printed().at.y, c.y0) << "slot " << c.slot << " of " << c.cols;
+    }
+    // The model keeps its millimetres.
+    EXPECT_FLOAT_EQ(st.yy0, 7);
+    EXPECT_FLOAT_EQ(st.xx0, 7);
+    EXPECT_EQ(st.panel[PanelField::LeftMargin], "10mm");
+}
+
+TEST_F(Composer, BlankMarginsCountAsNothing)
+{
+    sheet("", "abc", "91", "55", "2", "5");
+    addString("A");
+    print();
+    EXPECT_FLOAT_EQ(printed().at.x, 1.5f * 56.7f);
+    EXPECT_FLOAT_EQ(printed().at.y, 0.5f * 56.7f);
+}
+
+// Every string starts from a blank in a fixed face at the old position and a reset position;
+// lines come after strings and the pen is 1 again at the end; the page stays open in a run.
+TEST_F(Composer, DrawsAStringThenALineInOrder)
+{
+    sheetAtOrigin();
+    StrItem& s = addString("Ab");
+    s.Left = 10;
+    s.Top = 5;
+    s.Color = 0x0000FF;
+    s.FontBold = -1;
+    addLine(1000, 500, 2000, 500, 2, 0xFF0000);
+    st.flgTest = 0;
+    print();
+    EXPECT_EQ(printer.transcript(), "font MSゴシック 12\n"
+                                    "print [ ] at (0, 0) in MSゴシック 12 color 0\n"
+                                    "x 0\n"
+                                    "y 0\n"
+                                    "font IPAGothic 10 bold\n"
+                                    "text color 255\n"
+                                    "width of [Ab] in IPAGothic 10 bold\n"
+                                    "x 567\n"
+                                    "y 283.5\n"
+                                    "print [Ab] at (567, 283.5) in IPAGothic 10 bold color 255\n"
+                                    "pen 6\n"
+                                    "line (800, 410) (1760, 410) color 16711680 pen 6\n"
+                                    "pen 1\n");
+}
+
+TEST_F(Composer, TracesEveryStep)
+{
+    st.AdjustX = 3;
+    st.AdjustY = 3;
+    sheet("10", "10", "91", "55", "2", "5");
+    st.StartPos = 1;
+    addString(" Name ").Left = 2;
+    traceOn();
+    print();
+    EXPECT_EQ(trace(), (std::vector<std::string>{
+                           "**** Enter PrnEach StartPos = 1, ColLabel = 2, RowLabel = 5",
+                           "NextX = 93, NextY = 57",
+                           "x0 = 5755.0503, y0 = 425.25",  // single precision, digits enough to read back
+                           "X0 = 5755.0503, DataStr(0).Left = 2",
+                           "Printer.CurrentX = 5868.45",
+                           "Printer.CurrentY = 425.25",
+                           "frmMain.Label1(0).Caption =  Name ",
+                       }));
+    // Measured as shown, printed without its blanks.
+    EXPECT_EQ(printer.of(Kind::TextWidth).back().text, " Name ");
+    EXPECT_EQ(printed().text, "Name");
+}
+
+// The alignment rule on the printer: the card's left edge is x0 - AdjustX x 56.7 + 120, its
+// width 91 mm, the text 400 twips wide (4 characters at 100).
+TEST_F(Composer, AlignsStringsOnThePrintersWidths)
+{
+    st.AdjustX = 3;
+    sheet("0", "10", "91", "55", "2", "5");  // x0 = 481.95
+    const float cardLeft = 481.95f - 170.1f + 120;
+    struct Case {
+        int16_t type;
+        float distance;
+        float x;
+    } cases[] = {
+        {AlignFree, 0, 481.95f + 5 * 56.7f},
+        {9, 4, 481.95f + 5 * 56.7f},
+        {AlignLeft, 0, cardLeft},  // 200 - 170.1 twips left of the free string at the same place
+        {AlignLeft, 4, cardLeft + 226.8f},
+        {AlignRight, 0, cardLeft + 5159.7f - 400},
+        {AlignRight, 4, cardLeft + 5159.7f - 626.8f},
+        {AlignCentre, 4, cardLeft + 2579.85f - 200},
+    };
+    for (const auto& c : cases) {
+        printer.calls.clear();
+        st.NumStr = 0;
+        StrItem& s = addString("ABCD");
+        s.Left = 5;
+        s.AlignType = c.type;
+        s.AlignDistance = c.distance;
+        print();
+        EXPECT_NEAR(printed().at.x, c.x, 0.01f) << "type " << c.type << " distance " << c.distance;
+    }
+}
+
+TEST_F(Composer, PrintsTheFacesAndColoursTheCardShows)
+{
+    sheetAtOrigin();
+    addString("red").Color = 0x0000FF;
+    StrItem& plain = addString("plain");
+    plain.FontName.clear();
+    plain.Color = static_cast<int32_t>(0x800000FF);  // only the three low bytes are a colour
+    plain.FontItalic = -1;
+    addLine(0, 0, 0, 500, 1, 0x0000FF);
+
+    print();
+    auto prints = printer.of(Kind::Print);
+    EXPECT_EQ(prints[1].color, 0x0000FF);
+    EXPECT_EQ(prints[3].color, 0x0000FF);
+    EXPECT_EQ(prints[3].font, (RecordedFont{"ＭＳ ゴシック", 10, false, true}));
+
+    printer.calls.clear();
+    printer.monochrome = true;
+    print();
+    prints = printer.of(Kind::Print);
+    EXPECT_EQ(prints[1].color, 0);  // black text on a monochrome printer
+    EXPECT_EQ(prints[3].color, 0);
+    EXPECT_EQ(printer.of(Kind::Line).at(0).color, 0x0000FF);  // lines keep their colour
+}
+
+// x0 = y0 = 0: the ends move by -200 and -90; only a horizontal line loses 4 % at its right end.
+TEST_F(Composer, ShortensHorizontalLinesAtTheirRightEnd)
+{
+    sheetAtOrigin();
+    struct Case {
+        TwipsPoint a, b, from, to;
+    } cases[] = {
+        {{1000, 500}, {2000, 500}, {800, 410}, {1760, 410}},
+        {{2000, 500}, {1000, 500}, {1760, 410}, {800, 410}},
+        {{1000, 500}, {1000, 1500}, {800, 410}, {800, 1410}},  // vertical: full length
+        {{1000, 500}, {2000, 600}, {800, 410}, {1800, 510}},   // slanting: full length
+    };
+    for (const auto& c : cases) {
+        addLine(c.a.x, c.a.y, c.b.x, c.b.y);
+    }
+    addLine(0, 0, 900, 0).Deleted = 1;
+    print();
+    const auto lines = printer.of(Kind::Line);
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(lines[i].from.x, cases[i].from.x) << i;
+        EXPECT_FLOAT_EQ(lines[i].from.y, cases[i].from.y) << i;
+        EXPECT_FLOAT_EQ(lines[i].to.x, cases[i].to.x) << i;
+        EXPECT_FLOAT_EQ(lines[i].to.y, cases[i].to.y) << i;
+    }
+}
+
+TEST_F(Composer, DrawsLinesThreeTimesAsWideThenBackToOne)
+{
+    sheetAtOrigin();
+    addLine(0, 0, 100, 0, 2);
+    addLine(0, 0, 100, 0, 1);
+    print();
+    const auto lines = printer.of(Kind::Line);
+    EXPECT_EQ(lines[0].pen, 6);
+    EXPECT_EQ(lines[1].pen, 3);
+    EXPECT_EQ(printer.calls.back().describe(), "pen 1");
+
+    // A card without lines leaves the pen at 1 as well.
+    printer.calls.clear();
+    st.NumLin = 0;
+    print();
+    EXPECT_EQ(printer.of(Kind::PenWidth).size(), 1u);
+    EXPECT_EQ(printer.of(Kind::PenWidth)[0].pen, 1);
+}
+
+// K = 40 / 3119 x 5159.7 + 154 for a 91 mm card; the box's twips become whole screen pixels.
+TEST_F(Composer, HandsPicturesToTheRasteriserAtTheirPlace)
+{
+    st.AdjustX = 3;
+    st.AdjustY = 3;
+    sheet("10", "10", "91", "55", "2", "5");  // x0 = 481.95, y0 = 425.25
+    addString("A");
+    addLine(0, 0, 100, 0);
+    addPicture(1500, 1200, 150, 90);
+    addPicture(337.5f, 352.5f, 15, 15);  // 22.5 and 23.5 pixels: halves to the even neighbour
+    addPicture(0, 0, 15, 15).Deleted = 1;
+    print();
+    const auto pictures = printer.of(Kind::Squares);
+    ASSERT_EQ(pictures.size(), 2u);
+    const float K = 40.0f / 3119.0f * 5159.7f + 154;
+    const SquarePicture& p = pictures[0].picture;
+    EXPECT_EQ(p.width, 10);
+    EXPECT_EQ(p.height, 6);
+    EXPECT_NEAR(p.origin.x, 100 * 15 + 481.95f - K, 0.01f);
+    EXPECT_NEAR(p.origin.y, 80 * 15 + 425.25f - 130, 0.01f);
+    EXPECT_NEAR(pictures[1].picture.origin.x, 22 * 15 + 481.95f - K, 0.01f);
+    EXPECT_NEAR(pictures[1].picture.origin.y, 24 * 15 + 425.25f - 130, 0.01f);
+    EXPECT_EQ(pictures[1].picture.width, 1);  // edges on halves: still one pixel each way
+    EXPECT_EQ(pictures[1].picture.height, 1);
+    // Strings, then lines, then pictures: a picture covers what it overlaps.
+    std::vector<Kind> order;
+    for (const auto& c : printer.calls) {
+        if ((c.kind == Kind::Print || c.kind == Kind::Line || c.kind == Kind::Squares) &&
+            (order.empty() || order.back() != c.kind)) {
+            order.push_back(c.kind);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<Kind>{Kind::Print, Kind::Line, Kind::Squares}));
+}
+
+TEST_F(Composer, DeletedItemsLeaveNoMark)
+{
+    sheetAtOrigin();
+    addString("gone").Deleted = 1;
+    addLine(0, 0, 100, 0).Deleted = 1;
+    addPicture(0, 0, 150, 150).Deleted = 1;
+    print();
+    for (const auto& c : printer.of(Kind::Print)) {
+        EXPECT_EQ(c.text.find_first_not_of(' '), std::string::npos);
+    }
+    EXPECT_TRUE(printer.of(Kind::Line).empty());
+    EXPECT_TRUE(printer.of(Kind::Squares).empty());
+}
+
+TEST_F(Composer, EndsThePageOnlyForATestPrint)
+{
+    sheetAtOrigin();
+    addString("A");
+    st.flgTest = 0;
+    print();
+    EXPECT_TRUE(printer.of(Kind::EndDoc).empty());
+    st.flgTest = 1;
+    print();
+    EXPECT_EQ(printer.of(Kind::EndDoc).size(), 1u);
+    EXPECT_EQ(printer.calls.back().kind, Kind::EndDoc);
+}

@@ -1,0 +1,254 @@
+#include "core/print/print_run.h"
+#include "print_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace pomelda;
+using namespace pomelda::test;
+using Kind = RecordedCall::Kind;
+
+namespace {
+
+struct PrintRun : PrintFixture {
+    std::vector<std::string> sheetCaptions;
+    std::vector<std::string> slotCaptions;
+    RunHooks hooks{[this](const std::string& t) { sheetCaptions.push_back(t); },
+                   [this](const std::string& t) { slotCaptions.push_back(t); }};
+
+    void run(int sheets, bool quiet = false)
+    {
+        ModelCardView view(st);
+        printRun(st, printer, view, progress, sheets, hooks, quiet);
+    }
+    // The slots PrnEach was called for, from its trace.
+    std::vector<std::string> slotsTraced() const
+    {
+        std::vector<std::string> out;
+        for (const auto& line : trace()) {
+            if (line.starts_with("**** Enter PrnEach")) {
+                out.push_back(line.substr(line.find("= ") + 2, line.find(',') - line.find("= ") - 2));
+            }
+        }
+        return out;
+    }
+};
+
+std::vector<std::string> counted(const std::string& prefix, int n)
+{
+    std::vector<std::string> out;
+    for (int i = 1; i <= n; ++i) {
+        out.push_back(prefix + std::to_string(i));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PrintRun, RefreshesTheSheetFromThePanel)
+{
+    st.AdjustY = 2;
+    st.AdjustX = -1;
+    st.panel[PanelField::TopMargin] = "12.5mm";
+    st.panel[PanelField::LeftMargin] = " 8";
+    st.panel[PanelField::Width] = "91";
+    st.panel[PanelField::Height] = "55x";
+    st.panel[PanelField::GapY] = "";
+    st.panel[PanelField::GapX] = "1.5";
+    st.panel[PanelField::Col] = "2.5";  // halves to the even neighbour
+    st.panel[PanelField::Row] = "5.5";
+    st.flgChange = 0;
+    refreshSheetFromPanel(st);
+    EXPECT_FLOAT_EQ(st.yy0, 10.5f);
+    EXPECT_FLOAT_EQ(st.xx0, 9);
+    EXPECT_FLOAT_EQ(st.WidthLabel, 91);
+    EXPECT_FLOAT_EQ(st.HeightLabel, 55);
+    EXPECT_EQ(st.ColLabel, 2);
+    EXPECT_EQ(st.RowLabel, 6);
+    EXPECT_FLOAT_EQ(st.NextX, 92.5f);
+    EXPECT_FLOAT_EQ(st.NextY, 55);
+    EXPECT_EQ(st.flgChange, 0);  // reading the panel changes nothing of the layout
+
+    // What does not fit its field leaves the model's value.
+    st.panel[PanelField::Width] = "1e40";
+    st.panel[PanelField::Col] = "40000";
+    st.panel[PanelField::TopMargin] = "3e38";
+    st.AdjustY = -3e38f;
+    refreshSheetFromPanel(st);
+    EXPECT_FLOAT_EQ(st.WidthLabel, 91);
+    EXPECT_EQ(st.ColLabel, 2);
+    EXPECT_FLOAT_EQ(st.yy0, 10.5f);
+    EXPECT_FLOAT_EQ(st.NextX, 92.5f);
+}
+
+TEST_F(PrintRun, AsksForSheetsOfThePanelsSize)
+{
+    st.panel[PanelField::Col] = "2";
+    st.panel[PanelField::Row] = "5枚";
+    EXPECT_EQ(sheetCountPrompt(st), "1面 10枚(2×5)を");
+    st.panel[PanelField::Col] = "";
+    EXPECT_EQ(sheetCountPrompt(st), "1面 0枚(0×5)を");
+}
+
+TEST_F(PrintRun, CountsTheSheetsAsked)
+{
+    struct Case {
+        const char* text;
+        int sheets;
+    } cases[] = {
+        {"3", 3},   {"2.5", 3},  {"1.5", 1},       {"", 0},      {"0", 0},     {"-2", 0},
+        {"abc", 0}, {" 4枚", 4}, {"32768", 32768}, {"40000", 0}, {"1e300", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sheetsToPrint(c.text), c.sheets) << c.text;
+    }
+}
+
+// Two columns, five rows, two sheets: every slot of every sheet, a document a sheet.
+TEST_F(PrintRun, PrintsEverySlotOfEverySheet)
+{
+    sheet("10", "10", "91", "55", "2", "5");
+    addString("A");
+    st.flgTest = 1;
+    traceOn();
+    run(2);
+
+    std::vector<std::string> slots;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int j = 0; j < 10; ++j) {
+            slots.push_back(std::to_string(j));
+        }
+    }
+    EXPECT_EQ(slotsTraced(), slots);
+    EXPECT_EQ(printer.calls.front().kind, Kind::Portrait);
+    const auto docs = printer.documents();
+    ASSERT_EQ(docs.size(), 3u);  // two ended documents, nothing after them
+    EXPECT_TRUE(docs[2].empty());
+    for (int d = 0; d < 2; ++d) {
+        int cards = 0;
+        for (const auto& c : docs[d]) {
+            cards += c.kind == Kind::Print && c.text == "A";
+        }
+        EXPECT_EQ(cards, 10);
+    }
+    EXPECT_EQ(sheetCaptions, (std::vector<std::string>{"1 枚目", "2 枚目"}));
+    auto expected = counted("/", 10);
+    expected.push_back("");
+    auto twice = expected;
+    twice.insert(twice.end(), expected.begin(), expected.end());
+    EXPECT_EQ(slotCaptions, twice);
+    EXPECT_EQ(st.flgTest, 0);
+}
+
+// Enter on the focused 確 定: the same documents, without orientation and captions.
+TEST_F(PrintRun, PrintsQuietlyTheSameSheets)
+{
+    sheet("10", "10", "91", "55", "2", "5");
+    addString("A");
+    run(2, true);
+    EXPECT_TRUE(printer.of(Kind::Portrait).empty());
+    EXPECT_EQ(printer.of(Kind::EndDoc).size(), 2u);
+    EXPECT_EQ(printer.of(Kind::Print).size(), 2u * 10 * 2);
+    EXPECT_TRUE(sheetCaptions.empty());
+    EXPECT_TRUE(slotCaptions.empty());
+}
+
+TEST_F(PrintRun, PrintsNothingWithoutSheetsOrSlots)
+{
+    addString("A");
+    sheet("10", "10", "91", "55", "2", "5");
+    run(0);
+    sheet("10", "10", "91", "55", "0", "5");
+    EXPECT_EQ(slotsPerSheet(st), 0);
+    run(3);
+    sheet("10", "10", "91", "55", "-2", "-5");  // two wrongs make no slots
+    EXPECT_EQ(slotsPerSheet(st), 0);
+    run(3);
+    EXPECT_TRUE(printer.calls.empty());
+    sheet("10", "10", "91", "55", "200", "200");
+    EXPECT_EQ(slotsPerSheet(st), 32768);  // as many as StartPos counts
+}
+
+// The start-slot dialog's design size, two columns of 91 x 55 mm cards.
+TEST_F(PrintRun, BuildsTheMiniatureOfTheSheet)
+{
+    sheet("10", "10", "91", "55", "2", "5");
+    const Miniature m = buildMiniature(st, 2955, 6255);
+    EXPECT_FLOAT_EQ(m.WidthShp, 1182);
+    EXPECT_NEAR(m.HeightShp, 714.4f, 0.01f);
+    ASSERT_EQ(m.slots.size(), 10u);
+    EXPECT_NEAR(m.slots[0].left, 265.95f, 0.01f);
+    EXPECT_NEAR(m.slots[0].top, 487.89f, 0.01f);
+    // Row by row, touching without gaps.
+    EXPECT_FLOAT_EQ(m.slots[1].left, m.slots[0].right());
+    EXPECT_FLOAT_EQ(m.slots[2].top, m.slots[0].bottom());
+    EXPECT_FLOAT_EQ(m.slots[9].left, m.slots[1].left);
+    EXPECT_NEAR(m.slots[9].top, 487.89f + 4 * 714.4f, 0.05f);
+}
+
+TEST_F(PrintRun, AMiniatureWithoutSizeHasNoSlots)
+{
+    const char* sheets[][4] = {
+        {"0", "5", "91", "55"}, {"2", "0", "91", "55"},  {"2", "5", "0", "55"},   {"2", "5", "91", "0"},
+        {"", "", "", ""},       {"-2", "5", "91", "55"}, {"2", "5", "-91", "55"}, {"0.4", "5", "91", "55"},
+    };
+    for (const auto& s : sheets) {
+        sheet("10", "10", s[2], s[3], s[0], s[1]);
+        const Miniature m = buildMiniature(st, 2955, 6255);
+        EXPECT_TRUE(m.slots.empty()) << s[0] << " x " << s[1] << ", " << s[2] << " x " << s[3];
+        EXPECT_EQ(chooseSlot(st, m, {300, 500}), -1);
+    }
+}
+
+TEST_F(PrintRun, ChoosesTheSlotPressed)
+{
+    sheet("10", "10", "91", "55", "2", "5");
+    const Miniature m = buildMiniature(st, 2955, 6255);
+    const TwipsRect& s0 = m.slots[0];
+    struct Case {
+        TwipsPoint p;
+        int slot;
+    } cases[] = {
+        {{s0.left + 10, s0.top + 10}, 0},
+        {{s0.right() + 10, s0.bottom() + 10}, 3},  // the right-hand slot of the second row
+        {{s0.right(), s0.top + 10}, 0},            // the edge shared by 0 and 1: the lower slot
+        {{s0.right() + 10, s0.bottom()}, 1},       // the edge shared by 1 and 3
+        {{s0.right(), s0.bottom()}, 0},            // the corner of 0, 1, 2 and 3
+        {{s0.left - 1, s0.top + 10}, -1},
+        {{s0.left + 10, m.slots[9].bottom() + 1}, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(chooseSlot(st, m, c.p), c.slot) << c.p.x << ", " << c.p.y;
+    }
+}
+
+TEST_F(PrintRun, TracesTheSlotChoice)
+{
+    sheet("10", "10", "91", "55", "2", "5");
+    const Miniature m = buildMiniature(st, 2955, 6255);
+    traceOn();
+    EXPECT_EQ(chooseSlot(st, m, {1500, 600}), 1);
+    EXPECT_EQ(trace(), (std::vector<std::string>{
+                           "WidthShp = 1182, HeightShp = 714.3956",
+                           "X = 1500, Shp1(0).Left = 265.95, Y = 600, Shp1(0).Top = 487.89",
+                           "X = 1500, Shp1(1).Left = 1447.95, Y = 600, Shp1(1).Top = 487.89",
+                           "StartPos = 1",
+                       }));
+}
+
+// The chosen slot prints one card on a page of its own, whichever print command came last.
+TEST_F(PrintRun, TestPrintsOneCardAtTheChosenSlot)
+{
+    sheet("-0.5", "-1.5", "91", "55", "2", "5");
+    addString("A");
+    st.flgTest = 0;
+    ModelCardView view(st);
+    testPrint(st, printer, view, progress, 3);
+    EXPECT_EQ(st.StartPos, 3);
+    EXPECT_EQ(printer.calls[0].kind, Kind::HighQuality);
+    EXPECT_EQ(printer.calls[1].kind, Kind::Portrait);
+    EXPECT_EQ(printer.of(Kind::EndDoc).size(), 1u);
+    EXPECT_EQ(printer.calls.back().kind, Kind::EndDoc);
+    const RecordedCall card = printer.of(Kind::Print).back();
+    EXPECT_FLOAT_EQ(card.at.x, 93 * 56.7f);
+    EXPECT_FLOAT_EQ(card.at.y, 57 * 56.7f);
+}

@@ -1,0 +1,105 @@
+#include "core/print/composer.h"
+#include "print_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace pomelda;
+using namespace pomelda::test;
+using Kind = RecordedCall::Kind;
+
+namespace {
+
+constexpr int32_t White = 0xFFFFFF;
+constexpr int32_t Red = 0x0000FF;
+
+struct Rasteriser : PrintFixture {
+    RasterArgs args(int32_t left, int32_t top, int32_t width, int32_t height, float x = 1000, float y = 500)
+    {
+        RasterArgs a;
+        a.P_Left = left;
+        a.P_Top = top;
+        a.P_Width = width;
+        a.P_Height = height;
+        a.P_X = x;
+        a.P_Y = y;
+        return a;
+    }
+    void run(const PixelGrid& pixels, const RasterArgs& a, double perPixel = 15)
+    {
+        rasterise(st, printer, pixels, a, ScreenScale{perPixel, perPixel}, progress);
+    }
+};
+
+}  // namespace
+
+// A 2 x 3 picture at screen pixel (10, 20), 15 twips a pixel, moved by (1000, 500).
+TEST_F(Rasteriser, DrawsEveryPixelAsAScreenPixelsSquare)
+{
+    run(PixelGrid{2, 3, {Red, White, 1, 2, 3, 4}}, args(10, 20, 2, 3));
+    const auto calls = printer.of(Kind::Squares);
+    ASSERT_EQ(calls.size(), 1u);  // the whole picture in one call
+    const SquarePicture& p = calls[0].picture;
+    EXPECT_EQ(p.square(0, 0), (TwipsRect{1150, 800, 15, 15}));
+    EXPECT_EQ(p.square(1, 2), (TwipsRect{1165, 830, 15, 15}));
+    EXPECT_EQ(p.colors, (std::vector<int32_t>{Red, White, 1, 2, 3, 4}));
+    EXPECT_EQ(p.drawn, std::vector<bool>(6, true));  // white is drawn
+    EXPECT_EQ(printer.calls.front().kind, Kind::ScaleTwips);
+}
+
+TEST_F(Rasteriser, LeavesLightGreyOut)
+{
+    run(PixelGrid{3, 1, {LightGrey, 0xC0C0C1, LightGrey}}, args(0, 0, 3, 1));
+    ASSERT_EQ(printer.of(Kind::Squares).size(), 1u);
+    EXPECT_EQ(printer.of(Kind::Squares)[0].picture.drawn, (std::vector<bool>{false, true, false}));
+
+    printer.calls.clear();
+    run(PixelGrid{2, 2, std::vector<int32_t>(4, LightGrey)}, args(0, 0, 2, 2));
+    EXPECT_TRUE(printer.of(Kind::Squares).empty());  // an all-grey picture prints nothing
+}
+
+TEST_F(Rasteriser, ShowsItsProgressRowByRow)
+{
+    run(PixelGrid{1, 3, {1, 2, 3}}, args(0, 7, 1, 3));
+    EXPECT_EQ(progress.captions,
+              (std::vector<std::string>{"処理中 ( 1/ 3）", "処理中 ( 2/ 3）", "処理中 ( 3/ 3）", ""}));
+    EXPECT_EQ(progress.events, 3);
+    EXPECT_EQ(progress.busy, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Rasteriser, ZeroHeightDrawsNothing)
+{
+    run(PixelGrid{}, args(5, 5, 4, 0));
+    EXPECT_TRUE(printer.of(Kind::Squares).empty());
+    EXPECT_EQ(progress.captions, std::vector<std::string>{""});
+    EXPECT_EQ(progress.events, 0);
+    EXPECT_EQ(progress.busy, (std::vector<bool>{true, false}));
+}
+
+// Fewer pixels than asked for (a picture too large to sample) draw what there is, never beyond.
+TEST_F(Rasteriser, DrawsNoMoreThanTheSamplingSurfaceHolds)
+{
+    run(PixelGrid{1, 1, {Red}}, args(0, 0, 1000, 1000));
+    ASSERT_EQ(printer.of(Kind::Squares).size(), 1u);
+    EXPECT_EQ(printer.of(Kind::Squares)[0].picture.width, 1);
+    EXPECT_EQ(printer.of(Kind::Squares)[0].picture.height, 1);
+
+    printer.calls.clear();
+    run(PixelGrid{4, 4, {Red}}, args(0, 0, 4, 4));  // a grid without its pixels
+    EXPECT_TRUE(printer.of(Kind::Squares).empty());
+}
+
+TEST_F(Rasteriser, TracesEveryPixelWhenTheLogIsOn)
+{
+    run(PixelGrid{1, 1, {Red}}, args(0, 0, 1, 1));  // the log is off: nothing to trace into
+    traceOn();
+    run(PixelGrid{2, 1, {Red, LightGrey}}, args(10, 20, 2, 1, 1000.5f, 500), 14.5);
+    EXPECT_EQ(trace(), (std::vector<std::string>{
+                           "P_Left = 10, P_Top = 20, P_Width = 2, P_Height = 1, P_X = 1000.5",
+                           "STX& = 14, STY& = 14",  // rounded, halves to the even neighbour
+                           "I& = 20, J& = 10",
+                           "RGBColor& = 255",
+                           "J& * STX& = 140, I& * STY& = 280",
+                           "I& = 20, J& = 11",
+                           "RGBColor& = 12632256",
+                       }));
+}
