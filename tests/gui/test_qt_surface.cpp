@@ -349,6 +349,35 @@ private slots:
         QCOMPARE(objects.size(), size_t(2));
     }
 
+    // A very large picture goes out in bands of rows, each an image of its own, that together
+    // cover the whole box.
+    void aHugePictureIsDrawnInBands()
+    {
+        Pdf pdf;
+        SquarePicture huge;
+        huge.origin = {1440, 1440};
+        huge.squareWidth = 1;
+        huge.squareHeight = 1;
+        huge.width = 1000;
+        huge.height = 5000;  // 5 million squares, 1000 x 5000 twips
+        huge.colors.assign(size_t(huge.width) * huge.height, Red);
+        huge.drawn.assign(huge.colors.size(), true);
+        pdf.surface().squares(huge);
+        QVERIFY(pdf.surface().finish());
+        QCOMPARE(pdf.images().size(), 2);
+
+        const QImage page = pdf.render();
+        // From (144, 144) to (244, 644) px; the bands meet at 4194 twips, 563 px from the top.
+        // pdftoppm shrinks the image ten times, which may cost its red a unit.
+        for (const QPoint p :
+             {QPoint(145, 145), QPoint(243, 400), QPoint(200, 560), QPoint(200, 566), QPoint(243, 643)}) {
+            QVERIFY2(qRed(page.pixel(p)) >= 250 && qGreen(page.pixel(p)) == 0 && qBlue(page.pixel(p)) == 0,
+                     qPrintable(QString::number(page.pixel(p), 16)));
+        }
+        QCOMPARE(page.pixel(200, 646), qRgb(255, 255, 255));
+        QCOMPARE(page.pixel(246, 400), qRgb(255, 255, 255));
+    }
+
     // A picture whose squares are all left out draws nothing: no image, no page of its own.
     void aPictureLeftOutDrawsNothing()
     {
