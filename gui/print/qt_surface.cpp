@@ -1,46 +1,395 @@
 #include "gui/print/qt_surface.h"
 
-#include <QPagedPaintDevice>
+#include "gui/fonts/item_style.h"
 
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace pomelda {
+namespace {
 
-// A first outline: every operation is still to be drawn.
-QtPrinterSurface::QtPrinterSurface(Target target) : target_(std::move(target)) {}
-QtPrinterSurface::~QtPrinterSurface() = default;
-void QtPrinterSurface::setPortrait() {}
-void QtPrinterSurface::setHighQuality() {}
-void QtPrinterSurface::setScaleTwips() {}
-void QtPrinterSurface::setFont(const std::string&, float, bool, bool) {}
-void QtPrinterSurface::setTextColor(int32_t) {}
-bool QtPrinterSurface::isMonochrome() const
+const char* const PrinterFailed = "印刷できませんでした。プリンタを確認してください。";
+const char* const NothingPrinted = "印刷するものがありませんでした。";
+
+std::string pdfFailed(const std::string& path)
 {
-    return false;
+    return "PDFファイルに書き込めません。(" + path + ")";
 }
-void QtPrinterSurface::setCurrentX(float) {}
-void QtPrinterSurface::setCurrentY(float) {}
-float QtPrinterSurface::currentX() const
+
+// Device coordinates beyond this (several metres at any printer resolution) are clamped: a wild
+// value from a layout must not reach the paint engine as an overflowing number.
+constexpr double DeviceLimit = 1e7;
+
+double clampDevice(double v)
 {
-    return 0;
+    return std::clamp(v, -DeviceLimit, DeviceLimit);
 }
-float QtPrinterSurface::currentY() const
+
+// A picture is drawn as one image up to this many pixels (16 MB); a larger one in bands of rows,
+// so that no single allocation grows with the picture.
+constexpr qint64 MaxImagePixels = qint64(4) << 20;
+
+// The images kept for reuse, in bytes; beyond it the kept ones are let go (the file already
+// holds them) and keeping starts afresh.
+constexpr qint64 MaxKeptImageBytes = qint64(64) << 20;
+
+QRgb rgbOf(int32_t value)
 {
-    return 0;
+    return qRgb(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
-void QtPrinterSurface::print(const std::string&) {}
-float QtPrinterSurface::textWidth(const std::string&)
+
+}  // namespace
+
+QtPrinterSurface::QtPrinterSurface(Target target) : target_(std::move(target))
 {
-    return 0;
+    setFont(std::string(), 12, false, false);
 }
-void QtPrinterSurface::setPenWidth(int) {}
-void QtPrinterSurface::line(TwipsPoint, TwipsPoint, int32_t) {}
-void QtPrinterSurface::fillRect(const TwipsRect&, int32_t) {}
-void QtPrinterSurface::squares(const SquarePicture&) {}
-void QtPrinterSurface::endDoc() {}
+
+QtPrinterSurface::~QtPrinterSurface()
+{
+    if (painter_ && painter_->isActive()) {
+        painter_->end();
+    }
+}
+
+// ---- The document ------------------------------------------------------------------------
+
+void QtPrinterSurface::applyPageLayout()
+{
+    // The drawing origin is the corner of what the device can print: Qt's default margins would
+    // move it inwards, so the margins are the device's own minimum (none for a PDF file).
+    QPageLayout layout = target_.device->pageLayout();
+    const QMarginsF minimum = layout.minimumMargins();
+    if (layout.margins() != minimum) {
+        layout.setMargins(minimum);
+        target_.device->setPageLayout(layout);
+    }
+}
+
+bool QtPrinterSurface::begin()
+{
+    if (failed()) {
+        return false;
+    }
+    if (painter_ && painter_->isActive()) {
+        if (newPagePending_) {
+            applyPageLayout();
+            if (!target_.device->newPage()) {
+                fail(target_.pdfFile.empty() ? PrinterFailed : pdfFailed(target_.pdfFile));
+                return false;
+            }
+            newPagePending_ = false;
+            ++documents_;
+        }
+        return true;
+    }
+    if (target_.device == nullptr) {
+        fail(PrinterFailed);
+        return false;
+    }
+    applyPageLayout();
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>();
+    }
+    if (!painter_->begin(target_.device)) {
+        fail(target_.pdfFile.empty() ? PrinterFailed : pdfFailed(target_.pdfFile));
+        return false;
+    }
+    newPagePending_ = false;
+    ++documents_;
+    dpiX_ = target_.device->logicalDpiX();
+    dpiY_ = target_.device->logicalDpiY();
+    return true;
+}
+
+QPainter* QtPrinterSurface::painter()
+{
+    return begin() ? painter_.get() : nullptr;
+}
+
+void QtPrinterSurface::endDoc()
+{
+    if (!painter_ || !painter_->isActive()) {
+        // Nothing was drawn since the last end: there is no document to end.
+        return;
+    }
+    if (target_.oneFile) {
+        // The file stays open; the next drawing opens the next page, so a run of ten sheets is
+        // one file of ten pages and no blank page trails the last one.
+        newPagePending_ = true;
+        return;
+    }
+    if (!painter_->end()) {
+        fail(PrinterFailed);
+    }
+}
+
 bool QtPrinterSurface::finish()
 {
+    if (painter_ && painter_->isActive()) {
+        if (!painter_->end()) {
+            fail(target_.pdfFile.empty() ? PrinterFailed : pdfFailed(target_.pdfFile));
+        }
+    }
+    newPagePending_ = false;
+    if (!failed() && documents_ == 0) {
+        fail(NothingPrinted);
+    }
+    if (!failed() && !target_.pdfFile.empty()) {
+        // The engine does not report every write that went wrong (a full disk): a file that is
+        // not there or is empty is not a printed run.
+        const QFileInfo written(QString::fromStdString(target_.pdfFile));
+        if (!written.isFile() || written.size() == 0) {
+            fail(pdfFailed(target_.pdfFile));
+        }
+    }
     return !failed();
+}
+
+void QtPrinterSurface::fail(const std::string& message)
+{
+    if (error_.empty()) {
+        error_ = message;
+    }
+}
+
+// ---- Settings ----------------------------------------------------------------------------
+
+void QtPrinterSurface::setPortrait()
+{
+    if (target_.device != nullptr && target_.device->pageLayout().orientation() != QPageLayout::Portrait) {
+        // While a file is open this takes effect from its next page.
+        target_.device->setPageOrientation(QPageLayout::Portrait);
+    }
+}
+
+void QtPrinterSurface::setHighQuality()
+{
+    if (target_.highQuality) {
+        target_.highQuality();
+    }
+}
+
+void QtPrinterSurface::setScaleTwips()
+{
+    // Every coordinate of the surface is in twips already.
+}
+
+void QtPrinterSurface::setFont(const std::string& name, float size, bool bold, bool italic)
+{
+    // The face by its name: the Windows names of layouts are substituted by the Japanese faces
+    // installed (installJapaneseFonts), and an item without a name is drawn in the default face.
+    font_ = QFont(QString::fromStdString(name.empty() ? std::string(DefaultFace) : name));
+    const double points = std::isnan(size) ? 1.0 : std::clamp<double>(size, 1.0, MaxDrawnPointSize);
+    font_.setPointSizeF(points);
+    font_.setBold(bold);
+    font_.setItalic(italic);
+}
+
+void QtPrinterSurface::setTextColor(int32_t color)
+{
+    textColor_ = colorOf(color);
+}
+
+bool QtPrinterSurface::isMonochrome() const
+{
+    return target_.monochrome;
+}
+
+void QtPrinterSurface::setCurrentX(float x)
+{
+    currentX_ = x;
+}
+
+void QtPrinterSurface::setCurrentY(float y)
+{
+    currentY_ = y;
+}
+
+float QtPrinterSurface::currentX() const
+{
+    return currentX_;
+}
+
+float QtPrinterSurface::currentY() const
+{
+    return currentY_;
+}
+
+void QtPrinterSurface::setPenWidth(int pixels)
+{
+    penWidth_ = std::max(1, pixels);
+}
+
+// ---- Units -------------------------------------------------------------------------------
+
+double QtPrinterSurface::dpiX() const
+{
+    if (painter_ && painter_->isActive()) {
+        return dpiX_;
+    }
+    return target_.device != nullptr ? target_.device->logicalDpiX() : 1440;
+}
+
+double QtPrinterSurface::dpiY() const
+{
+    if (painter_ && painter_->isActive()) {
+        return dpiY_;
+    }
+    return target_.device != nullptr ? target_.device->logicalDpiY() : 1440;
+}
+
+QPointF QtPrinterSurface::toDevice(TwipsPoint p) const
+{
+    return {clampDevice(p.x * dpiX() / 1440.0), clampDevice(p.y * dpiY() / 1440.0)};
+}
+
+QRectF QtPrinterSurface::toDevice(const TwipsRect& r) const
+{
+    const QPointF topLeft = toDevice(TwipsPoint{r.left, r.top});
+    const QPointF bottomRight = toDevice(TwipsPoint{r.right(), r.bottom()});
+    return QRectF(topLeft, bottomRight).normalized();
+}
+
+// ---- Drawing -----------------------------------------------------------------------------
+
+void QtPrinterSurface::print(const std::string& text)
+{
+    if (!std::isfinite(currentX_) || !std::isfinite(currentY_) || !begin()) {
+        return;
+    }
+    const QFontMetricsF metrics(font_, target_.device);
+    QPainter& p = *painter_;
+    p.setFont(font_);
+    p.setPen(textColor_);
+    // The current position is the text's top-left corner; Qt draws from the baseline.
+    const QPointF at = toDevice(TwipsPoint{currentX_, currentY_});
+    p.drawText(QPointF(at.x(), at.y() + metrics.ascent()), QString::fromStdString(text));
+    // Like a line printed on paper, the position goes to the start of the next line.
+    currentX_ = 0;
+    currentY_ += static_cast<float>(metrics.lineSpacing() * 1440.0 / dpiY_);
+}
+
+float QtPrinterSurface::textWidth(const std::string& text)
+{
+    if (target_.device == nullptr) {
+        return 0;
+    }
+    const QFontMetricsF metrics(font_, target_.device);
+    return static_cast<float>(metrics.horizontalAdvance(QString::fromStdString(text)) * 1440.0 / dpiX());
+}
+
+void QtPrinterSurface::line(TwipsPoint from, TwipsPoint to, int32_t color)
+{
+    if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y) || !begin()) {
+        return;
+    }
+    // A cosmetic pen is as wide as the printer pixels asked for, whatever the page's scale; flat
+    // ends make the line run exactly from one point to the other.
+    QPen pen(colorOf(color));
+    pen.setWidth(penWidth_);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter_->setPen(pen);
+    painter_->drawLine(toDevice(from), toDevice(to));
+}
+
+void QtPrinterSurface::fillRect(const TwipsRect& r, int32_t color)
+{
+    if (!std::isfinite(r.left) || !std::isfinite(r.top) || !std::isfinite(r.width) || !std::isfinite(r.height) ||
+        !begin()) {
+        return;
+    }
+    painter_->fillRect(toDevice(r), colorOf(color));
+}
+
+void QtPrinterSurface::squares(const SquarePicture& picture)
+{
+    const size_t count =
+        static_cast<size_t>(std::max(0, picture.width)) * static_cast<size_t>(std::max(0, picture.height));
+    if (count == 0 || picture.squareWidth <= 0 || picture.squareHeight <= 0 || picture.colors.size() < count ||
+        picture.drawn.size() < count || !std::isfinite(picture.origin.x) || !std::isfinite(picture.origin.y)) {
+        return;
+    }
+    if (std::none_of(picture.drawn.begin(), picture.drawn.begin() + static_cast<std::ptrdiff_t>(count),
+                     [](bool d) { return d; })) {
+        return;
+    }
+    if (!begin()) {
+        return;
+    }
+    const int32_t bandRows = static_cast<int32_t>(std::max<qint64>(1, MaxImagePixels / picture.width));
+    for (int32_t row = 0; row < picture.height; row += bandRows) {
+        drawPictureRows(picture, row, std::min(bandRows, picture.height - row));
+    }
+}
+
+void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t firstRow, int32_t rows)
+{
+    // One pixel a square, in its exact colour; a square left out is transparent, so the page
+    // shows through as it does between fillRect squares.
+    bool anyLeftOut = false;
+    for (int32_t r = firstRow; r < firstRow + rows && !anyLeftOut; ++r) {
+        for (int32_t c = 0; c < picture.width; ++c) {
+            if (!picture.drawnAt(c, r)) {
+                anyLeftOut = true;
+                break;
+            }
+        }
+    }
+    QImage image(picture.width, rows, anyLeftOut ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        return;
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(r));
+        for (int32_t c = 0; c < picture.width; ++c) {
+            line[c] = picture.drawnAt(c, firstRow + r) ? rgbOf(picture.colorAt(c, firstRow + r)) : 0;
+        }
+    }
+    image = sharedImage(std::move(image));
+
+    // The image covers exactly the squares' box; each of its pixels is one square, unsmoothed,
+    // and stored without loss (Flate, not JPEG) by the PDF engine.
+    const TwipsRect box{picture.origin.x, picture.origin.y + static_cast<float>(firstRow) * picture.squareHeight,
+                        static_cast<float>(picture.width) * picture.squareWidth,
+                        static_cast<float>(rows) * picture.squareHeight};
+    QPainter& p = *painter_;
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setRenderHint(QPainter::LosslessImageRendering, true);
+    p.drawImage(toDevice(box), image);
+    p.restore();
+}
+
+QImage QtPrinterSurface::sharedImage(QImage image)
+{
+    const size_t key = qHashBits(image.constBits(), static_cast<size_t>(image.sizeInBytes()),
+                                 qHashMulti(0, image.width(), image.height(), int(image.format())));
+    for (auto it = images_.constFind(key); it != images_.cend() && it.key() == key; ++it) {
+        if (it.value() == image) {
+            return it.value();
+        }
+    }
+    if (image.sizeInBytes() > MaxKeptImageBytes) {
+        return image;
+    }
+    if (imageBytes_ + image.sizeInBytes() > MaxKeptImageBytes) {
+        images_.clear();
+        imageBytes_ = 0;
+    }
+    imageBytes_ += image.sizeInBytes();
+    images_.insert(key, image);
+    return image;
 }
 
 }  // namespace pomelda

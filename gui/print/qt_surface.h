@@ -6,8 +6,12 @@
 
 #include "core/print/printer_surface.h"
 
+#include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
+#include <QRectF>
 
 #include <functional>
 #include <memory>
@@ -26,9 +30,14 @@ public:
         bool oneFile = false;
         bool monochrome = false;            // the printer prints in grey scale
         std::function<void()> highQuality;  // the device's own high print quality, if any
+        // The PDF file the device writes, when it writes one: named in the message when the file
+        // cannot be written. Empty for the system printer.
+        std::string pdfFile;
     };
     explicit QtPrinterSurface(Target target);
     ~QtPrinterSurface() override;
+    QtPrinterSurface(const QtPrinterSurface&) = delete;
+    QtPrinterSurface& operator=(const QtPrinterSurface&) = delete;
 
     void setPortrait() override;
     void setHighQuality() override;
@@ -50,14 +59,49 @@ public:
 
     // Ends what is still open (the PDF file of a run). Returns false when nothing could be
     // printed: no printer, a print service that refused the job, a file that could not be
-    // written; error() then says why, in Japanese, for the user.
+    // written, or a run that drew nothing at all; error() then says why, in Japanese, for the
+    // user.
     bool finish();
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
 
+    // The painter on the device's current page, begun (or the next page opened) if need be;
+    // nullptr once the device has refused. Its coordinates are device units from the drawing
+    // origin. For drawing the surface does not offer (comparisons in the benchmark).
+    QPainter* painter();
+    // Twips from the drawing origin in device units.
+    QRectF toDevice(const TwipsRect& r) const;
+    // The documents begun so far (pages of the file, or jobs).
+    int documents() const { return documents_; }
+
 private:
+    bool begin();
+    void applyPageLayout();
+    double dpiX() const;
+    double dpiY() const;
+    QPointF toDevice(TwipsPoint p) const;
+    void drawPictureRows(const SquarePicture& picture, int32_t firstRow, int32_t rows);
+    QImage sharedImage(QImage image);
+    void fail(const std::string& message);
+
     Target target_;
     std::string error_;
+    std::unique_ptr<QPainter> painter_;
+    bool newPagePending_ = false;  // a document of the file has ended; the next drawing opens a page
+    int documents_ = 0;
+    double dpiX_ = 0;  // of the device while the painter is active
+    double dpiY_ = 0;
+
+    QFont font_;
+    QColor textColor_ = Qt::black;
+    int penWidth_ = 1;
+    float currentX_ = 0;
+    float currentY_ = 0;
+
+    // The images of pictures drawn so far, by content: one picture in many slots is one image
+    // (one cacheKey), so the PDF engine writes it once.
+    QMultiHash<size_t, QImage> images_;
+    qint64 imageBytes_ = 0;
 };
 
 }  // namespace pomelda

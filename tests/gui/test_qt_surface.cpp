@@ -1,0 +1,551 @@
+// The printer surface on a real paged device: drawn into a PDF file by QPdfWriter, rendered by
+// pdftoppm and checked at the pixel, and the file's images listed by pdfimages.
+//
+// The writer works at 144 dpi and pages are rendered at 144 dpi, so one device unit is one
+// rendered pixel and 10 twips are one pixel.
+
+#include "core/print/composer.h"
+#include "gui/fonts/fonts.h"
+#include "gui/fonts/item_style.h"
+#include "gui/pictures/picture_set.h"
+#include "gui/print/picture_pixels.h"
+#include "gui/print/qt_surface.h"
+#include "support/test_folder.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+#include <set>
+
+using pomelda::LightGrey;
+using pomelda::LoadedPicture;
+using pomelda::PictureLoad;
+using pomelda::PictureSet;
+using pomelda::PixelGrid;
+using pomelda::QtPrinterSurface;
+using pomelda::SquarePicture;
+using pomelda::TwipsPoint;
+using pomelda::TwipsRect;
+using pomelda::test::TestFolder;
+
+namespace {
+
+constexpr int Dpi = 144;
+
+// Colour values of the model: red + 256 x green + 65536 x blue.
+constexpr int32_t Red = 255;
+constexpr int32_t Blue = 65536 * 255;
+constexpr int32_t Black = 0;
+
+QRgb rgbOf(int32_t value)
+{
+    return qRgb(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning() << program << args << p.readAllStandardError();
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A PDF written through the surface, in a folder of its own.
+class Pdf {
+public:
+    Pdf() : path_(QString::fromStdString(dir_.file("out.pdf"))), writer_(std::make_unique<QPdfWriter>(path_))
+    {
+        writer_->setResolution(Dpi);
+        writer_->setPageSize(QPageSize(QPageSize::A4));
+        surface_ = std::make_unique<QtPrinterSurface>(
+            QtPrinterSurface::Target{writer_.get(), true, false, {}, path_.toStdString()});
+    }
+    QtPrinterSurface& surface() { return *surface_; }
+    QPdfWriter& writer() { return *writer_; }
+    const QString& path() const { return path_; }
+
+    // Page `page` (from 1) rendered at the writer's resolution.
+    QImage render(int page = 1) const
+    {
+        const QString prefix = QString::fromStdString(dir_.file("page"));
+        run("pdftoppm", {"-r", QString::number(Dpi), "-png", "-f", QString::number(page), "-l", QString::number(page),
+                         "-singlefile", path_, prefix});
+        QImage img(prefix + ".png");
+        return img.convertToFormat(QImage::Format_RGB32);
+    }
+    int pages() const
+    {
+        const QRegularExpressionMatch m = QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {path_}));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    // pdfimages -list: one row per image drawn on a page: its type, encoding and object number.
+    struct ImageUse {
+        QString type;
+        QString encoding;
+        int object;
+    };
+    QList<ImageUse> images() const
+    {
+        QList<ImageUse> uses;
+        const QStringList lines = run("pdfimages", {"-list", path_}).split('\n', Qt::SkipEmptyParts);
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            const QStringList f = lines[i].split(' ', Qt::SkipEmptyParts);
+            if (f.size() > 10) {
+                uses.push_back({f[2], f[8], f[10].toInt()});
+            }
+        }
+        return uses;
+    }
+
+private:
+    TestFolder dir_;
+    QString path_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QtPrinterSurface> surface_;
+};
+
+// The bounding box of the pixels darker than mid grey within `area`.
+QRect inkBox(const QImage& img, const QRect& area)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(img.pixel(x, y)) < 128) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+// A picture of `w` x `h` squares of `side` twips with random colours, some squares left out.
+SquarePicture randomPicture(TwipsPoint origin, int w, int h, int side, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    SquarePicture p;
+    p.origin = origin;
+    p.squareWidth = side;
+    p.squareHeight = side;
+    p.width = w;
+    p.height = h;
+    for (int i = 0; i < w * h; ++i) {
+        p.colors.push_back(static_cast<int32_t>(rng.bounded(1 << 24)));
+        p.drawn.push_back(rng.bounded(7) != 0);
+    }
+    return p;
+}
+
+}  // namespace
+
+class TestQtSurface : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        pomelda::installJapaneseFonts();
+        if (QStandardPaths::findExecutable("pdftoppm").isEmpty() ||
+            QStandardPaths::findExecutable("pdfimages").isEmpty()) {
+            QFAIL("pdftoppm and pdfimages (poppler-utils) are needed");
+        }
+    }
+
+    // The drawing origin is the page's corner (a PDF has no unprintable margin), lines run from
+    // the first point to the second with the width asked for in device pixels, and a filled
+    // rectangle covers exactly its twips.
+    void marksLandOnTheirTwips()
+    {
+        Pdf pdf;
+        QtPrinterSurface& s = pdf.surface();
+        s.setPenWidth(4);
+        s.line({0, 0}, {1440, 0}, Black);  // half of its width lies above the page
+        s.setPenWidth(6);
+        s.line({2880, 1440}, {2880, 2880}, Blue);  // x = 288 px, 6 px wide
+        s.setPenWidth(1);
+        s.line({4320, 1440}, {5760, 1440}, Black);
+        s.fillRect({1440, 2880, 720, 360}, Red);  // (144, 288) to (216, 324) px
+        QVERIFY(s.finish());
+        QCOMPARE(pdf.pages(), 1);
+
+        const QImage page = pdf.render();
+        // From the corner, 2 px of the 4 inside the page, ending at x = 144.
+        QCOMPARE(page.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(page.pixel(0, 1), qRgb(0, 0, 0));
+        QCOMPARE(page.pixel(143, 0), qRgb(0, 0, 0));
+        QCOMPARE(page.pixel(0, 2), qRgb(255, 255, 255));
+        QCOMPARE(page.pixel(145, 0), qRgb(255, 255, 255));
+        // The vertical line covers columns 285 to 290.
+        QCOMPARE(inkBox(page, QRect(270, 100, 40, 220)), QRect(285, 144, 6, 144));
+        QCOMPARE(page.pixel(285, 200), rgbOf(Blue));
+        QCOMPARE(page.pixel(290, 200), rgbOf(Blue));
+        // A pen of one device pixel is one pixel.
+        QCOMPARE(inkBox(page, QRect(420, 130, 200, 30)).height(), 1);
+        // The rectangle, to the pixel.
+        QCOMPARE(page.pixel(144, 288), rgbOf(Red));
+        QCOMPARE(page.pixel(215, 323), rgbOf(Red));
+        QCOMPARE(page.pixel(143, 288), qRgb(255, 255, 255));
+        QCOMPARE(page.pixel(144, 287), qRgb(255, 255, 255));
+        QCOMPARE(page.pixel(216, 323), qRgb(255, 255, 255));
+        QCOMPARE(page.pixel(215, 324), qRgb(255, 255, 255));
+    }
+
+    // Text stands with its top-left corner at the current position, in the point size asked
+    // for (not scaled twice), and its width is measured on the device, in twips.
+    void textStandsAtTheCurrentPosition()
+    {
+        Pdf pdf;
+        QtPrinterSurface& s = pdf.surface();
+        s.setFont("", 20, false, false);
+        s.setTextColor(Black);
+        s.setCurrentX(1440);
+        s.setCurrentY(4320);
+        s.print("HHHH");
+        const float width = s.textWidth("HHHH");
+        QVERIFY(s.finish());
+
+        QFont font(QString::fromUtf8(pomelda::DefaultFace));
+        font.setPointSizeF(20);
+        const QFontMetricsF metrics(font, &pdf.writer());
+        QCOMPARE(width, static_cast<float>(metrics.horizontalAdvance("HHHH") * 1440 / Dpi));
+        // 20 pt at 144 dpi: the four letters are a little under 80 px wide.
+        QVERIFY2(width > 600 && width < 900, qPrintable(QString::number(width)));
+
+        const QRect ink = inkBox(pdf.render(), QRect(100, 380, 400, 120));
+        QVERIFY(!ink.isEmpty());
+        // The letters start at the position (less their side bearing) and hang below it by the
+        // space above a capital, not by a whole ascent above or below.
+        QVERIFY2(ink.left() >= 144 && ink.left() <= 150, qPrintable(QString::number(ink.left())));
+        QVERIFY2(ink.top() >= 432 && ink.top() <= 432 + metrics.ascent() - metrics.capHeight() + 3,
+                 qPrintable(QString::number(ink.top())));
+        QVERIFY2(ink.bottom() <= 432 + metrics.ascent() + 1, qPrintable(QString::number(ink.bottom())));
+        QVERIFY(std::abs(ink.width() - width * Dpi / 1440) < 8);
+    }
+
+    // Layouts name Windows faces; they reach the printer as the Japanese faces installed, and an
+    // item without a face prints in the default one. IPA Gothic is monospaced, so a narrow and a
+    // wide letter are equally wide only when the substitution took.
+    void facesAreSubstituted()
+    {
+        Pdf pdf;
+        QtPrinterSurface& s = pdf.surface();
+        for (const char* face : {"", "ＭＳ ゴシック", "MSゴシック"}) {
+            s.setFont(face, 10.5f, false, false);
+            QCOMPARE(s.textWidth("iiii"), s.textWidth("WWWW"));
+            QVERIFY(s.textWidth("iiii") > 0);
+        }
+        s.setFont("ＭＳ ゴシック", 10, false, false);
+        const float ten = s.textWidth("漢字");
+        s.setFont("ＭＳ ゴシック", 20, false, false);
+        QCOMPARE(s.textWidth("漢字"), 2 * ten);
+        // Two full-width letters at 10 pt: 20 pt, 400 twips.
+        QVERIFY(std::abs(ten - 400) < 10);
+    }
+
+    // A picture's squares, each in its exact colour, the left-out ones showing the page; one
+    // image in the file, stored without loss.
+    void squaresShowTheirExactColours()
+    {
+        Pdf pdf;
+        QtPrinterSurface& s = pdf.surface();
+        // 20 x 20 squares of 150 twips (15 px) from (300, 300) px.
+        const SquarePicture picture = randomPicture({3000, 3000}, 20, 20, 150, 7);
+        s.squares(picture);
+        QVERIFY(s.finish());
+
+        const QImage page = pdf.render();
+        for (int r = 0; r < picture.height; ++r) {
+            for (int c = 0; c < picture.width; ++c) {
+                const QRgb want = picture.drawnAt(c, r) ? rgbOf(picture.colorAt(c, r)) : qRgb(255, 255, 255);
+                // The whole square but its last row and column: no smoothing blends neighbours.
+                for (int y = 0; y < 14; ++y) {
+                    for (int x = 0; x < 14; ++x) {
+                        if (page.pixel(300 + 15 * c + x, 300 + 15 * r + y) != want) {
+                            QFAIL(qPrintable(QString("square %1, %2 at %3, %4").arg(c).arg(r).arg(x).arg(y)));
+                        }
+                    }
+                }
+            }
+        }
+        for (const Pdf::ImageUse& use : pdf.images()) {
+            QCOMPARE(use.encoding, QString("image"));  // Flate, not "jpeg"
+        }
+    }
+
+    // What squares() draws is what fillRect would draw square by square, wherever the picture
+    // stands (here off the pixel grid): both pages rendered alike away from the squares' edges.
+    void squaresAreTheFilledRectangles()
+    {
+        const SquarePicture picture = randomPicture({1503.7f, 2011.3f}, 16, 12, 90, 11);
+        Pdf ours;
+        ours.surface().squares(picture);
+        QVERIFY(ours.surface().finish());
+        Pdf filled;
+        for (int r = 0; r < picture.height; ++r) {
+            for (int c = 0; c < picture.width; ++c) {
+                if (picture.drawnAt(c, r)) {
+                    filled.surface().fillRect(picture.square(c, r), picture.colorAt(c, r));
+                }
+            }
+        }
+        QVERIFY(filled.surface().finish());
+
+        const QImage a = ours.render();
+        const QImage b = filled.render();
+        int compared = 0;
+        for (int r = 0; r < picture.height; ++r) {
+            for (int c = 0; c < picture.width; ++c) {
+                // 9 px squares: the pixels a whole pixel inside the square's edges.
+                const TwipsRect sq = picture.square(c, r);
+                for (int y = int(std::ceil(sq.top / 10)) + 1; y < int(sq.bottom() / 10) - 1; ++y) {
+                    for (int x = int(std::ceil(sq.left / 10)) + 1; x < int(sq.right() / 10) - 1; ++x) {
+                        QCOMPARE(a.pixel(x, y), b.pixel(x, y));
+                        ++compared;
+                    }
+                }
+            }
+        }
+        QVERIFY(compared > 16 * 12 * 25);
+    }
+
+    // The same picture in several slots and on several pages is one image object of the file;
+    // another picture is another object.
+    void onePictureIsOneImageObject()
+    {
+        Pdf pdf;
+        QtPrinterSurface& s = pdf.surface();
+        SquarePicture picture = randomPicture({0, 0}, 30, 20, 15, 3);
+        for (int page = 0; page < 3; ++page) {
+            for (int slot = 0; slot < 4; ++slot) {
+                picture.origin = {1000.0f + 1500 * slot, 1000.0f + 700 * page};
+                s.squares(SquarePicture(picture));
+            }
+            s.endDoc();
+        }
+        s.squares(randomPicture({200, 200}, 30, 20, 15, 4));
+        QVERIFY(s.finish());
+        QCOMPARE(pdf.pages(), 4);
+
+        std::set<int> objects;
+        int drawn = 0;
+        for (const Pdf::ImageUse& use : pdf.images()) {
+            QVERIFY(use.encoding != "jpeg");
+            if (use.type == "image") {
+                objects.insert(use.object);
+                ++drawn;
+            }
+        }
+        QCOMPARE(drawn, 13);
+        QCOMPARE(objects.size(), size_t(2));
+    }
+
+    // A very large picture goes out in bands of rows, each an image of its own, that together
+    // cover the whole box.
+    void aHugePictureIsDrawnInBands()
+    {
+        Pdf pdf;
+        SquarePicture huge;
+        huge.origin = {1440, 1440};
+        huge.squareWidth = 1;
+        huge.squareHeight = 1;
+        huge.width = 1000;
+        huge.height = 5000;  // 5 million squares, 1000 x 5000 twips
+        huge.colors.assign(size_t(huge.width) * huge.height, Red);
+        huge.drawn.assign(huge.colors.size(), true);
+        pdf.surface().squares(huge);
+        QVERIFY(pdf.surface().finish());
+        QCOMPARE(pdf.images().size(), 2);
+
+        const QImage page = pdf.render();
+        // From (144, 144) to (244, 644) px; the bands meet at 4194 twips, 563 px from the top.
+        // pdftoppm shrinks the image ten times, which may cost its red a unit.
+        for (const QPoint p :
+             {QPoint(145, 145), QPoint(243, 400), QPoint(200, 560), QPoint(200, 566), QPoint(243, 643)}) {
+            QVERIFY2(qRed(page.pixel(p)) >= 250 && qGreen(page.pixel(p)) == 0 && qBlue(page.pixel(p)) == 0,
+                     qPrintable(QString::number(page.pixel(p), 16)));
+        }
+        QCOMPARE(page.pixel(200, 646), qRgb(255, 255, 255));
+        QCOMPARE(page.pixel(246, 400), qRgb(255, 255, 255));
+    }
+
+    // A picture whose squares are all left out draws nothing: no image, no page of its own.
+    void aPictureLeftOutDrawsNothing()
+    {
+        Pdf pdf;
+        SquarePicture grey = randomPicture({0, 0}, 5, 5, 15, 1);
+        grey.drawn.assign(grey.drawn.size(), false);
+        pdf.surface().squares(grey);
+        pdf.surface().fillRect({100, 100, 100, 100}, Red);
+        QVERIFY(pdf.surface().finish());
+        QVERIFY(pdf.images().isEmpty());
+    }
+
+    // Into one file, every document is a page: the next drawing opens it, so ending a document
+    // twice or at the end leaves no blank page.
+    void documentsOfOneFileArePages()
+    {
+        Pdf pdf;
+        QtPrinterSurface& s = pdf.surface();
+        for (int doc = 0; doc < 3; ++doc) {
+            s.fillRect({1440.0f * doc, 0, 1440, 1440}, Red);
+            s.endDoc();
+            s.endDoc();
+        }
+        QCOMPARE(s.documents(), 3);
+        QVERIFY(s.finish());
+        QCOMPARE(pdf.pages(), 3);
+        // Each page holds its own document only.
+        for (int page = 1; page <= 3; ++page) {
+            const QImage img = pdf.render(page);
+            for (int doc = 0; doc < 3; ++doc) {
+                QCOMPARE(img.pixel(144 * doc + 72, 72), doc == page - 1 ? rgbOf(Red) : qRgb(255, 255, 255));
+            }
+        }
+    }
+
+    // To the system printer every document is a job of its own: ending it ends the painting, and
+    // the file of a PDF printer is complete at once.
+    void aDocumentIsAJobOfItsOwn()
+    {
+        TestFolder dir;
+        const QString path = QString::fromStdString(dir.file("job.pdf"));
+        QPdfWriter writer(path);
+        QtPrinterSurface s({&writer, false, false, {}, path.toStdString()});
+        s.fillRect({0, 0, 1440, 1440}, Red);
+        s.endDoc();
+        QCOMPARE(run("pdfinfo", {path}).contains(QRegularExpression("Pages:\\s+1\\n")), true);
+        QVERIFY(s.finish());
+        QCOMPARE(s.documents(), 1);
+    }
+
+    // The portrait setting is the page layout's orientation; the page keeps no margins.
+    void portraitPagesWithoutMargins()
+    {
+        Pdf pdf;
+        pdf.writer().setPageOrientation(QPageLayout::Landscape);
+        pdf.writer().setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        pdf.surface().setPortrait();
+        pdf.surface().fillRect({0, 0, 100, 100}, Red);
+        QVERIFY(pdf.surface().finish());
+        QCOMPARE(pdf.writer().pageLayout().orientation(), QPageLayout::Portrait);
+        const QImage page = pdf.render();
+        QVERIFY(page.height() > page.width());
+        QCOMPARE(page.pixel(0, 0), rgbOf(Red));
+    }
+
+    // Nothing printed is never reported as success.
+    void failuresAreReported_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an unwritable file") << "unwritable"
+                                            << "PDFファイルに書き込めません。(%1)";
+        QTest::newRow("no printer") << "no device"
+                                    << "印刷できませんでした。プリンタを確認してください。";
+        QTest::newRow("nothing drawn") << "nothing"
+                                       << "印刷するものがありませんでした。";
+    }
+
+    void failuresAreReported()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+
+        TestFolder dir;
+        const QString path = QString::fromStdString(dir.file(kind == "unwritable" ? "missing/out.pdf" : "out.pdf"));
+        QPdfWriter writer(path);
+        QtPrinterSurface s({kind == "no device" ? nullptr : &writer, true, false, {}, path.toStdString()});
+        if (kind != "nothing") {
+            if (kind == "unwritable") {
+                QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+            }
+            s.fillRect({0, 0, 100, 100}, Red);
+            s.print("text");
+            s.endDoc();
+            s.squares(randomPicture({0, 0}, 3, 3, 15, 1));
+        }
+        QVERIFY(!s.finish());
+        QVERIFY(s.failed());
+        QCOMPARE(QString::fromStdString(s.error()), message.contains("%1") ? message.arg(path) : message);
+        QCOMPARE(s.documents(), 0);
+    }
+
+    // The sampling surface: the picture as the card paints it, stretched smoothly to the box,
+    // over the card's white.
+    void picturePixelsAreTheCardsPixels()
+    {
+        QImage img(2, 2, QImage::Format_ARGB32);
+        img.setPixel(0, 0, qRgba(255, 0, 0, 255));
+        img.setPixel(1, 0, qRgba(0, 0, 0, 0));
+        img.setPixel(0, 1, qRgba(0, 0, 255, 255));
+        img.setPixel(1, 1, qRgba(0, 255, 0, 255));
+        const PixelGrid same = pomelda::picturePixels(img, 2, 2);
+        QCOMPARE(same.width, 2);
+        QCOMPARE(same.height, 2);
+        QCOMPARE(same.colors, (std::vector<int32_t>{Red, 0xFFFFFF, Blue, 256 * 255}));
+
+        // Stretched, the pixels are those of Qt's smooth scaling painted over white.
+        QImage photo(7, 5, QImage::Format_RGB32);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 7; ++x) {
+                photo.setPixel(x, y, qRgb(30 * x, 40 * y, 200 - 20 * x));
+            }
+        }
+        const PixelGrid grid = pomelda::picturePixels(photo, 16, 11);
+        const QImage want = photo.scaled(16, 11, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QCOMPARE(grid.colors.size(), size_t(16 * 11));
+        for (int y = 0; y < 11; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const QRgb c = want.pixel(x, y);
+                QCOMPARE(grid.at(x, y), qRed(c) + 256 * qGreen(c) + 65536 * qBlue(c));
+            }
+        }
+
+        // Nothing to show prints nothing.
+        const PixelGrid none = pomelda::picturePixels(QImage(), 3, 2);
+        QCOMPARE(none.colors, std::vector<int32_t>(6, LightGrey));
+        QCOMPARE(pomelda::picturePixels(photo, 0, 5).colors.size(), size_t(0));
+    }
+
+    // The picture an item prints follows the card: a file that is no picture prints the
+    // placeholder, a missing one prints nothing.
+    void printedPicturesFollowTheCard()
+    {
+        TestFolder dir;
+        QVERIFY(QFile::copy(POMELDA_DATA_DIR "/Msgbox02.ico", QString::fromStdString(dir.file("Msgbox02.ico"))));
+        dir.writeBytes("broken.png", "not a picture");
+        QImage logo(4, 4, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(QString::fromStdString(dir.file("logo.png"))));
+
+        const QString folder = QString::fromStdString(dir.path());
+        PictureSet set;
+        const QImage placeholder = set.load(folder + "/Msgbox02.ico").image;
+        QVERIFY(!placeholder.isNull());
+
+        const LoadedPicture ok = pomelda::printedPicture(set, folder, "logo.png");
+        QCOMPARE(ok.status, PictureLoad::Ok);
+        QCOMPARE(ok.image.pixel(0, 0), qRgb(255, 0, 0));
+        const LoadedPicture broken = pomelda::printedPicture(set, folder, "broken.png");
+        QCOMPARE(broken.status, PictureLoad::Unreadable);
+        QCOMPARE(broken.errorCode, pomelda::kPictureErrInvalid);
+        QCOMPARE(broken.image, placeholder);
+        QCOMPARE(pomelda::printedPicture(set, folder, "").image, placeholder);
+        const LoadedPicture missing = pomelda::printedPicture(set, folder, "gone.png");
+        QCOMPARE(missing.status, PictureLoad::NotFound);
+        QVERIFY(missing.image.isNull());
+    }
+};
+
+QTEST_MAIN(TestQtSurface)
+#include "test_qt_surface.moc"
