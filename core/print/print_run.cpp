@@ -86,7 +86,7 @@ void printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress&
     for (int k = 1; k <= sheets; ++k) {
         show(hooks.sheetCaption, fmtInt(k) + " 枚目");
         for (int j = 0; j < slots; ++j) {
-            show(hooks.slotCaption, "/" + fmtInt(j + 1));
+            show(hooks.slotCaption, std::string("/").append(fmtInt(j + 1)));
             st.StartPos = static_cast<int16_t>(j);
             // A test print started while the run waits on the window would end the page early.
             st.flgTest = 0;

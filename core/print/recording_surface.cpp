@@ -13,7 +13,7 @@ std::string num(float v)
 
 std::string point(TwipsPoint p)
 {
-    return "(" + num(p.x) + ", " + num(p.y) + ")";
+    return std::string("(").append(num(p.x)).append(", ").append(num(p.y)).append(")");
 }
 
 std::string fontText(const RecordedFont& f)
