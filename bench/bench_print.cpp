@@ -11,9 +11,8 @@
 // by pdftoppm exactly as the fillRect file renders it, away from the picture's border. Exits 1
 // when a goal is missed.
 //
-// The run goes through the print commands' core (printRun, PrnEach, the rasteriser). Where
-// the composer draws no picture (it is not built yet), the bench draws the cards itself with
-// the same arithmetic and hands each picture to squares() directly; it says which it did.
+// The run goes through the print commands' core (printRun, PrnEach, the rasteriser) with the
+// card as a refresh shows the model.
 //
 // Usage: bench_print [repetitions [folder]]   (default 3; the median time is shown; the PDF files
 //        are kept in the folder when one is named)
@@ -22,6 +21,7 @@
 #include "core/design/card.h"
 #include "core/layout/layout_file.h"
 #include "core/print/composer.h"
+#include "core/print/model_view.h"
 #include "core/print/print_run.h"
 #include "core/shell/sheet_panel.h"
 #include "gui/fonts/fonts.h"
@@ -78,32 +78,6 @@ void writePhoto(const QString& path)
     }
     img.save(path, "png");
 }
-
-// What the card shows, for the composer: the card rectangle and the items of the model, the
-// pictures read by the card's rule and sampled at their on-screen size.
-class BenchView : public CardView {
-public:
-    BenchView(const State& st, const QString& folder) : st_(st), folder_(folder) {}
-    TwipsRect card() const override { return cardRect(Mm{st_.WidthLabel}, Mm{st_.HeightLabel}); }
-    ScreenScale screen() const override { return {15, 15}; }
-    std::string shownText(int i) const override { return st_.DataStr[static_cast<size_t>(i)].Caption; }
-    bool pictureShown(int i) const override { return st_.DataPic[static_cast<size_t>(i)].Deleted == 0; }
-    TwipsRect pictureBox(int i) const override
-    {
-        const PicItem& p = st_.DataPic[static_cast<size_t>(i)];
-        return {p.Left, p.Top, p.Width, p.Height};
-    }
-    PixelGrid picturePixels(int i, int32_t width, int32_t height) override
-    {
-        const std::string& name = st_.DataPic[static_cast<size_t>(i)].Name;
-        return pomelda::picturePixels(printedPicture(pictures_, folder_, name).image, width, height);
-    }
-
-private:
-    const State& st_;
-    QString folder_;
-    PictureSet pictures_;
-};
 
 class QuietProgress : public PrintProgress {
 public:
@@ -197,98 +171,6 @@ private:
     QtPrinterSurface& qt_;
 };
 
-// Counts the drawing calls and draws nothing: tells whether the composer is there yet.
-class Counting : public PrinterSurface {
-public:
-    int drawings = 0;
-    int pictures = 0;
-    void setPortrait() override {}
-    void setHighQuality() override {}
-    void setScaleTwips() override {}
-    void setFont(const std::string&, float, bool, bool) override {}
-    void setTextColor(int32_t) override {}
-    bool isMonochrome() const override { return false; }
-    void setCurrentX(float x) override { x_ = x; }
-    void setCurrentY(float y) override { y_ = y; }
-    float currentX() const override { return x_; }
-    float currentY() const override { return y_; }
-    void print(const std::string&) override { ++drawings; }
-    float textWidth(const std::string& t) override { return 100.0f * static_cast<float>(t.size()); }
-    void setPenWidth(int) override {}
-    void line(TwipsPoint, TwipsPoint, int32_t) override { ++drawings; }
-    void fillRect(const TwipsRect&, int32_t) override { ++pictures; }
-    void squares(const SquarePicture&) override { ++pictures; }
-    void endDoc() override {}
-
-private:
-    float x_ = 0;
-    float y_ = 0;
-};
-
-// The cards drawn by the bench itself, with the composer's arithmetic: strings, lines, then
-// pictures, each sheet one document.
-void drawCardsDirectly(State& st, PrinterSurface& printer, BenchView& view)
-{
-    // The margins net of the printer's offsets, and the fixed 1.5 mm and 0.5 mm.
-    const float OX = (st.xx0 + 1.5f) * TwipPerMm;
-    const float OY = (st.yy0 + 0.5f) * TwipPerMm;
-    const TwipsRect card = view.card();
-    const int slotCount = st.ColLabel * st.RowLabel;
-    printer.setPortrait();
-    for (int sheet = 0; sheet < Sheets; ++sheet) {
-        for (int slot = 0; slot < slotCount; ++slot) {
-            const float y0 = OY + float(slot / st.ColLabel) * st.NextY * TwipPerMm;
-            const float x0 = OX + float(slot % st.ColLabel) * st.NextX * TwipPerMm;
-            for (int i = 0; i < st.NumStr; ++i) {
-                const StrItem& s = st.DataStr[static_cast<size_t>(i)];
-                printer.setFont("MSゴシック", 12, false, false);
-                printer.print(" ");
-                printer.setCurrentX(0);
-                printer.setCurrentY(0);
-                printer.setFont(s.FontName, s.FontSize, s.FontBold != 0, s.FontItalic != 0);
-                printer.setTextColor(s.Color);
-                const float w = printer.textWidth(s.Caption);
-                const float left = stringLeft(s, card, Twips{w}).value;
-                const bool aligned = s.AlignType >= 1 && s.AlignType <= 3;
-                printer.setCurrentX(aligned ? x0 - st.AdjustX * TwipPerMm + left : x0 + left - StringOrigin.x);
-                printer.setCurrentY(y0 + s.Top * TwipPerMm);
-                printer.print(s.Caption);
-            }
-            for (int i = 0; i < st.NumLin; ++i) {
-                const LinItem& l = st.DataLin[static_cast<size_t>(i)];
-                printer.setPenWidth(3 * l.Width);
-                printer.line({x0 + l.x1 - 200, y0 + l.y1 - 90}, {x0 + l.x2 - 200, y0 + l.y2 - 90}, l.Color);
-            }
-            printer.setPenWidth(1);
-            for (int i = 0; i < st.NumPic; ++i) {
-                if (!view.pictureShown(i)) {
-                    continue;
-                }
-                const TwipsRect box = view.pictureBox(i);
-                const ScreenScale sc = view.screen();
-                const int32_t w = sc.toPixelsX(box.width);
-                const int32_t h = sc.toPixelsY(box.height);
-                const PixelGrid pixels = view.picturePixels(i, w, h);
-                const float K = 40.0f / 3119.0f * card.width + 154;
-                SquarePicture pic;
-                pic.origin = {float(sc.toPixelsX(box.left) * 15) + x0 - K,
-                              float(sc.toPixelsY(box.top) * 15) + y0 - 130};
-                pic.squareWidth = 15;
-                pic.squareHeight = 15;
-                pic.width = w;
-                pic.height = h;
-                pic.colors = pixels.colors;
-                pic.drawn.resize(pixels.colors.size());
-                for (size_t k = 0; k < pixels.colors.size(); ++k) {
-                    pic.drawn[k] = pixels.colors[k] != LightGrey;
-                }
-                printer.squares(pic);
-            }
-        }
-        printer.endDoc();
-    }
-}
-
 long peakKb()
 {
     rusage u{};
@@ -296,7 +178,7 @@ long peakKb()
     return u.ru_maxrss;
 }
 
-// One run of one way: prints "ms kb pictures driver box" on standard output.
+// One run of one way: prints "ms kb pictures pages box" on standard output.
 int runOnce(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
@@ -324,17 +206,13 @@ int runOnce(int argc, char** argv)
     photo.Name = Photo;
     ++st.NumPic;
 
-    BenchView view(st, folder);
+    // The card as a refresh shows the model, its pictures read by the card's rule.
+    PictureSet pictures;
+    ModelCardView view(st, ScreenScale{15, 15}, [&](const PicItem& item, int32_t width, int32_t height) {
+        return pomelda::picturePixels(printedPicture(pictures, folder, item.Name).image, width, height);
+    });
     QuietProgress progress;
     const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
-
-    // Whether the composer draws the pictures yet: a dry run of one sheet.
-    Counting dry;
-    {
-        State copy = st;
-        printRun(copy, dry, view, progress, 1, hooks);
-    }
-    const bool composer = dry.pictures > 0;
 
     const auto t0 = Clock::now();
     QPdfWriter writer(out);
@@ -346,11 +224,7 @@ int runOnce(int argc, char** argv)
     Forwarding& surface = way == "fillRect"    ? static_cast<Forwarding&>(each)
                           : way == "drawImage" ? static_cast<Forwarding&>(plain)
                                                : ours;
-    if (composer) {
-        printRun(st, surface, view, progress, Sheets, hooks);
-    } else {
-        drawCardsDirectly(st, surface, view);
-    }
+    printRun(st, surface, view, progress, Sheets, hooks);
     const bool ok = qt.finish();
     const double ms = msSince(t0);
     if (!ok) {
@@ -358,8 +232,8 @@ int runOnce(int argc, char** argv)
         return 2;
     }
     const TwipsRect& b = surface.firstPhoto;
-    std::printf("%.1f %ld %d %s %d %.2f %.2f %.2f %.2f\n", ms, peakKb(), surface.pictures,
-                composer ? "composer" : "direct", qt.documents(), b.left, b.top, b.width, b.height);
+    std::printf("%.1f %ld %d %d %.2f %.2f %.2f %.2f\n", ms, peakKb(), surface.pictures, qt.documents(), b.left, b.top,
+                b.width, b.height);
     return 0;
 }
 
@@ -371,7 +245,6 @@ struct Figures {
     qint64 bytes = 0;
     int pictures = 0;
     int pages = 0;
-    QString driver;
     TwipsRect photo;
 };
 
@@ -393,16 +266,15 @@ Figures runWay(const QString& self, const QString& way, const QString& folder, c
     std::vector<double> times;
     for (int i = 0; i < reps; ++i) {
         const QStringList v = output(self, {"--run", way, folder, pdf}).split(' ', Qt::SkipEmptyParts);
-        if (v.size() < 9) {
+        if (v.size() < 8) {
             std::fprintf(stderr, "bench_print: the %s run gave no figures\n", qPrintable(way));
             std::exit(2);
         }
         times.push_back(v[0].toDouble());
         f.kb = std::max(f.kb, v[1].toLong());
         f.pictures = v[2].toInt();
-        f.driver = v[3];
-        f.pages = v[4].toInt();
-        f.photo = {v[5].toFloat(), v[6].toFloat(), v[7].toFloat(), v[8].toFloat()};
+        f.pages = v[3].toInt();
+        f.photo = {v[4].toFloat(), v[5].toFloat(), v[6].toFloat(), v[7].toFloat()};
     }
     f.ms = median(times);
     f.bytes = QFileInfo(pdf).size();
@@ -523,9 +395,9 @@ int main(int argc, char** argv)
     const Images plainImages = imagesOf(folder + "/drawImage.pdf");
     const RenderCompare rc = compareRenders(folder + "/ours.pdf", folder + "/fillRect.pdf", f[0].photo, folder);
 
-    std::printf("%d sheets of the sample card with a 100 x 100 pixel photo, through the %s (%d pictures, %d "
+    std::printf("%d sheets of the sample card with a 100 x 100 pixel photo, through the composer (%d pictures, %d "
                 "pages)\n",
-                Sheets, f[0].driver == "composer" ? "composer" : "bench's own card drawing", f[0].pictures, f[0].pages);
+                Sheets, f[0].pictures, f[0].pages);
     std::printf("%-10s %10s %10s %12s\n", "", "time ms", "peak MB", "size KB");
     for (int i = 0; i < 3; ++i) {
         std::printf("%-10s %10.1f %10.1f %12.1f\n", qPrintable(ways[i]), f[i].ms, f[i].kb / 1024.0,
