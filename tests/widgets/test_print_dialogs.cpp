@@ -256,6 +256,7 @@ void TestPrintDialogs::sheetCountDialog()
     QCOMPARE(f.s.st.InpNumMode, int16_t(0));
     QCOMPARE(d->mode(), frmInpNum::Mode::SheetCount);
     QCOMPARE(d->windowTitle(), QStringLiteral("枚数指定"));
+    QTRY_COMPARE(QApplication::focusWidget(), child(d, "txtInput"));
     QCOMPARE(d->size(), px(*d, {0, 0, 3255, 1725}).size());
     QVERIFY(d->testAttribute(Qt::WA_DeleteOnClose));
     // Modeless: the main window stays usable.
@@ -511,6 +512,8 @@ void TestPrintDialogs::startSlotDialog()
     QCOMPARE(f.s.st.flgTest, int16_t(1));
     QCOMPARE(f.s.st.StartPos, int16_t(0));
     QCOMPARE(d->windowTitle(), QStringLiteral("印字位置指定"));
+    // The dialog itself has the focus, so that the keys reach the slots at once.
+    QTRY_COMPARE(QApplication::focusWidget(), d);
     QCOMPARE(d->size(), px(*d, {0, 0, 2955, 6255}).size());
     QVERIFY(!d->isModal());
     QVERIFY(d->testAttribute(Qt::WA_DeleteOnClose));
@@ -800,6 +803,10 @@ void TestPrintDialogs::qtOutput()
         std::unique_ptr<pomelda::RunSurface> run = out.begin(printer);
         QVERIFY(run);
         QCOMPARE(printer.pageLayout().margins(), printer.pageLayout().minimumMargins());
+        // High quality never lowers the resolution the printer has.
+        const int before = printer.resolution();
+        run->surface().setHighQuality();
+        QVERIFY(printer.resolution() >= before);
     }
     QVERIFY(!QFile::exists(printer.outputFileName()) || QFile::remove(printer.outputFileName()));
 }

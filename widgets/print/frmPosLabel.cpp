@@ -71,9 +71,9 @@ frmPosLabel::frmPosLabel(pomelda::State& st, frmMain& main, pomelda::PrintSessio
     auto button = [this](const char* name, const char* text, QRectF twips) {
         auto* b = new QPushButton(QString::fromUtf8(text), this);
         b->setObjectName(QString::fromUtf8(name));
+        // Enter belongs to the slots, whichever control has the focus; a focused button is
+        // pressed with Space.
         b->setAutoDefault(false);
-        // The keys belong to the slots; the buttons are clicked or pressed with Space.
-        b->setFocusPolicy(Qt::ClickFocus);
         placeTwips(b, twips);
         return b;
     };

@@ -4,7 +4,8 @@
 //
 // Keyboard: the highlighted slot (StartPos, slot 0 when the dialog opens) moves with the arrow
 // keys, left and right along the slots in their order, up and down a row; Enter or Return
-// prints it; Escape is 中 止. Space still presses the focused button.
+// prints it, whichever control has the focus; Escape is 中 止. The dialog has the focus when it
+// opens; Tab reaches the buttons, and Space presses the focused one.
 //
 // The window's close box is refused: the dialog closes through 中 止 or by printing.
 

@@ -57,10 +57,15 @@ std::unique_ptr<RunSurface> QtPrintOutput::begin(QPrinter& printer)
     t.oneFile = printsToFile(printer);
     t.monochrome = printer.colorMode() == QPrinter::GrayScale;
     t.highQuality = [&printer] {
-        // The finest resolution the printer offers; it can change only before the page starts.
+        // The finest resolution the printer offers, if it is finer than the high resolution the
+        // printer already has (a PDF offers only 72 dpi); it can change only before the page
+        // starts.
         const QList<int> r = printer.supportedResolutions();
         if (!printer.paintingActive() && !r.isEmpty()) {
-            printer.setResolution(*std::max_element(r.begin(), r.end()));
+            const int finest = *std::max_element(r.begin(), r.end());
+            if (finest > printer.resolution()) {
+                printer.setResolution(finest);
+            }
         }
     };
     return std::make_unique<QtRun>(std::move(t));
