@@ -56,16 +56,22 @@ bool applyProfile(State& st, TextLines& lines)
     }
 }
 
+// Reads the profile file of `name` onto the current offsets; false when it cannot be read.
+bool readProfile(State& st, const std::string& name)
+{
+    TextLines lines;
+    // The chooser lists profiles whatever the letter case of ".Prn", so one chosen that way
+    // loads.
+    return isBareFileName(name) && readTextLines(st.path(programFileName(st.folder, name, ".Prn")), lines) &&
+           applyProfile(st, lines);
+}
+
 }  // namespace
 
 bool loadProfile(State& st)
 {
     for (;;) {
-        TextLines lines;
-        // The chooser lists profiles whatever the letter case of ".Prn", so one chosen that way
-        // loads.
-        if (isBareFileName(st.XNamePrn) &&
-            readTextLines(st.path(programFileName(st.folder, st.XNamePrn, ".Prn")), lines) && applyProfile(st, lines)) {
+        if (readProfile(st, st.XNamePrn)) {
             return true;
         }
         st.ui->msgBox(st.XNamePrn + ".Prn がありません(2)");
@@ -127,6 +133,41 @@ void cboPrnClick(State& st, int index)
     if (!name.empty()) {
         st.XNamePrn = name;
     }
+}
+
+bool choosePrinterProfile(State& st, int index)
+{
+    if (index < 0 || index >= static_cast<int>(st.FNamePrn.size())) {
+        return false;
+    }
+    const std::string name = st.FNamePrn[static_cast<size_t>(index)];
+    if (name.empty()) {
+        return false;
+    }
+    // The offsets are read from 0, so that a profile gives the same offsets here as at the next
+    // start: a key the file lacks does not keep the previous printer's value.
+    const float oldY = st.AdjustY;
+    const float oldX = st.AdjustX;
+    st.AdjustY = 0;
+    st.AdjustX = 0;
+    if (!readProfile(st, name)) {
+        st.AdjustY = oldY;
+        st.AdjustX = oldX;
+        st.ui->msgBox(name + ".Prn がありません(2)");
+        return false;
+    }
+    st.XNamePrn = name;
+    // The panel keeps showing the same margins; what is printed is the margin less the new
+    // offset. A net margin that would overflow keeps the model's, as the panel's own check does.
+    const double top = leadingNumber(st.panel[PanelField::TopMargin]);
+    const double left = leadingNumber(st.panel[PanelField::LeftMargin]);
+    if (auto y = netMargin(static_cast<float>(top), st.AdjustY)) {
+        st.yy0 = *y;
+    }
+    if (auto x = netMargin(static_cast<float>(left), st.AdjustX)) {
+        st.xx0 = *x;
+    }
+    return true;
 }
 
 }  // namespace pomelda

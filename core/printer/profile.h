@@ -33,4 +33,12 @@ std::vector<std::string> listFolder(const std::string& folder, std::string_view 
 std::vector<std::string> cboPrnDropDown(State& st);
 void cboPrnClick(State& st, int index);
 
+// Choosing entry `index` of the chooser's list: the entry becomes the current profile and its
+// offsets are read at once, from 0 as at start-up, with yy0 and xx0 following (the panel's
+// margins less the new offsets), so the next print uses that printer's offsets. An entry whose
+// file cannot be read is named in a message, and the previous profile and offsets stay.
+// Returns true when the chosen profile is now the current one; an invalid or empty entry does
+// nothing and gives false.
+bool choosePrinterProfile(State& st, int index);
+
 }  // namespace pomelda

@@ -8,6 +8,10 @@
 #include "gui/fonts/fonts.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/design/preview_elements.h"
+#include "widgets/print/frmInpNum.h"
+#include "widgets/print/frmPosLabel.h"
+#include "widgets/print/print_commands.h"
+#include "widgets/print/print_session.h"
 #include "widgets/shell/sheet_panel_widget.h"
 
 #include <QAction>
@@ -85,6 +89,13 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent) : QMainWindow(parent), st_
     buildCommandRow();
     buildHiddenElements();
     buildMenus();
+
+    print_ = new pomelda::PrintSession(st_, *preview_, lblCount_, this);
+    // One print at a time: the print buttons wait while one runs.
+    connect(print_, &pomelda::PrintSession::printingChanged, this, [this](bool printing) {
+        cmdCommit_->setEnabled(!printing);
+        cmdPrnTest_->setEnabled(!printing);
+    });
 
     // Fixed size: the client area as given, with the menu bar above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -167,8 +178,8 @@ void frmMain::buildRightPanel()
         }
         y += scale().toTwipsY(l->height()) + 90;
     }
-    addLabel(client_, QStringLiteral("lblCount"), QString(), {6240, 2760, 1560, 255});
-    addLabel(client_, indexed("lblMsg", 6), QString(), {7920, 2760, 1410, 255});
+    lblCount_ = addLabel(client_, QStringLiteral("lblCount"), QString(), {6240, 2760, 1560, 255});
+    lblMsg6_ = addLabel(client_, indexed("lblMsg", 6), QString(), {7920, 2760, 1410, 255});
 
     addButton(QStringLiteral("cmdAddLabel"), QStringLiteral("文字列追加"), {6000, 3240, 1095, 375});
     addButton(QStringLiteral("cmdAddPic"), QStringLiteral("画像追加"), {7140, 3240, 1095, 375});
@@ -182,8 +193,10 @@ void frmMain::buildCommandRow()
     connect(fin, &QPushButton::clicked, this, &frmMain::keyF1);
     addButton(QStringLiteral("cmdNewData"), QStringLiteral("新規作成"), {4680, 5760, 1095, 375});
     addButton(QStringLiteral("cmdFileWrite"), QStringLiteral("ﾃﾞｰﾀ保存"), {5880, 5760, 1095, 375});
-    addButton(QStringLiteral("cmdPrnTest"), QStringLiteral("ﾃｽﾄ印刷"), {7080, 5760, 1095, 375});
-    addButton(QStringLiteral("cmdCommit"), QStringLiteral("印 刷"), {8280, 5760, 1095, 375});
+    cmdPrnTest_ = addButton(QStringLiteral("cmdPrnTest"), QStringLiteral("ﾃｽﾄ印刷"), {7080, 5760, 1095, 375});
+    cmdCommit_ = addButton(QStringLiteral("cmdCommit"), QStringLiteral("印 刷"), {8280, 5760, 1095, 375});
+    connect(cmdPrnTest_, &QPushButton::clicked, this, &frmMain::cmdPrnTestClick);
+    connect(cmdCommit_, &QPushButton::clicked, this, &frmMain::cmdCommitClick);
 }
 
 void frmMain::buildHiddenElements()
@@ -344,7 +357,44 @@ void frmMain::cboPrnActivated(int index)
     if (!prnListShown_) {
         return;
     }
-    pomelda::cboPrnClick(st_, index);
+    // The chosen printer's offsets are read at once, so the next print uses them. When its file
+    // cannot be read, the list shows the profile that stays current.
+    if (!pomelda::choosePrinterProfile(st_, index)) {
+        QSignalBlocker block(cboPrn_);
+        cboPrn_->setCurrentIndex(
+            cboPrn_->findText(QString::fromStdString(st_.XNamePrn), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+}
+
+// ---- Printing ---------------------------------------------------------------------------
+
+void frmMain::cmdCommitClick()
+{
+    if (print_->printing()) {
+        return;
+    }
+    pomelda::refreshSheetFromPanel(st_);
+    st_.flgTest = 0;
+    st_.InpNumMode = 0;
+    if (inpNum_) {
+        inpNum_->close();
+    }
+    inpNum_ = new frmInpNum(st_, *this, *print_);
+    inpNum_->show();
+}
+
+void frmMain::cmdPrnTestClick()
+{
+    if (print_->printing()) {
+        return;
+    }
+    pomelda::refreshSheetFromPanel(st_);
+    st_.flgTest = 1;
+    if (posLabel_) {
+        posLabel_->quit();
+    }
+    posLabel_ = new frmPosLabel(st_, *this, *print_);
+    posLabel_->show();
 }
 
 // ---- Leaving ----------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRectF>
 
 #include <functional>
@@ -23,8 +24,12 @@ class QPushButton;
 
 namespace pomelda {
 class CardPreview;
+class PrintSession;
 class SheetPanel;
 }  // namespace pomelda
+
+class frmInpNum;
+class frmPosLabel;
 
 // A drop-down list that tells its owner when the list is about to open, before it is shown, so
 // that the owner can refill it (the "DropDown" event of the choosers).
@@ -64,6 +69,17 @@ public:
     QMenu* mnuOrder() const { return mnuOrder_; }
     pomelda::State& state() { return st_; }
 
+    // The progress labels of a print: lblCount and lblMsg(6).
+    QLabel* lblCount() const { return lblCount_; }
+    QLabel* lblMsg6() const { return lblMsg6_; }
+    // The printer and the prints of this session.
+    pomelda::PrintSession& printSession() const { return *print_; }
+
+    // 印 刷 and ﾃｽﾄ印刷: the sheet settings from the panel, then the number dialog or the
+    // start-slot dialog. A dialog of the same kind that is still open gives way to the new one.
+    void cmdCommitClick();
+    void cmdPrnTestClick();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +109,13 @@ private:
     DropDownCombo* cboPrn_ = nullptr;
     DropDownCombo* cboFName_ = nullptr;
     QMenu* mnuOrder_ = nullptr;
+    QLabel* lblCount_ = nullptr;
+    QLabel* lblMsg6_ = nullptr;
+    QPushButton* cmdCommit_ = nullptr;
+    QPushButton* cmdPrnTest_ = nullptr;
+    pomelda::PrintSession* print_ = nullptr;
+    QPointer<frmInpNum> inpNum_;
+    QPointer<frmPosLabel> posLabel_;
     bool keyPreview_ = false;
     bool prnListShown_ = false;  // cboPrn holds the list its drop-down built
 };

@@ -125,3 +125,72 @@ TEST_F(Profile, ChoosingAnEmptyNameKeepsTheCurrentProfile)
     cboPrnClick(st, 0);
     EXPECT_EQ(st.XNamePrn, "Mine");
 }
+
+// Choosing a profile in the chooser reads its offsets at once and moves the net margins with
+// them; a profile that cannot be read changes nothing and never ends the program.
+TEST_F(Profile, ChoosingAProfileReadsItsOffsets)
+{
+    struct Case {
+        const char* name;
+        const char* entry;  // the name chosen
+        std::vector<std::string> lines;
+        bool chosen;
+        float y, x;  // AdjustY, AdjustX afterwards
+    } cases[] = {
+        {"both offsets", "B", {"上余白=3", "左余白=4.5"}, true, 3, 4.5f},
+        {"a missing key is 0, not the previous printer's", "C", {"上余白=2"}, true, 2, 0},
+        {"an empty profile", "D", {}, true, 0, 0},
+        {"a file that cannot be read", "folder", {}, false, 1.5f, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        std::filesystem::remove_all(dir.file("folder.Prn"));
+        for (const char* f : {"B.Prn", "C.Prn", "D.Prn"}) {
+            std::filesystem::remove(dir.file(f));
+        }
+        if (c.chosen) {
+            dir.writeSjis(std::string(c.entry) + ".Prn", c.lines);
+        } else {
+            std::filesystem::create_directory(dir.file("folder.Prn"));  // listed, yet no file to read
+        }
+        st.XNamePrn = "Mine";
+        st.AdjustY = 1.5f;
+        st.AdjustX = -1;
+        st.panel[PanelField::TopMargin] = "10";
+        st.panel[PanelField::LeftMargin] = "12.5mm";  // its leading number, as the panel reads it
+        st.yy0 = 10 - 1.5f;
+        st.xx0 = 12.5f + 1;
+        cboPrnDropDown(st);
+        const auto at = std::find(st.FNamePrn.begin(), st.FNamePrn.end(), c.entry);
+        ASSERT_NE(at, st.FNamePrn.end());
+
+        EXPECT_EQ(choosePrinterProfile(st, static_cast<int>(at - st.FNamePrn.begin())), c.chosen);
+        EXPECT_EQ(st.XNamePrn, c.chosen ? c.entry : "Mine");
+        EXPECT_FLOAT_EQ(st.AdjustY, c.y);
+        EXPECT_FLOAT_EQ(st.AdjustX, c.x);
+        EXPECT_FLOAT_EQ(st.yy0, 10 - c.y);
+        EXPECT_FLOAT_EQ(st.xx0, 12.5f - c.x);
+        EXPECT_EQ(ui.messages,
+                  c.chosen ? std::vector<std::string>{} : std::vector<std::string>{"folder.Prn がありません(2)"});
+        EXPECT_EQ(ui.ended, 0);
+    }
+}
+
+TEST_F(Profile, ChoosingNoValidEntryChangesNothing)
+{
+    dir.writeSjis("B.Prn", {"上余白=3"});
+    dir.writeBytes(".Prn", "");
+    cboPrnDropDown(st);
+    st.XNamePrn = "Mine";
+    st.AdjustY = 1;
+    st.yy0 = 9;
+    const int empty = static_cast<int>(std::find(st.FNamePrn.begin(), st.FNamePrn.end(), "") - st.FNamePrn.begin());
+    for (int bad : {-1, 2, 100, empty}) {
+        EXPECT_FALSE(choosePrinterProfile(st, bad));
+        EXPECT_EQ(st.XNamePrn, "Mine");
+        EXPECT_FLOAT_EQ(st.AdjustY, 1);
+        EXPECT_FLOAT_EQ(st.yy0, 9);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}

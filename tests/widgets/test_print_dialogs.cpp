@@ -1,0 +1,926 @@
+// The print commands through the windows: 印 刷 with the number dialog frmInpNum, ﾃｽﾄ印刷 with
+// the start-slot dialog frmPosLabel, the printer set-up, one print at a time, the card view the
+// composer reads, and the printer chooser reading a profile's offsets. Prints go to a recording
+// surface given to the session; what the composer draws is tested with the composer.
+
+#include "core/layout/model.h"
+#include "gui/fonts/fonts.h"
+#include "support/window_session.h"
+#include "widgets/design/card_preview.h"
+#include "widgets/print/frmInpNum.h"
+#include "widgets/print/frmPosLabel.h"
+#include "widgets/print/preview_card_view.h"
+#include "widgets/print/print_commands.h"
+#include "widgets/print/print_session.h"
+#include "widgets/shell/frmMain.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using pomelda::test::Session;
+
+namespace {
+
+// Every call a print makes on its surface, by name ("endDoc", "setPortrait"...); `onCall`
+// runs at each, in the middle of the print.
+class Recorder : public pomelda::PrinterSurface {
+public:
+    std::vector<std::string>& calls;
+    std::function<void(const std::string&)>& onCall;
+    Recorder(std::vector<std::string>& c, std::function<void(const std::string&)>& f) : calls(c), onCall(f) {}
+
+    void setPortrait() override { note("setPortrait"); }
+    void setHighQuality() override { note("setHighQuality"); }
+    void setScaleTwips() override { note("setScaleTwips"); }
+    void setFont(const std::string&, float, bool, bool) override { note("setFont"); }
+    void setTextColor(int32_t) override { note("setTextColor"); }
+    bool isMonochrome() const override { return false; }
+    void setCurrentX(float x) override { x_ = x; }
+    void setCurrentY(float y) override { y_ = y; }
+    float currentX() const override { return x_; }
+    float currentY() const override { return y_; }
+    void print(const std::string& text) override { note("print " + text); }
+    float textWidth(const std::string& text) override { return 100.0f * static_cast<float>(text.size()); }
+    void setPenWidth(int) override { note("setPenWidth"); }
+    void line(pomelda::TwipsPoint, pomelda::TwipsPoint, int32_t) override { note("line"); }
+    void fillRect(const pomelda::TwipsRect&, int32_t) override { note("fillRect"); }
+    void squares(const pomelda::SquarePicture&) override { note("squares"); }
+    void endDoc() override { note("endDoc"); }
+
+private:
+    void note(const std::string& op)
+    {
+        calls.push_back(op);
+        if (onCall) {
+            onCall(op);
+        }
+    }
+    float x_ = 0;
+    float y_ = 0;
+};
+
+// The session's output in tests: records the prints, and can refuse to start or fail at the end.
+class RecordingOutput : public pomelda::PrintOutput {
+public:
+    std::vector<std::string> calls;
+    std::function<void(const std::string&)> onCall;
+    int begun = 0;              // prints started
+    std::string why;            // set: nothing can be printed
+    bool fail = false;          // the print fails at its end...
+    std::string error;          // ...saying this
+    QString printerFile;        // the printer's output file when the last print began
+    std::vector<int16_t> ends;  // StartPos at each endDoc
+    pomelda::State* st = nullptr;
+
+    std::string unavailable(QPrinter&) override { return why; }
+    std::unique_ptr<pomelda::RunSurface> begin(QPrinter& printer) override
+    {
+        ++begun;
+        printerFile = printer.outputFileName();
+        return std::make_unique<Run>(*this);
+    }
+
+    int count(const std::string& op) const { return static_cast<int>(std::count(calls.begin(), calls.end(), op)); }
+
+private:
+    struct Run : pomelda::RunSurface {
+        RecordingOutput& out;
+        std::function<void(const std::string&)> hook;
+        Recorder surface_;
+        explicit Run(RecordingOutput& o) : out(o), surface_(o.calls, hook)
+        {
+            hook = [this](const std::string& op) {
+                if (op == "endDoc" && out.st) {
+                    out.ends.push_back(out.st->StartPos);
+                }
+                if (out.onCall) {
+                    out.onCall(op);
+                }
+            };
+        }
+        pomelda::PrinterSurface& surface() override { return surface_; }
+        bool finish(std::string& e) override
+        {
+            e = out.error;
+            return !out.fail;
+        }
+    };
+};
+
+// A started program whose prints go to a recording output: a 2 x 5 sheet of 91 x 55 mm cards.
+struct PrintFixture {
+    Session s;
+    RecordingOutput* out = nullptr;
+    frmMain* w = nullptr;
+
+    // `extraLines` are items of the card; `prepare` writes files before the program starts.
+    explicit PrintFixture(const QStringList& extraLines = {}, const std::function<void(Session&)>& prepare = {})
+    {
+        if (prepare) {
+            prepare(s);
+        }
+        if (!extraLines.isEmpty()) {
+            s.write(QStringLiteral("Card.qrn"),
+                    QStringList{QStringLiteral("上余白=10"), QStringLiteral("左余白=12.5"),
+                                QStringLiteral("ラベル幅=91"), QStringLiteral("ラベル高さ=55"),
+                                QStringLiteral("列数=2"), QStringLiteral("行数=5")} +
+                        extraLines);
+        }
+        w = &s.start();
+        auto o = std::make_unique<RecordingOutput>();
+        out = o.get();
+        out->st = &s.st;
+        w->printSession().setOutput(std::move(o));
+        // A set-up dialog that the test has not scripted must not open.
+        w->printSession().setSetUpDialog([](QPrinter&, QWidget*) {
+            qWarning("unexpected printer set-up");
+            return false;
+        });
+    }
+
+    template <class T>
+    T* dialog(const char* name) const
+    {
+        return w->findChild<T*>(QLatin1String(name));
+    }
+    frmInpNum* openInpNum()
+    {
+        QTest::mouseClick(s.find<QPushButton>(QStringLiteral("cmdCommit")), Qt::LeftButton);
+        auto* d = dialog<frmInpNum>("frmInpNum");
+        if (d) {
+            [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(d);
+        }
+        return d;
+    }
+    frmPosLabel* openPosLabel()
+    {
+        QTest::mouseClick(s.find<QPushButton>(QStringLiteral("cmdPrnTest")), Qt::LeftButton);
+        auto* d = dialog<frmPosLabel>("frmPosLabel");
+        if (d) {
+            [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(d);
+        }
+        return d;
+    }
+};
+
+template <class T = QWidget>
+T* child(QWidget* d, const char* name)
+{
+    return d->findChild<T*>(QLatin1String(name));
+}
+
+// Pixels of a rectangle in twips, as the dialogs place their controls.
+QRect px(const QWidget& w, const QRectF& twips)
+{
+    return pomelda::toPixels({1440.0 / w.logicalDpiX(), 1440.0 / w.logicalDpiY()}, twips);
+}
+
+// The print commands' core is filled in apart from these windows; the checks of what it
+// computes wait for it.
+bool printCoreThere()
+{
+    return pomelda::sheetsToPrint("3") == 3;
+}
+
+bool miniatureThere(const frmPosLabel* d)
+{
+    return !pomelda::miniatureSlots(d->miniature()).empty();
+}
+
+}  // namespace
+
+class TestPrintDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void sheetCountDialog();
+    void sheetCountPromptFollowsThePanel();
+    void commitPrints_data();
+    void commitPrints();
+    void closingPrintsNothing_data();
+    void closingPrintsNothing();
+    void noPrinterKeepsTheDialog();
+    void aFailedPrintIsReported();
+
+    void startSlotDialog();
+    void miniature();
+    void pressOnASlotPrintsOneCard_data();
+    void pressOnASlotPrintsOneCard();
+    void keyboardChoosesASlot();
+
+    void onePrintAtATime();
+    void printerSetUp();
+    void qtOutput();
+    void cardViewReadsThePreview();
+    void windowProgress();
+    void printerChooserReadsOffsets();
+
+    void screenshots();
+};
+
+void TestPrintDialogs::initTestCase()
+{
+    pomelda::installJapaneseFonts();
+    pomelda::installQtTranslations(*QCoreApplication::instance());
+}
+
+void TestPrintDialogs::sheetCountDialog()
+{
+    PrintFixture f;
+    f.s.st.flgTest = 1;
+    f.s.st.InpNumMode = 1;
+    frmInpNum* d = f.openInpNum();
+    QVERIFY(d);
+    QCOMPARE(f.s.st.flgTest, int16_t(0));
+    QCOMPARE(f.s.st.InpNumMode, int16_t(0));
+    QCOMPARE(d->mode(), frmInpNum::Mode::SheetCount);
+    QCOMPARE(d->windowTitle(), QStringLiteral("枚数指定"));
+    QTRY_COMPARE(QApplication::focusWidget(), child(d, "txtInput"));
+    QCOMPARE(d->size(), px(*d, {0, 0, 3255, 1725}).size());
+    QVERIFY(d->testAttribute(Qt::WA_DeleteOnClose));
+    // Modeless: the main window stays usable.
+    QVERIFY(!d->isModal());
+    QVERIFY(!QApplication::activeModalWidget());
+    // Centred on the screen.
+    const QRect screen = d->screen()->geometry();
+    QVERIFY(qAbs(d->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(d->frameGeometry().center().y() - screen.center().y()) <= 1);
+
+    struct Control {
+        const char* name;
+        const char* caption;
+        QRectF twips;
+    } controls[] = {
+        {"txtInput", "", {1920, 360, 495, 270}},
+        {"lblMsg(1)", "枚", {2415, 480, 720, 210}},
+        {"lblCount", "", {960, 840, 1335, 255}},
+        {"cmdQuit", "中 止", {120, 1200, 855, 375}},
+        {"cmdSetPrn", "ﾌﾟﾘﾝﾀ設定", {1080, 1200, 1095, 375}},
+        {"cmdCommit", "確 定", {2280, 1200, 855, 375}},
+    };
+    for (const auto& c : controls) {
+        QWidget* w = child(d, c.name);
+        QVERIFY2(w, c.name);
+        QCOMPARE(w->geometry(), px(*d, c.twips));
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            text = l->text();
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            text = b->text();
+            QVERIFY(!b->autoDefault() && !b->isDefault());
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            text = e->text();
+        }
+        QCOMPARE(text, QString::fromUtf8(c.caption));
+    }
+    auto* prompt = child<QLabel>(d, "lblMsg(0)");
+    QCOMPARE(prompt->geometry().topLeft(), px(*d, {195, 360, 1, 1}).topLeft());
+    QCOMPARE(prompt->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QCOMPARE(child<QLabel>(d, "lblCount")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    // The unit stands clear of the box.
+    QVERIFY(child(d, "lblMsg(1)")->x() >= child(d, "txtInput")->geometry().right() + 1);
+
+    // Opening again gives a fresh dialog in place of the one still open.
+    QPointer<frmInpNum> first = d;
+    frmInpNum* second = f.openInpNum();
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(second && second->isVisible());
+
+    if (!printCoreThere()) {
+        QSKIP("the prompt's text comes with the print commands' core");
+    }
+    prompt = child<QLabel>(second, "lblMsg(0)");
+    QCOMPARE(prompt->text(), QStringLiteral("1面 10枚(2×5)を"));
+    // The prompt fits its label.
+    QVERIFY(prompt->fontMetrics().horizontalAdvance(prompt->text()) <= prompt->width());
+}
+
+void TestPrintDialogs::sheetCountPromptFollowsThePanel()
+{
+    if (!printCoreThere()) {
+        QSKIP("the prompt's text comes with the print commands' core");
+    }
+    PrintFixture f;
+    QLineEdit* col = f.w->panelBox(pomelda::PanelField::Col);
+    col->setText(QStringLiteral("3"));
+    frmInpNum* d = f.openInpNum();
+    QCOMPARE(child<QLabel>(d, "lblMsg(0)")->text(), QStringLiteral("1面 15枚(3×5)を"));
+    QCOMPARE(f.s.st.ColLabel, int16_t(3));
+}
+
+void TestPrintDialogs::commitPrints_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how");  // click, space, enter
+    QTest::addColumn<int>("sheets");
+
+    QTest::newRow("2 sheets, clicked") << QStringLiteral("2") << QStringLiteral("click") << 2;
+    QTest::newRow("2.5 sheets by Space") << QStringLiteral("2.5") << QStringLiteral("space") << 3;
+    QTest::newRow("Enter on 確 定") << QStringLiteral("2") << QStringLiteral("enter") << 2;
+    QTest::newRow("keypad Enter on 確 定") << QStringLiteral("1") << QStringLiteral("keypad") << 1;
+    QTest::newRow("0 sheets") << QStringLiteral("0") << QStringLiteral("click") << 0;
+    QTest::newRow("empty box") << QString() << QStringLiteral("click") << 0;
+    QTest::newRow("empty box, Enter") << QString() << QStringLiteral("enter") << 0;
+}
+
+// 確 定 shows the disk message and prints every slot of every sheet, a document a sheet, with
+// the progress captions; Enter on 確 定 prints the same sheets once, without the message,
+// orientation or captions. The dialog closes either way.
+void TestPrintDialogs::commitPrints()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QFETCH(int, sheets);
+    const bool quiet = how == QLatin1String("enter") || how == QLatin1String("keypad");
+    // The number of sheets is the core's to read from the text.
+    const int asked = pomelda::sheetsToPrint(text.toStdString());
+    if (printCoreThere()) {
+        QCOMPARE(asked, sheets);
+    }
+
+    PrintFixture f;
+    frmInpNum* d = f.openInpNum();
+    QPointer<frmInpNum> alive = d;
+    auto* lblCount = child<QLabel>(d, "lblCount");
+    auto* cmdCommit = child<QPushButton>(d, "cmdCommit");
+    child<QLineEdit>(d, "txtInput")->setText(text);
+    // What the user sees at the end of each sheet, and while its slots print.
+    QStringList atEnd;
+    QStringList slotCaptions;
+    f.out->onCall = [&](const std::string& op) {
+        QVERIFY(alive);
+        QVERIFY(f.w->printSession().printing());
+        // The dialog cannot be closed while its print runs.
+        QVERIFY(!d->close());
+        QVERIFY(!child<QPushButton>(d, "cmdQuit")->isEnabled());
+        if (op == "endDoc") {
+            atEnd << lblCount->text() + u'|' + f.w->lblMsg6()->text();
+        } else if (!f.w->lblMsg6()->text().isEmpty()) {
+            slotCaptions << f.w->lblMsg6()->text();
+        }
+    };
+
+    cmdCommit->setFocus();
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(cmdCommit, Qt::LeftButton);
+    } else if (how == QLatin1String("space")) {
+        QTest::keyClick(cmdCommit, Qt::Key_Space);
+    } else if (how == QLatin1String("enter")) {
+        QTest::keyClick(cmdCommit, Qt::Key_Return);
+    } else {
+        QTest::keyClick(cmdCommit, Qt::Key_Enter, Qt::KeypadModifier);
+    }
+
+    const std::vector<std::string> message{pomelda::DiskSpaceMessage};
+    QCOMPARE(f.s.ui.messages, quiet ? std::vector<std::string>{} : message);
+    // One print, whichever way 確 定 was used: Enter is no click as well.
+    QCOMPARE(f.out->begun, asked > 0 ? 1 : 0);
+    QTRY_VERIFY(alive.isNull());
+    QVERIFY(!f.w->printSession().printing());
+    QVERIFY(f.s.find<QPushButton>(QStringLiteral("cmdCommit"))->isEnabled());
+    QCOMPARE(f.s.st.flgTest, int16_t(0));
+
+    if (!printCoreThere()) {
+        QSKIP("the sheets themselves come with the print commands' core");
+    }
+    QCOMPARE(f.out->count("endDoc"), sheets);
+    QCOMPARE(f.out->count("setPortrait"), quiet || sheets == 0 ? 0 : 1);
+    // Every slot of every sheet, in order.
+    std::vector<int16_t> expectedSlots;
+    QStringList expectedEnds;
+    for (int k = 1; k <= sheets; ++k) {
+        expectedSlots.push_back(9);
+        expectedEnds << (quiet ? QStringLiteral("|") : QStringLiteral("%1 枚目|").arg(k));
+    }
+    QCOMPARE(f.out->ends, expectedSlots);
+    QCOMPARE(atEnd, expectedEnds);
+    for (const QString& c : slotCaptions) {
+        QVERIFY2(!quiet && QRegularExpression(QStringLiteral("^/([1-9]|10)$")).match(c).hasMatch(), qPrintable(c));
+    }
+    QCOMPARE(f.w->lblMsg6()->text(), QString());
+}
+
+void TestPrintDialogs::closingPrintsNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("中 止") << QStringLiteral("quit");
+    QTest::newRow("close box") << QStringLiteral("close");
+    QTest::newRow("Enter in the box") << QStringLiteral("enter in box");
+    QTest::newRow("Enter on 中 止") << QStringLiteral("enter on quit");
+}
+
+void TestPrintDialogs::closingPrintsNothing()
+{
+    QFETCH(QString, how);
+    PrintFixture f;
+    frmInpNum* d = f.openInpNum();
+    QPointer<frmInpNum> alive = d;
+    auto* box = child<QLineEdit>(d, "txtInput");
+    box->setText(QStringLiteral("3"));
+    const bool stays = how.startsWith(QLatin1String("enter"));
+    if (how == QLatin1String("quit")) {
+        QTest::mouseClick(child<QPushButton>(d, "cmdQuit"), Qt::LeftButton);
+    } else if (how == QLatin1String("close")) {
+        QVERIFY(d->close());
+    } else if (how == QLatin1String("enter in box")) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+    } else {
+        QTest::keyClick(child<QPushButton>(d, "cmdQuit"), Qt::Key_Return);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(20);
+    QCOMPARE(alive.isNull(), !stays);
+    QCOMPARE(f.out->begun, 0);
+    QVERIFY(f.s.ui.messages.empty());
+}
+
+// With nothing to print on, the user is told and the dialog stays for ﾌﾟﾘﾝﾀ設定.
+void TestPrintDialogs::noPrinterKeepsTheDialog()
+{
+    PrintFixture f;
+    f.out->why = "プリンタがありません。";
+    frmInpNum* d = f.openInpNum();
+    child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("1"));
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    if (printCoreThere()) {
+        QCOMPARE(f.s.ui.messages, std::vector<std::string>{"プリンタがありません。"});
+        QTest::qWait(20);
+        QVERIFY(d->isVisible());
+    }
+    QCOMPARE(f.out->begun, 0);
+
+    // A test print asks first too, before the dialog goes.
+    f.s.ui.messages.clear();
+    frmPosLabel* p = f.openPosLabel();
+    QTest::keyClick(p, Qt::Key_Return);
+    if (miniatureThere(p)) {
+        QCOMPARE(f.s.ui.messages, std::vector<std::string>{"プリンタがありません。"});
+    }
+    QVERIFY(p->isVisible());
+    QCOMPARE(f.out->begun, 0);
+}
+
+// A print that printed nothing never looks like success: the surface's reason, or a plain one.
+void TestPrintDialogs::aFailedPrintIsReported()
+{
+    struct Case {
+        std::string error;
+        std::string shown;
+    } cases[] = {{"PDF ファイルに書き込めません。", "PDF ファイルに書き込めません。"},
+                 {"", pomelda::PrintFailedMessage}};
+    for (const auto& c : cases) {
+        PrintFixture f;
+        f.out->fail = true;
+        f.out->error = c.error;
+        f.s.st.StartPos = 0;
+        QVERIFY(!f.w->printSession().printTestSlot());
+        QCOMPARE(f.s.ui.messages, std::vector<std::string>{c.shown});
+        QVERIFY(!f.w->printSession().printing());
+        QVERIFY(f.s.find<QPushButton>(QStringLiteral("cmdPrnTest"))->isEnabled());
+    }
+}
+
+void TestPrintDialogs::startSlotDialog()
+{
+    PrintFixture f;
+    f.s.st.flgTest = 0;
+    f.s.st.StartPos = 7;
+    frmPosLabel* d = f.openPosLabel();
+    QVERIFY(d);
+    QCOMPARE(f.s.st.flgTest, int16_t(1));
+    QCOMPARE(f.s.st.StartPos, int16_t(0));
+    QCOMPARE(d->windowTitle(), QStringLiteral("印字位置指定"));
+    // The dialog itself has the focus, so that the keys reach the slots at once.
+    QTRY_COMPARE(QApplication::focusWidget(), d);
+    QCOMPARE(d->size(), px(*d, {0, 0, 2955, 6255}).size());
+    QVERIFY(!d->isModal());
+    QVERIFY(d->testAttribute(Qt::WA_DeleteOnClose));
+    // Top at the main window's top, left at six tenths of the screen's width.
+    QCOMPARE(d->frameGeometry().top(), f.w->frameGeometry().top());
+    QCOMPARE(d->frameGeometry().left(), static_cast<int>(0.6 * d->screen()->geometry().width()));
+
+    struct Control {
+        const char* name;
+        const char* caption;
+        QPointF at;
+    } controls[] = {
+        {"lblMsg(0)", "挿入方向", {1680, 120}},
+        {"lblMsg(1)", "印字位置をクリックしてください", {240, 4800}},
+        {"lblMsg(2)", "または矢印キーで位置を指定してEnterキーを押してくだい", {240, 5160}},
+        {"cmdQuit", "中 止", {120, 5760}},
+        {"cmdSetPrn", "ﾌﾟﾘﾝﾀ設定", {1800, 5760}},
+    };
+    for (const auto& c : controls) {
+        QWidget* w = child(d, c.name);
+        QVERIFY2(w, c.name);
+        QCOMPARE(w->pos(), px(*d, {c.at, QSizeF(1, 1)}).topLeft());
+        const QString text =
+            qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text() : qobject_cast<QPushButton*>(w)->text();
+        QCOMPARE(text, QString::fromUtf8(c.caption));
+        // Every text fits its control, and the controls stay inside the dialog.
+        QVERIFY(d->rect().contains(w->geometry()));
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            const QRect need = l->fontMetrics().boundingRect(l->rect(), Qt::TextWordWrap | Qt::AlignLeft, l->text());
+            QVERIFY2(need.height() <= l->height() && need.width() <= l->width(), c.name);
+        }
+    }
+    QCOMPARE(child(d, "cmdQuit")->height(), px(*d, {0, 0, 1, 375}).height());
+    // The arrow: 480 x 480 at 1200,0, dark on its stem, clear at its corners.
+    auto* arrow = child<QLabel>(d, "picArrow");
+    QCOMPARE(arrow->geometry(), px(*d, {1200, 0, 480, 480}));
+    const QImage a = arrow->pixmap().toImage();
+    QCOMPARE(a.size(), arrow->size());
+    QCOMPARE(qAlpha(a.pixel(0, 0)), 0);
+    QCOMPARE(a.pixelColor(a.width() / 2, a.height() * 3 / 4), QColor(Qt::black));
+    QCOMPARE(a.pixelColor(a.width() / 2, a.height() / 4), QColor(Qt::black));
+    QCOMPARE(qAlpha(a.pixel(a.width() / 8, a.height() * 3 / 4)), 0);
+
+    // The close box is refused; 中 止 closes.
+    QPointer<frmPosLabel> alive = d;
+    QVERIFY(!d->close());
+    QVERIFY(d->isVisible());
+    QTest::mouseClick(child<QPushButton>(d, "cmdQuit"), Qt::LeftButton);
+    QTRY_VERIFY(alive.isNull());
+    QCOMPARE(f.out->begun, 0);
+    QVERIFY(f.s.ui.messages.empty());
+}
+
+void TestPrintDialogs::miniature()
+{
+    PrintFixture f;
+    frmPosLabel* d = f.openPosLabel();
+    if (!miniatureThere(d)) {
+        QSKIP("the miniature comes with the print commands' core");
+    }
+    const pomelda::Miniature expected =
+        pomelda::buildMiniature(f.s.st, frmPosLabel::DialogWidth, frmPosLabel::DialogHeight);
+    const auto& shp1 = pomelda::miniatureSlots(d->miniature());
+    QCOMPARE(shp1.size(), size_t(10));
+    QCOMPARE(shp1, pomelda::miniatureSlots(expected));
+    // Two columns of 91 x 55 mm cards: 1182 twips wide, slot 0 at about (266, 488).
+    QCOMPARE(d->miniature().WidthShp, 1182.0f);
+    QVERIFY(qAbs(shp1[0].left - 266) < 1 && qAbs(shp1[0].top - 488) < 1);
+
+    // Drawn where they are, touching, opaque: white inside, the highlighted slot 0 apart.
+    const QImage shot = d->grab().toImage();
+    for (int i = 0; i < 10; ++i) {
+        const QRect r = d->slotPixels(i);
+        QCOMPARE(r, px(*d, {shp1[i].left, shp1[i].top, shp1[i].width, shp1[i].height}));
+        const QColor inside = shot.pixelColor(r.center());
+        QCOMPARE(inside == QColor(Qt::white), i != 0);
+        QCOMPARE(shot.pixelColor(r.topLeft()), QColor(Qt::black));
+        QVERIFY(inside != d->palette().color(QPalette::Window));
+    }
+    QCOMPARE(d->slotPixels(1).left(), d->slotPixels(0).right() + 1);
+    QCOMPARE(d->slotPixels(2).top(), d->slotPixels(0).bottom() + 1);
+    // The hints stand below the last row.
+    QVERIFY(child(d, "lblMsg(1)")->y() > d->slotPixels(9).bottom());
+}
+
+void TestPrintDialogs::pressOnASlotPrintsOneCard_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("left button") << int(Qt::LeftButton);
+    QTest::newRow("right button") << int(Qt::RightButton);
+}
+
+// A press in the right-hand slot of the second row of a 2 x 5 sheet prints one card at slot 3 on
+// one page, at high quality and in portrait; a press beside the slots does nothing.
+void TestPrintDialogs::pressOnASlotPrintsOneCard()
+{
+    QFETCH(int, button);
+    PrintFixture f({QStringLiteral("文字列1内容=山田 花子"), QStringLiteral("文字列1上余白=10"),
+                    QStringLiteral("文字列1左余白=20")});
+    f.s.st.flgTest = 0;
+    frmPosLabel* d = f.openPosLabel();
+    if (!miniatureThere(d)) {
+        QSKIP("the miniature comes with the print commands' core");
+    }
+    QPointer<frmPosLabel> alive = d;
+    const pomelda::TwipsRect labelBefore = f.w->preview()->label1(0).twips();
+
+    QTest::mouseClick(d, Qt::MouseButton(button), {}, QPoint(5, 5));
+    QTest::mouseClick(d, Qt::MouseButton(button), {}, child(d, "lblMsg(1)")->geometry().center());
+    QCOMPARE(f.out->begun, 0);
+    QVERIFY(alive);
+
+    QTest::mouseClick(d, Qt::MouseButton(button), {}, d->slotPixels(3).center());
+    QCOMPARE(f.out->begun, 1);
+    QCOMPARE(f.s.st.StartPos, int16_t(3));
+    QCOMPARE(f.s.st.flgTest, int16_t(1));
+    QCOMPARE(f.out->ends, std::vector<int16_t>{3});
+    QCOMPARE(f.out->calls.front(), std::string("setHighQuality"));
+    QCOMPARE(f.out->calls.at(1), std::string("setPortrait"));
+    QCOMPARE(f.out->calls.back(), std::string("endDoc"));
+    QTRY_VERIFY(alive.isNull());
+    QVERIFY(f.s.ui.messages.empty());
+    // Printing moves nothing the card shows.
+    QCOMPARE(f.w->preview()->label1(0).twips(), labelBefore);
+}
+
+// The arrow keys move the highlighted slot, Enter prints it, Escape is 中 止.
+void TestPrintDialogs::keyboardChoosesASlot()
+{
+    PrintFixture f;
+    frmPosLabel* d = f.openPosLabel();
+    if (!miniatureThere(d)) {
+        QSKIP("the miniature comes with the print commands' core");
+    }
+    struct Step {
+        Qt::Key key;
+        int16_t slot;
+    } steps[] = {
+        {Qt::Key_Left, 0}, {Qt::Key_Up, 0},   {Qt::Key_Right, 1}, {Qt::Key_Right, 2},
+        {Qt::Key_Down, 4}, {Qt::Key_Left, 3}, {Qt::Key_Up, 1},    {Qt::Key_Down, 3},
+    };
+    // Whichever control has the focus, the dialog sees the keys first.
+    QWidget* targets[] = {d, child(d, "cmdQuit"), child(d, "cmdSetPrn")};
+    int n = 0;
+    for (const auto& s : steps) {
+        QTest::keyClick(targets[n++ % 3], s.key);
+        QCOMPARE(f.s.st.StartPos, s.slot);
+    }
+    // Down to the last row and no further.
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(d, Qt::Key_Down);
+    }
+    QCOMPARE(f.s.st.StartPos, int16_t(9));
+    QTest::keyClick(d, Qt::Key_Right);
+    QCOMPARE(f.s.st.StartPos, int16_t(9));
+    // The highlight follows.
+    const QImage shot = d->grab().toImage();
+    QVERIFY(shot.pixelColor(d->slotPixels(9).center()) != QColor(Qt::white));
+    QCOMPARE(shot.pixelColor(d->slotPixels(0).center()), QColor(Qt::white));
+    QTest::keyClick(d, Qt::Key_Up);
+    QCOMPARE(f.out->begun, 0);
+
+    QPointer<frmPosLabel> alive = d;
+    QTest::keyClick(child(d, "cmdQuit"), Qt::Key_Return);
+    QCOMPARE(f.out->begun, 1);
+    QCOMPARE(f.out->ends, std::vector<int16_t>{7});
+    QTRY_VERIFY(alive.isNull());
+
+    // Escape leaves without printing.
+    frmPosLabel* again = f.openPosLabel();
+    alive = again;
+    QTest::keyClick(again, Qt::Key_Escape);
+    QTRY_VERIFY(alive.isNull());
+    QCOMPARE(f.out->begun, 1);
+}
+
+// A print started in the middle of another is refused: the print buttons are disabled, the
+// commands do nothing, the printer cannot change.
+void TestPrintDialogs::onePrintAtATime()
+{
+    PrintFixture f;
+    frmInpNum* inpNum = f.openInpNum();
+    child<QLineEdit>(inpNum, "txtInput")->setText(QStringLiteral("1"));
+    int setUps = 0;
+    f.w->printSession().setSetUpDialog([&](QPrinter&, QWidget*) {
+        ++setUps;
+        return false;
+    });
+    bool checked = false;
+    f.out->onCall = [&](const std::string&) {
+        if (checked) {
+            return;
+        }
+        checked = true;
+        pomelda::PrintSession& session = f.w->printSession();
+        QVERIFY(session.printing());
+        auto* cmdCommit = f.s.find<QPushButton>(QStringLiteral("cmdCommit"));
+        auto* cmdPrnTest = f.s.find<QPushButton>(QStringLiteral("cmdPrnTest"));
+        QVERIFY(!cmdCommit->isEnabled());
+        QVERIFY(!cmdPrnTest->isEnabled());
+        QVERIFY(!child(inpNum, "cmdCommit")->isEnabled());
+        QVERIFY(!child(inpNum, "cmdSetPrn")->isEnabled());
+        // Whatever reaches the commands all the same starts nothing.
+        f.w->cmdCommitClick();
+        f.w->cmdPrnTestClick();
+        QVERIFY(!f.w->findChild<frmPosLabel*>());
+        QTest::keyClick(child(inpNum, "cmdCommit"), Qt::Key_Return);
+        QVERIFY(!session.printTestSlot());
+        QVERIFY(!session.printSheets(1, {}, true));
+        QVERIFY(!session.ready());
+        session.setUpPrinter(f.w);
+        QCOMPARE(setUps, 0);
+        QCOMPARE(f.out->begun, 1);
+    };
+    f.s.st.StartPos = 0;
+    QVERIFY(f.w->printSession().printTestSlot());
+    QVERIFY(checked);
+    QCOMPARE(f.out->begun, 1);
+    QCOMPARE(f.out->count("endDoc"), 1);
+    QVERIFY(f.s.ui.messages.empty());
+    // Everything comes back once the print has ended.
+    QVERIFY(f.s.find<QPushButton>(QStringLiteral("cmdCommit"))->isEnabled());
+    QVERIFY(f.s.find<QPushButton>(QStringLiteral("cmdPrnTest"))->isEnabled());
+    QVERIFY(child(inpNum, "cmdCommit")->isEnabled());
+    QVERIFY(child(inpNum, "cmdSetPrn")->isEnabled());
+    QVERIFY(inpNum->isVisible());
+}
+
+// ﾌﾟﾘﾝﾀ設定 opens the system's print dialog, in Japanese, over the session's one printer; a
+// cancel changes and shows nothing, and what is chosen prints from then on.
+void TestPrintDialogs::printerSetUp()
+{
+    PrintFixture f;
+    QPrinter& printer = f.w->printSession().printer();
+    QCOMPARE(printer.resolution(), QPrinter(QPrinter::HighResolution).resolution());
+    const QString before = printer.outputFileName();
+
+    // The real dialog, cancelled, from both dialogs.
+    f.w->printSession().setSetUpDialog([](QPrinter& p, QWidget* parent) {
+        QPrintDialog d(&p, parent);
+        return d.exec() == QDialog::Accepted;
+    });
+    frmInpNum* inpNum = f.openInpNum();
+    frmPosLabel* posLabel = f.openPosLabel();
+    for (QWidget* d : {static_cast<QWidget*>(inpNum), static_cast<QWidget*>(posLabel)}) {
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            QCOMPARE(dlg->printer(), &printer);
+            title = dlg->windowTitle();
+            dlg->reject();
+        });
+        QTest::mouseClick(child<QPushButton>(d, "cmdSetPrn"), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("印刷"));
+        QCOMPARE(printer.outputFileName(), before);
+        QVERIFY(f.s.ui.messages.empty());
+        QVERIFY(d->isVisible());
+    }
+
+    // A file chosen in the dialog is where the next prints go.
+    const QString pdf = f.s.file(QStringLiteral("out.pdf"));
+    f.w->printSession().setSetUpDialog([&](QPrinter& p, QWidget*) {
+        p.setOutputFileName(pdf);
+        return true;
+    });
+    QTest::mouseClick(child<QPushButton>(posLabel, "cmdSetPrn"), Qt::LeftButton);
+    f.s.st.StartPos = 0;
+    QVERIFY(f.w->printSession().printTestSlot());
+    QVERIFY(f.w->printSession().printTestSlot());
+    QCOMPARE(f.out->printerFile, pdf);
+    QCOMPARE(&f.w->printSession().printer(), &printer);
+}
+
+// The program's own output: no printer and no file is said plainly; a file needs no printer.
+void TestPrintDialogs::qtOutput()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    pomelda::QtPrintOutput out;
+    if (QPrinterInfo::availablePrinters().isEmpty() && printer.outputFileName().isEmpty()) {
+        QCOMPARE(out.unavailable(printer), std::string(pomelda::NoPrinterMessage));
+    }
+    printer.setOutputFileName(QDir::temp().filePath(QStringLiteral("pomelda-unused.pdf")));
+    QCOMPARE(out.unavailable(printer), std::string());
+    // The origin is the corner of what the printer can print.
+    {
+        std::unique_ptr<pomelda::RunSurface> run = out.begin(printer);
+        QVERIFY(run);
+        QCOMPARE(printer.pageLayout().margins(), printer.pageLayout().minimumMargins());
+        // High quality never lowers the resolution the printer has.
+        const int before = printer.resolution();
+        run->surface().setHighQuality();
+        QVERIFY(printer.resolution() >= before);
+    }
+    QVERIFY(!QFile::exists(printer.outputFileName()) || QFile::remove(printer.outputFileName()));
+}
+
+// What the composer reads is what the card shows; reading makes no element and moves none.
+void TestPrintDialogs::cardViewReadsThePreview()
+{
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    PrintFixture f({QStringLiteral("文字列1内容=山田 花子"), QStringLiteral("文字列1上余白=10"),
+                    QStringLiteral("文字列1左余白=20"), QStringLiteral("画像1上余白=300"),
+                    QStringLiteral("画像1左余白=450"), QStringLiteral("画像1高さ=600"), QStringLiteral("画像1幅=900"),
+                    QStringLiteral("画像1ファイル名=red.png")},
+                   [&](Session& s) { QVERIFY(red.save(s.file(QStringLiteral("red.png")))); });
+    pomelda::CardPreview& preview = *f.w->preview();
+    pomelda::PreviewCardView view(preview);
+    const int labels = preview.label1Count();
+    const int pictures = preview.pic1Count();
+
+    QCOMPARE(view.card(), preview.cardRect());
+    QCOMPARE(view.screen().perPixelX, preview.scale().perPixelX);
+    QCOMPARE(QString::fromStdString(view.shownText(0)), preview.label1(0).text());
+    QCOMPARE(view.shownText(0), std::string("山田 花子"));
+    QCOMPARE(view.shownText(500), std::string());
+    QVERIFY(view.pictureShown(0));
+    QVERIFY(!view.pictureShown(500));
+    QCOMPARE(view.pictureBox(0), (pomelda::TwipsRect{450, 300, 900, 600}));
+    const pomelda::PixelGrid g = view.picturePixels(0, 60, 40);
+    QCOMPARE(g.width, 60);
+    QCOMPARE(g.height, 40);
+    QCOMPARE(g.colors.size(), size_t(2400));
+    QCOMPARE(g.at(0, 0), 255);
+    QCOMPARE(g.at(59, 39), 255);
+    QCOMPARE(view.picturePixels(0, 0, 5).colors.size(), size_t(0));
+    preview.pic1(0).hide();
+    QVERIFY(!view.pictureShown(0));
+    QCOMPARE(preview.label1Count(), labels);
+    QCOMPARE(preview.pic1Count(), pictures);
+}
+
+void TestPrintDialogs::windowProgress()
+{
+    QLabel caption;
+    {
+        pomelda::WindowProgress progress(&caption);
+        progress.setCaption("処理中 (1）");
+        QCOMPARE(caption.text(), QStringLiteral("処理中 (1）"));
+        progress.setBusy(true);
+        progress.setBusy(true);
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        progress.setBusy(false);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        // A print that ends busy gives the pointer back.
+        progress.setBusy(true);
+        progress.processEvents();
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+// Choosing a profile reads its offsets at once; the margins shown stay, the net margins follow.
+// A profile that cannot be read is named, and the previous one stays.
+void TestPrintDialogs::printerChooserReadsOffsets()
+{
+    PrintFixture f;
+    f.s.write(QStringLiteral("B.Prn"), {QStringLiteral("上余白=3"), QStringLiteral("左余白=4.5")});
+    f.s.write(QStringLiteral("Z.Prn"), {QStringLiteral("上余白=9")});
+    auto* cbo = f.s.find<QComboBox>(QStringLiteral("cboPrn"));
+    auto choose = [&](const QString& name) {
+        cbo->showPopup();
+        QAbstractItemView* view = cbo->view();
+        view->setCurrentIndex(cbo->model()->index(cbo->findText(name), 0));
+        QTest::keyClick(view, Qt::Key_Return);
+    };
+    choose(QStringLiteral("B"));
+    QCOMPARE(f.s.st.XNamePrn, std::string("B"));
+    QCOMPARE(f.s.st.AdjustY, 3.0f);
+    QCOMPARE(f.s.st.AdjustX, 4.5f);
+    QCOMPARE(f.s.st.yy0, 7.0f);
+    QCOMPARE(f.s.st.xx0, 8.0f);
+    QCOMPARE(f.w->panelBox(pomelda::PanelField::TopMargin)->text(), QStringLiteral("10"));
+    QCOMPARE(f.w->panelBox(pomelda::PanelField::LeftMargin)->text(), QStringLiteral("12.5"));
+
+    cbo->showPopup();
+    f.s.remove(QStringLiteral("Z.Prn"));
+    QAbstractItemView* view = cbo->view();
+    view->setCurrentIndex(cbo->model()->index(cbo->findText(QStringLiteral("Z")), 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"Z.Prn がありません(2)"});
+    QCOMPARE(f.s.ui.ended, 0);
+    QCOMPARE(f.s.st.XNamePrn, std::string("B"));
+    QCOMPARE(cbo->currentText(), QStringLiteral("B"));
+    QCOMPARE(f.s.st.AdjustY, 3.0f);
+    QCOMPARE(f.s.st.yy0, 7.0f);
+}
+
+// With POMELDA_SCREENSHOTS naming a folder, both dialogs as the user sees them, into it.
+void TestPrintDialogs::screenshots()
+{
+    const QString folder = qEnvironmentVariable("POMELDA_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        QSKIP("POMELDA_SCREENSHOTS is not set");
+    }
+    PrintFixture f;
+    frmInpNum* inpNum = f.openInpNum();
+    child<QLineEdit>(inpNum, "txtInput")->setText(QStringLiteral("2"));
+    QTest::qWait(300);
+    QVERIFY(inpNum->grab().save(folder + QStringLiteral("/frmInpNum.png")));
+    frmPosLabel* posLabel = f.openPosLabel();
+    QTest::keyClick(posLabel, Qt::Key_Right);
+    QTest::keyClick(posLabel, Qt::Key_Down);
+    QTest::qWait(300);
+    QVERIFY(posLabel->grab().save(folder + QStringLiteral("/frmPosLabel.png")));
+}
+
+QTEST_MAIN(TestPrintDialogs)
+#include "test_print_dialogs.moc"

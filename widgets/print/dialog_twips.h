@@ -1,0 +1,30 @@
+#pragma once
+// The dialogs lay out their controls in twips of their client area, converted to pixels here,
+// with the scale of the screen the dialog is on (1440 / logical DPI twips to the pixel).
+
+#include "core/base/units.h"
+#include "widgets/design/preview_elements.h"
+
+#include <QRectF>
+#include <QWidget>
+
+namespace pomelda {
+
+inline ScreenScale scaleOf(const QWidget& w)
+{
+    return {1440.0 / w.logicalDpiX(), 1440.0 / w.logicalDpiY()};
+}
+
+inline void placeTwips(QWidget* w, const QRectF& twips)
+{
+    w->setGeometry(toPixels(scaleOf(*w), twips));
+}
+
+// A fixed client area of `width` x `height` twips.
+inline void sizeTwips(QWidget* w, double width, double height)
+{
+    const ScreenScale s = scaleOf(*w);
+    w->setFixedSize(s.toPixelsX(width), s.toPixelsY(height));
+}
+
+}  // namespace pomelda

@@ -1,0 +1,177 @@
+#include "widgets/print/frmInpNum.h"
+
+#include "gui/fonts/fonts.h"
+#include "widgets/print/dialog_twips.h"
+#include "widgets/print/print_commands.h"
+#include "widgets/print/print_session.h"
+#include "widgets/shell/frmMain.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+using pomelda::placeTwips;
+
+namespace {
+
+// The client area, in twips.
+constexpr double DialogWidth = 3255;
+constexpr double DialogHeight = 1725;
+
+}  // namespace
+
+frmInpNum::frmInpNum(pomelda::State& st, frmMain& main, pomelda::PrintSession& session)
+    : QWidget(&main, Qt::Dialog), st_(st), main_(main), session_(session),
+      mode_(st.InpNumMode == 1 ? Mode::AlignDistance : Mode::SheetCount)
+{
+    setObjectName(QStringLiteral("frmInpNum"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(pomelda::uiFont());
+    pomelda::sizeTwips(this, DialogWidth, DialogHeight);
+
+    lblMsg0_ = new QLabel(this);
+    lblMsg0_->setObjectName(QStringLiteral("lblMsg(0)"));
+    lblMsg0_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    placeTwips(lblMsg0_, {195, 360, 1680, 270});
+
+    txtInput_ = new QLineEdit(this);
+    txtInput_->setObjectName(QStringLiteral("txtInput"));
+    placeTwips(txtInput_, {1920, 360, 495, 270});
+
+    // The unit stands just right of the box, which ends at 2415, so as not to cover its border.
+    lblMsg1_ = new QLabel(QStringLiteral("枚"), this);
+    lblMsg1_->setObjectName(QStringLiteral("lblMsg(1)"));
+    lblMsg1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    placeTwips(lblMsg1_, {2415, 480, 720, 210});
+
+    lblCount_ = new QLabel(this);
+    lblCount_->setObjectName(QStringLiteral("lblCount"));
+    lblCount_->setAlignment(Qt::AlignCenter);
+    placeTwips(lblCount_, {960, 840, DialogWidth - 2 * 960, 255});
+
+    auto button = [this](const char* name, const char* text, QRectF twips) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::fromUtf8(name));
+        // Enter on a button is no click: only 確 定 handles it, in its own way.
+        b->setAutoDefault(false);
+        placeTwips(b, twips);
+        return b;
+    };
+    cmdQuit_ = button("cmdQuit", "中 止", {120, 1200, 855, 375});
+    cmdSetPrn_ = button("cmdSetPrn", "ﾌﾟﾘﾝﾀ設定", {1080, 1200, 1095, 375});
+    cmdCommit_ = button("cmdCommit", "確 定", {2280, 1200, 855, 375});
+    cmdCommit_->installEventFilter(this);
+
+    connect(cmdQuit_, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdSetPrn_, &QPushButton::clicked, this, [this] { session_.setUpPrinter(this); });
+    connect(cmdCommit_, &QPushButton::clicked, this, [this] { commit(Commit::Click); });
+    connect(&session_, &pomelda::PrintSession::printingChanged, this, &frmInpNum::printingChanged);
+    printingChanged(session_.printing());
+
+    setUpMode();
+    txtInput_->setFocus();
+}
+
+void frmInpNum::setUpMode()
+{
+    switch (mode_) {
+    case Mode::SheetCount:
+        setWindowTitle(QStringLiteral("枚数指定"));
+        lblMsg0_->setText(QString::fromStdString(pomelda::sheetCountPrompt(st_)));
+        break;
+    case Mode::AlignDistance:
+        // The alignment commands bring this mode's captions and its distance.
+        break;
+    }
+}
+
+void frmInpNum::commit(Commit how)
+{
+    switch (mode_) {
+    case Mode::SheetCount: printSheets(how == Commit::EnterOnButton); break;
+    case Mode::AlignDistance: break;
+    }
+}
+
+void frmInpNum::printSheets(bool quiet)
+{
+    if (running_ || session_.printing()) {
+        return;
+    }
+    const int sheets = pomelda::sheetsToPrint(txtInput_->text().toStdString());
+    // With no printer to print on, the user is told and the dialog stays, so that a printer
+    // can be chosen with ﾌﾟﾘﾝﾀ設定.
+    if (sheets > 0 && !session_.ready()) {
+        return;
+    }
+    if (!quiet) {
+        st_.ui->msgBox(pomelda::DiskSpaceMessage);
+    }
+    pomelda::RunHooks hooks;
+    hooks.sheetCaption = [this](const std::string& text) {
+        lblCount_->setText(QString::fromStdString(text));
+        lblCount_->repaint();
+    };
+    hooks.slotCaption = [this](const std::string& text) {
+        QLabel* l = main_.lblMsg6();
+        l->setText(QString::fromStdString(text));
+        l->repaint();
+    };
+    running_ = true;
+    cmdQuit_->setEnabled(false);
+    session_.printSheets(sheets, hooks, quiet);
+    running_ = false;
+    close();
+}
+
+void frmInpNum::printingChanged(bool printing)
+{
+    // No print starts, and the printer does not change, while one is under way.
+    cmdCommit_->setEnabled(!printing);
+    cmdSetPrn_->setEnabled(!printing);
+}
+
+bool frmInpNum::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cmdCommit_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Taken here, so the button never sees it as a click as well: the sheets print once.
+            if (!key->isAutoRepeat()) {
+                commit(Commit::EnterOnButton);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmInpNum::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Centred on the screen, the window's frame counted, when it first shows.
+    if (centred_) {
+        return;
+    }
+    centred_ = true;
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s) {
+        const QRect g = s->geometry();
+        const QSize sz = frameGeometry().size();
+        move(g.x() + (g.width() - sz.width()) / 2, g.y() + (g.height() - sz.height()) / 2);
+    }
+}
+
+void frmInpNum::closeEvent(QCloseEvent* event)
+{
+    // Its own print must end first: the print still shows its progress here.
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The number dialog frmInpNum. In its sheet-count mode it asks how many sheets to print and
+// prints them; the same dialog serves the alignment commands, which ask for a distance in
+// millimetres: the mode is chosen once, from InpNumMode, when the dialog opens, and each of
+// its actions asks the mode what to do.
+//
+// Modeless: the opener shows it and returns; it closes itself after its work, and deletes
+// itself when closed.
+
+#include "core/layout/model.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class frmMain;
+
+namespace pomelda {
+class PrintSession;
+}
+
+class frmInpNum : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Mode { SheetCount, AlignDistance };
+
+    frmInpNum(pomelda::State& st, frmMain& main, pomelda::PrintSession& session);
+
+    Mode mode() const { return mode_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // How 確 定 was used: clicked (or Space), or Enter while it has the focus.
+    enum class Commit { Click, EnterOnButton };
+
+    void setUpMode();
+    void commit(Commit how);
+    // The print run of the sheet-count mode; `quiet` for Enter on 確 定.
+    void printSheets(bool quiet);
+    void printingChanged(bool printing);
+
+    pomelda::State& st_;
+    frmMain& main_;
+    pomelda::PrintSession& session_;
+    Mode mode_;
+    QLabel* lblMsg0_ = nullptr;
+    QLabel* lblMsg1_ = nullptr;
+    QLabel* lblCount_ = nullptr;
+    QLineEdit* txtInput_ = nullptr;
+    QPushButton* cmdQuit_ = nullptr;
+    QPushButton* cmdSetPrn_ = nullptr;
+    QPushButton* cmdCommit_ = nullptr;
+    bool running_ = false;  // this dialog's print is under way: it cannot close
+    bool centred_ = false;
+};

@@ -1,0 +1,59 @@
+#pragma once
+// The start-slot dialog frmPosLabel of the test print: a miniature of the sheet, one rectangle
+// a slot, row by row from the top left. A press in a slot prints one card there, on one page.
+//
+// Keyboard: the highlighted slot (StartPos, slot 0 when the dialog opens) moves with the arrow
+// keys, left and right along the slots in their order, up and down a row; Enter or Return
+// prints it, whichever control has the focus; Escape is 中 止. The dialog has the focus when it
+// opens; Tab reaches the buttons, and Space presses the focused one.
+//
+// The window's close box is refused: the dialog closes through 中 止 or by printing.
+
+#include "core/layout/model.h"
+#include "widgets/print/print_commands.h"
+
+#include <QWidget>
+
+class QPushButton;
+class frmMain;
+
+namespace pomelda {
+class PrintSession;
+}
+
+class frmPosLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    // The dialog's client area, in twips; the miniature is laid out in it.
+    static constexpr double DialogWidth = 2955;
+    static constexpr double DialogHeight = 6255;
+
+    frmPosLabel(pomelda::State& st, frmMain& main, pomelda::PrintSession& session);
+    ~frmPosLabel() override;
+
+    const pomelda::Miniature& miniature() const { return miniature_; }
+    // Slot i of the miniature at the pixels it is drawn at, in the dialog.
+    QRect slotPixels(int i) const;
+    // 中 止: closes the dialog.
+    void quit();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The dialog's keys, seen whichever control has the focus; true when taken.
+    bool keyPressed(int key);
+    void moveHighlight(int to);
+    void printSlot(int slot);
+
+    pomelda::State& st_;
+    pomelda::PrintSession& session_;
+    pomelda::Miniature miniature_;
+    QPushButton* cmdQuit_ = nullptr;
+    QPushButton* cmdSetPrn_ = nullptr;
+    bool closing_ = false;  // set by 中 止 and the print: the only ways to close
+};

@@ -1,0 +1,113 @@
+#pragma once
+// The print session: the one QPrinter that every print of the session goes to, its set-up
+// dialog, and the two kinds of print (whole sheets, and one card in one slot). What the user
+// chooses in the set-up dialog stays chosen until the program ends.
+//
+// Only one print runs at a time: pending window events are processed while pictures print, so
+// the print commands could otherwise start a second print whose pages would land among the
+// first one's. While a print runs, `printing()` is true, every print command and the set-up
+// are refused, and printingChanged() lets the windows disable their print buttons.
+
+#include "core/layout/model.h"
+#include "core/print/composer.h"
+#include "core/print/printer_surface.h"
+#include "widgets/print/print_commands.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QPrinter;
+class QWidget;
+
+namespace pomelda {
+
+class CardPreview;
+
+// The surface of one print, from its first card to its end.
+class RunSurface {
+public:
+    virtual ~RunSurface() = default;
+    virtual PrinterSurface& surface() = 0;
+    // Ends the print. False when nothing could be printed; `error` then says why, for the user.
+    virtual bool finish(std::string& error) = 0;
+};
+
+// Where the session's prints go: the printer through the Qt surface in the program, a
+// recording surface in tests.
+class PrintOutput {
+public:
+    virtual ~PrintOutput() = default;
+    // Why nothing can be printed on `printer` now, for the user; empty when a print can start.
+    virtual std::string unavailable(QPrinter& printer) = 0;
+    // The surface of a print that starts now.
+    virtual std::unique_ptr<RunSurface> begin(QPrinter& printer) = 0;
+};
+
+// The program's output: QtPrinterSurface over the session's printer. A printer that prints to
+// a file keeps every sheet of a run as a page of that one file.
+class QtPrintOutput : public PrintOutput {
+public:
+    std::string unavailable(QPrinter& printer) override;
+    std::unique_ptr<RunSurface> begin(QPrinter& printer) override;
+};
+
+// The message shown when there is no printer and the output is not a file.
+inline constexpr const char* NoPrinterMessage =
+    "使用できるプリンタがありません。\r\nﾌﾟﾘﾝﾀ設定でプリンタかファイルへの出力を選んでください。";
+// The message of a print that failed without saying why.
+inline constexpr const char* PrintFailedMessage = "印刷できませんでした。";
+
+class PrintSession : public QObject {
+    Q_OBJECT
+
+public:
+    // `preview` is what the card shows; `lblCount` the main window's label for the progress.
+    PrintSession(State& st, CardPreview& preview, QLabel* lblCount, QObject* parent = nullptr);
+    ~PrintSession() override;
+
+    // The session's printer: the system's default printer at high resolution until the user
+    // chooses another one. Made on first need.
+    QPrinter& printer();
+
+    bool printing() const { return printing_; }
+
+    // Whether a print could start now. Tells the user when there is no printer; a print
+    // under way refuses silently, its buttons being disabled.
+    bool ready();
+
+    // Prints `sheets` sheets, every slot of each (the print run); with `quiet` without
+    // orientation and captions. False when nothing was printed for a reason the user has been
+    // told, or because a print is under way.
+    bool printSheets(int sheets, const RunHooks& hooks, bool quiet);
+    // Prints one card at st.StartPos on one page, at high quality and in portrait.
+    bool printTestSlot();
+
+    // The printer set-up (ﾌﾟﾘﾝﾀ設定): the system's print dialog over the session's printer.
+    // What is chosen there prints from then on; a cancel changes nothing and shows nothing.
+    void setUpPrinter(QWidget* parent);
+
+    // Seams for tests: where prints go, and the set-up dialog (true when the user chose).
+    void setOutput(std::unique_ptr<PrintOutput> output);
+    void setSetUpDialog(std::function<bool(QPrinter&, QWidget*)> dialog);
+
+signals:
+    void printingChanged(bool printing);
+
+private:
+    // Runs `draw` on a fresh surface, with the printing flag held, and reports a failure.
+    bool run(const std::function<void(PrinterSurface&, CardView&, PrintProgress&)>& draw);
+
+    State& st_;
+    CardPreview& preview_;
+    QLabel* lblCount_;
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<PrintOutput> output_;
+    std::function<bool(QPrinter&, QWidget*)> setUpDialog_;
+    bool printing_ = false;
+};
+
+}  // namespace pomelda
