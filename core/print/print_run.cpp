@@ -116,11 +116,11 @@ Miniature buildMiniature(const State& st, float dialogWidth, float dialogHeight)
     }
     const double last = cols * rows - 1;
     const int count = last >= MaxSlots ? MaxSlots : roundToInt16(last).value_or(-1) + 1;
-    m.slots.reserve(static_cast<size_t>(std::max(0, count)));
+    m.Shp1.reserve(static_cast<size_t>(std::max(0, count)));
     for (int i = 0; i < count; ++i) {
         const float top = static_cast<float>((i / *wholeCols) * m.HeightShp + 0.078 * dialogHeight);
         const float left = static_cast<float>((i % *wholeCols) * m.WidthShp + 0.09 * dialogWidth);
-        m.slots.push_back({left, top, m.WidthShp, m.HeightShp});
+        m.Shp1.push_back({left, top, m.WidthShp, m.HeightShp});
     }
     return m;
 }
@@ -128,8 +128,8 @@ Miniature buildMiniature(const State& st, float dialogWidth, float dialogHeight)
 int chooseSlot(const State& st, const Miniature& m, TwipsPoint p)
 {
     putDbg(st, "WidthShp = " + fmtGeneral(m.WidthShp) + ", HeightShp = " + fmtGeneral(m.HeightShp));
-    for (size_t n = 0; n < m.slots.size(); ++n) {
-        const TwipsRect& r = m.slots[n];
+    for (size_t n = 0; n < m.Shp1.size(); ++n) {
+        const TwipsRect& r = m.Shp1[n];
         const std::string i = fmtInt(static_cast<long long>(n));
         putDbg(st, "X = " + fmtGeneral(p.x) + ", Shp1(" + i + ").Left = " + fmtGeneral(r.left) +
                        ", Y = " + fmtGeneral(p.y) + ", Shp1(" + i + ").Top = " + fmtGeneral(r.top));

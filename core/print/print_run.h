@@ -48,9 +48,9 @@ void printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress&
 
 // The start-slot dialog's miniature: one rectangle a slot, row by row, touching without gaps.
 struct Miniature {
-    float WidthShp = 0;   // twips
-    float HeightShp = 0;  // twips
-    std::vector<TwipsRect> slots;
+    float WidthShp = 0;           // twips
+    float HeightShp = 0;          // twips
+    std::vector<TwipsRect> Shp1;  // the slot rectangles, slot i at index i
 };
 
 // The miniature in a dialog of `dialogWidth` x `dialogHeight` twips, from the panel's columns,

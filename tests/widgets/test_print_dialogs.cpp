@@ -4,13 +4,13 @@
 // surface given to the session; what the composer draws is tested with the composer.
 
 #include "core/layout/model.h"
+#include "core/print/print_run.h"
 #include "gui/fonts/fonts.h"
 #include "support/window_session.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/print/frmInpNum.h"
 #include "widgets/print/frmPosLabel.h"
 #include "widgets/print/preview_card_view.h"
-#include "widgets/print/print_commands.h"
 #include "widgets/print/print_session.h"
 #include "widgets/shell/frmMain.h"
 
@@ -194,17 +194,6 @@ QRect px(const QWidget& w, const QRectF& twips)
     return pomelda::toPixels({1440.0 / w.logicalDpiX(), 1440.0 / w.logicalDpiY()}, twips);
 }
 
-// The print commands' core is filled in apart from these windows; the checks of what it
-// computes wait for it.
-bool printCoreThere()
-{
-    return pomelda::sheetsToPrint("3") == 3;
-}
-
-bool miniatureThere(const frmPosLabel* d)
-{
-    return !pomelda::miniatureSlots(d->miniature()).empty();
-}
 
 }  // namespace
 
@@ -307,9 +296,6 @@ void TestPrintDialogs::sheetCountDialog()
     QTRY_VERIFY(first.isNull());
     QVERIFY(second && second->isVisible());
 
-    if (!printCoreThere()) {
-        QSKIP("the prompt's text comes with the print commands' core");
-    }
     prompt = child<QLabel>(second, "lblMsg(0)");
     QCOMPARE(prompt->text(), QStringLiteral("1面 10枚(2×5)を"));
     // The prompt fits its label.
@@ -318,9 +304,6 @@ void TestPrintDialogs::sheetCountDialog()
 
 void TestPrintDialogs::sheetCountPromptFollowsThePanel()
 {
-    if (!printCoreThere()) {
-        QSKIP("the prompt's text comes with the print commands' core");
-    }
     PrintFixture f;
     QLineEdit* col = f.w->panelBox(pomelda::PanelField::Col);
     col->setText(QStringLiteral("3"));
@@ -354,10 +337,7 @@ void TestPrintDialogs::commitPrints()
     QFETCH(int, sheets);
     const bool quiet = how == QLatin1String("enter") || how == QLatin1String("keypad");
     // The number of sheets is the core's to read from the text.
-    const int asked = pomelda::sheetsToPrint(text.toStdString());
-    if (printCoreThere()) {
-        QCOMPARE(asked, sheets);
-    }
+    QCOMPARE(pomelda::sheetsToPrint(text.toStdString()), sheets);
 
     PrintFixture f;
     frmInpNum* d = f.openInpNum();
@@ -395,15 +375,12 @@ void TestPrintDialogs::commitPrints()
     const std::vector<std::string> message{pomelda::DiskSpaceMessage};
     QCOMPARE(f.s.ui.messages, quiet ? std::vector<std::string>{} : message);
     // One print, whichever way 確 定 was used: Enter is no click as well.
-    QCOMPARE(f.out->begun, asked > 0 ? 1 : 0);
+    QCOMPARE(f.out->begun, sheets > 0 ? 1 : 0);
     QTRY_VERIFY(alive.isNull());
     QVERIFY(!f.w->printSession().printing());
     QVERIFY(f.s.find<QPushButton>(QStringLiteral("cmdCommit"))->isEnabled());
     QCOMPARE(f.s.st.flgTest, int16_t(0));
 
-    if (!printCoreThere()) {
-        QSKIP("the sheets themselves come with the print commands' core");
-    }
     QCOMPARE(f.out->count("endDoc"), sheets);
     QCOMPARE(f.out->count("setPortrait"), quiet || sheets == 0 ? 0 : 1);
     // Every slot of every sheet, in order.
@@ -464,20 +441,16 @@ void TestPrintDialogs::noPrinterKeepsTheDialog()
     frmInpNum* d = f.openInpNum();
     child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("1"));
     QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
-    if (printCoreThere()) {
-        QCOMPARE(f.s.ui.messages, std::vector<std::string>{"プリンタがありません。"});
-        QTest::qWait(20);
-        QVERIFY(d->isVisible());
-    }
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"プリンタがありません。"});
+    QTest::qWait(20);
+    QVERIFY(d->isVisible());
     QCOMPARE(f.out->begun, 0);
 
     // A test print asks first too, before the dialog goes.
     f.s.ui.messages.clear();
     frmPosLabel* p = f.openPosLabel();
     QTest::keyClick(p, Qt::Key_Return);
-    if (miniatureThere(p)) {
-        QCOMPARE(f.s.ui.messages, std::vector<std::string>{"プリンタがありません。"});
-    }
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"プリンタがありません。"});
     QVERIFY(p->isVisible());
     QCOMPARE(f.out->begun, 0);
 }
@@ -571,14 +544,11 @@ void TestPrintDialogs::miniature()
 {
     PrintFixture f;
     frmPosLabel* d = f.openPosLabel();
-    if (!miniatureThere(d)) {
-        QSKIP("the miniature comes with the print commands' core");
-    }
     const pomelda::Miniature expected =
         pomelda::buildMiniature(f.s.st, frmPosLabel::DialogWidth, frmPosLabel::DialogHeight);
-    const auto& shp1 = pomelda::miniatureSlots(d->miniature());
+    const auto& shp1 = d->miniature().Shp1;
     QCOMPARE(shp1.size(), size_t(10));
-    QCOMPARE(shp1, pomelda::miniatureSlots(expected));
+    QCOMPARE(shp1, expected.Shp1);
     // Two columns of 91 x 55 mm cards: 1182 twips wide, slot 0 at about (266, 488).
     QCOMPARE(d->miniature().WidthShp, 1182.0f);
     QVERIFY(qAbs(shp1[0].left - 266) < 1 && qAbs(shp1[0].top - 488) < 1);
@@ -615,9 +585,6 @@ void TestPrintDialogs::pressOnASlotPrintsOneCard()
                     QStringLiteral("文字列1左余白=20")});
     f.s.st.flgTest = 0;
     frmPosLabel* d = f.openPosLabel();
-    if (!miniatureThere(d)) {
-        QSKIP("the miniature comes with the print commands' core");
-    }
     QPointer<frmPosLabel> alive = d;
     const pomelda::TwipsRect labelBefore = f.w->preview()->label1(0).twips();
 
@@ -645,9 +612,6 @@ void TestPrintDialogs::keyboardChoosesASlot()
 {
     PrintFixture f;
     frmPosLabel* d = f.openPosLabel();
-    if (!miniatureThere(d)) {
-        QSKIP("the miniature comes with the print commands' core");
-    }
     struct Step {
         Qt::Key key;
         int16_t slot;

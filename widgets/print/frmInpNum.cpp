@@ -1,8 +1,8 @@
 #include "widgets/print/frmInpNum.h"
 
+#include "core/print/print_run.h"
 #include "gui/fonts/fonts.h"
 #include "widgets/print/dialog_twips.h"
-#include "widgets/print/print_commands.h"
 #include "widgets/print/print_session.h"
 #include "widgets/shell/frmMain.h"
 

@@ -103,14 +103,14 @@ frmPosLabel::~frmPosLabel()
 
 QRect frmPosLabel::slotPixels(int i) const
 {
-    const pomelda::TwipsRect& r = pomelda::miniatureSlots(miniature_)[static_cast<size_t>(i)];
+    const pomelda::TwipsRect& r = miniature_.Shp1[static_cast<size_t>(i)];
     return pomelda::toPixels(pomelda::scaleOf(*this), QRectF(r.left, r.top, r.width, r.height));
 }
 
 void frmPosLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const int n = static_cast<int>(pomelda::miniatureSlots(miniature_).size());
+    const int n = static_cast<int>(miniature_.Shp1.size());
     for (int i = 0; i < n; ++i) {
         // Opaque slots; neighbours share their edge line.
         const QRect r = slotPixels(i);
@@ -152,7 +152,7 @@ void frmPosLabel::quit()
 
 void frmPosLabel::moveHighlight(int to)
 {
-    const int n = static_cast<int>(pomelda::miniatureSlots(miniature_).size());
+    const int n = static_cast<int>(miniature_.Shp1.size());
     if (to < 0 || to >= n || to == st_.StartPos) {
         return;
     }
@@ -163,11 +163,10 @@ void frmPosLabel::moveHighlight(int to)
 
 bool frmPosLabel::keyPressed(int key)
 {
-    const int n = static_cast<int>(pomelda::miniatureSlots(miniature_).size());
+    const int n = static_cast<int>(miniature_.Shp1.size());
     // Columns as the miniature shows them: the slots of its first row.
     int columns = 0;
-    while (columns < n && pomelda::miniatureSlots(miniature_)[static_cast<size_t>(columns)].top ==
-                              pomelda::miniatureSlots(miniature_)[0].top) {
+    while (columns < n && miniature_.Shp1[static_cast<size_t>(columns)].top == miniature_.Shp1[0].top) {
         ++columns;
     }
     switch (key) {

@@ -10,7 +10,7 @@
 // The window's close box is refused: the dialog closes through 中 止 or by printing.
 
 #include "core/layout/model.h"
-#include "widgets/print/print_commands.h"
+#include "core/print/print_run.h"
 
 #include <QWidget>
 

@@ -1,48 +1,14 @@
 #include "widgets/print/preview_card_view.h"
 
+#include "gui/print/picture_pixels.h"
 #include "widgets/design/card_preview.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 
 namespace pomelda {
-namespace {
-
-// To be replaced by picturePixels of gui/print/picture_pixels.h, the sampling the printed
-// picture is defined by, once it is part of the tree. Until then: the picture stretched as the
-// preview draws it (smoothly, over the white card), a null picture all light grey, which
-// prints nothing.
-PixelGrid picturePixels(const QImage& image, int w, int h)
-{
-    PixelGrid g;
-    if (w <= 0 || h <= 0) {
-        return g;
-    }
-    g.width = w;
-    g.height = h;
-    g.colors.assign(static_cast<size_t>(w) * static_cast<size_t>(h), LightGrey);
-    if (image.isNull()) {
-        return g;
-    }
-    QImage canvas(w, h, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    {
-        QPainter p(&canvas);
-        p.drawImage(QRect(0, 0, w, h), image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
-    for (int y = 0; y < h; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            g.colors[static_cast<size_t>(y) * w + x] = qRed(line[x]) + 256 * qGreen(line[x]) + 65536 * qBlue(line[x]);
-        }
-    }
-    return g;
-}
-
-}  // namespace
 
 TwipsRect PreviewCardView::card() const
 {

@@ -10,8 +10,8 @@
 
 #include "core/layout/model.h"
 #include "core/print/composer.h"
+#include "core/print/print_run.h"
 #include "core/print/printer_surface.h"
-#include "widgets/print/print_commands.h"
 
 #include <QObject>
 

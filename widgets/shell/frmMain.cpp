@@ -2,6 +2,7 @@
 
 #include "core/base/numbers.h"
 #include "core/design/card.h"
+#include "core/print/print_run.h"
 #include "core/printer/profile.h"
 #include "core/shell/app_flow.h"
 #include "core/shell/settings.h"
@@ -10,7 +11,6 @@
 #include "widgets/design/preview_elements.h"
 #include "widgets/print/frmInpNum.h"
 #include "widgets/print/frmPosLabel.h"
-#include "widgets/print/print_commands.h"
 #include "widgets/print/print_session.h"
 #include "widgets/shell/sheet_panel_widget.h"
 

@@ -175,14 +175,14 @@ TEST_F(PrintRun, BuildsTheMiniatureOfTheSheet)
     const Miniature m = buildMiniature(st, 2955, 6255);
     EXPECT_FLOAT_EQ(m.WidthShp, 1182);
     EXPECT_NEAR(m.HeightShp, 714.4f, 0.01f);
-    ASSERT_EQ(m.slots.size(), 10u);
-    EXPECT_NEAR(m.slots[0].left, 265.95f, 0.01f);
-    EXPECT_NEAR(m.slots[0].top, 487.89f, 0.01f);
+    ASSERT_EQ(m.Shp1.size(), 10u);
+    EXPECT_NEAR(m.Shp1[0].left, 265.95f, 0.01f);
+    EXPECT_NEAR(m.Shp1[0].top, 487.89f, 0.01f);
     // Row by row, touching without gaps.
-    EXPECT_FLOAT_EQ(m.slots[1].left, m.slots[0].right());
-    EXPECT_FLOAT_EQ(m.slots[2].top, m.slots[0].bottom());
-    EXPECT_FLOAT_EQ(m.slots[9].left, m.slots[1].left);
-    EXPECT_NEAR(m.slots[9].top, 487.89f + 4 * 714.4f, 0.05f);
+    EXPECT_FLOAT_EQ(m.Shp1[1].left, m.Shp1[0].right());
+    EXPECT_FLOAT_EQ(m.Shp1[2].top, m.Shp1[0].bottom());
+    EXPECT_FLOAT_EQ(m.Shp1[9].left, m.Shp1[1].left);
+    EXPECT_NEAR(m.Shp1[9].top, 487.89f + 4 * 714.4f, 0.05f);
 }
 
 TEST_F(PrintRun, AMiniatureWithoutSizeHasNoSlots)
@@ -194,7 +194,7 @@ TEST_F(PrintRun, AMiniatureWithoutSizeHasNoSlots)
     for (const auto& s : sheets) {
         sheet("10", "10", s[2], s[3], s[0], s[1]);
         const Miniature m = buildMiniature(st, 2955, 6255);
-        EXPECT_TRUE(m.slots.empty()) << s[0] << " x " << s[1] << ", " << s[2] << " x " << s[3];
+        EXPECT_TRUE(m.Shp1.empty()) << s[0] << " x " << s[1] << ", " << s[2] << " x " << s[3];
         EXPECT_EQ(chooseSlot(st, m, {300, 500}), -1);
     }
 }
@@ -203,7 +203,7 @@ TEST_F(PrintRun, ChoosesTheSlotPressed)
 {
     sheet("10", "10", "91", "55", "2", "5");
     const Miniature m = buildMiniature(st, 2955, 6255);
-    const TwipsRect& s0 = m.slots[0];
+    const TwipsRect& s0 = m.Shp1[0];
     struct Case {
         TwipsPoint p;
         int slot;
@@ -214,7 +214,7 @@ TEST_F(PrintRun, ChoosesTheSlotPressed)
         {{s0.right() + 10, s0.bottom()}, 1},       // the edge shared by 1 and 3
         {{s0.right(), s0.bottom()}, 0},            // the corner of 0, 1, 2 and 3
         {{s0.left - 1, s0.top + 10}, -1},
-        {{s0.left + 10, m.slots[9].bottom() + 1}, -1},
+        {{s0.left + 10, m.Shp1[9].bottom() + 1}, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(chooseSlot(st, m, c.p), c.slot) << c.p.x << ", " << c.p.y;
