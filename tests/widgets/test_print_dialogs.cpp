@@ -194,7 +194,6 @@ QRect px(const QWidget& w, const QRectF& twips)
     return pomelda::toPixels({1440.0 / w.logicalDpiX(), 1440.0 / w.logicalDpiY()}, twips);
 }
 
-
 }  // namespace
 
 class TestPrintDialogs : public QObject {
