@@ -14,6 +14,11 @@ void traceMove(const State& st)
     }
 }
 
+bool isPicture(const State& st, int index)
+{
+    return index >= 0 && index < st.NumPic && static_cast<size_t>(index) < st.DataPic.size();
+}
+
 }  // namespace
 
 ResizeZones resizeZones(float width, float height)
@@ -34,6 +39,9 @@ int16_t pictureShape(const ResizeZones& z, float x, float y)
 
 void hoverPicture(State& st, int index, TwipsPoint at, const TwipsRect& box)
 {
+    if (!isPicture(st, index)) {
+        return;
+    }
     st.CurrPic = static_cast<int16_t>(index);
     traceMove(st);
     st.MousePointer = pictureShape(resizeZones(box.width, box.height), at.x - box.left, at.y - box.top);
@@ -41,7 +49,7 @@ void hoverPicture(State& st, int index, TwipsPoint at, const TwipsRect& box)
 
 PressResult pressPicture(State& st, int index, int button, TwipsPoint at, const TwipsRect& box, bool foreground)
 {
-    if (!foreground) {
+    if (!foreground || !isPicture(st, index)) {
         return PressResult::Nothing;
     }
     st.CurrPic = static_cast<int16_t>(index);
@@ -114,7 +122,7 @@ bool releasePicture(State& st, const TwipsRect& box)
     }
     st.flgChange = 1;
     st.flgDrag = 0;
-    if (st.CurrPic >= 0 && st.CurrPic < st.NumPic) {
+    if (isPicture(st, st.CurrPic)) {
         PicItem& p = st.DataPic[static_cast<size_t>(st.CurrPic)];
         p.Top = box.top;
         p.Left = box.left;

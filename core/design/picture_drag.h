@@ -27,12 +27,13 @@ ResizeZones resizeZones(float width, float height);
 int16_t pictureShape(const ResizeZones& z, float x, float y);
 
 // The pointer moves over pic1(index), the box `box`, while no drag is under way (flgDrag 0):
-// CurrPic and the pointer shape.
+// CurrPic and the pointer shape. Nothing when `index` is not a picture of the layout.
 void hoverPicture(State& st, int index, TwipsPoint at, const TwipsRect& box);
 
-// A press on pic1(index). Ignored when the main window is not the foreground window. The right
-// button makes the picture the edit target; any other grabs the edges under the pointer and
-// starts a drag in the mode the pointer shape shows.
+// A press on pic1(index). Ignored when the main window is not the foreground window, or when
+// `index` is not a picture of the layout. The right button makes the picture the edit target;
+// any other grabs the edges under the pointer and starts a drag in the mode the pointer shape
+// shows.
 PressResult pressPicture(State& st, int index, int button, TwipsPoint at, const TwipsRect& box, bool foreground);
 
 // A move while flgDrag is 1: the new place and size of pic1(CurrPic), now `box`. The pointer

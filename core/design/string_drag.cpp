@@ -18,20 +18,29 @@ std::string alignmentHint(const StrItem& s)
     }
 }
 
-StringHover hoverString(State& st, int index)
+namespace {
+
+bool isString(const State& st, int index)
 {
+    return index >= 0 && index < st.NumStr && static_cast<size_t>(index) < st.DataStr.size();
+}
+
+}  // namespace
+
+std::optional<StringHover> hoverString(State& st, int index)
+{
+    if (!isString(st, index)) {
+        return std::nullopt;
+    }
     st.CurrStr = static_cast<int16_t>(index);
     st.MousePointer = PointerMove;
-    if (index < 0 || index >= st.NumStr) {
-        return {};
-    }
     const StrItem& s = st.DataStr[static_cast<size_t>(index)];
-    return {s.Width * TwipPerMm * HoverWidening, alignmentHint(s)};
+    return StringHover{s.Width * TwipPerMm * HoverWidening, alignmentHint(s)};
 }
 
 PressResult pressString(State& st, int index, int button, TwipsPoint at, TwipsPoint labelAt, bool foreground)
 {
-    if (!foreground) {
+    if (!foreground || !isString(st, index)) {
         return PressResult::Nothing;
     }
     st.CurrStr = static_cast<int16_t>(index);
@@ -52,7 +61,7 @@ TwipsPoint dragString(const State& st, int index, TwipsPoint at, TwipsPoint labe
     const float x = at.x - labelAt.x;
     const float y = at.y - labelAt.y;
     TwipsPoint to = labelAt;
-    const bool free = index >= 0 && index < st.NumStr && st.DataStr[static_cast<size_t>(index)].AlignType == AlignFree;
+    const bool free = isString(st, index) && st.DataStr[static_cast<size_t>(index)].AlignType == AlignFree;
     if (free) {
         to.x += x - st.DragX;
     }

@@ -7,6 +7,7 @@
 #include "core/design/mouse.h"
 #include "core/layout/model.h"
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -26,12 +27,13 @@ struct StringHover {
 };
 
 // The pointer moves over Label1(index) while no drag is under way (flgDrag 0): CurrStr, the
-// move pointer, the label 2 % wider than its record's width, and the hint.
-StringHover hoverString(State& st, int index);
+// move pointer, the label 2 % wider than its record's width, and the hint. Nothing, and nothing
+// changed, when `index` is not a string of the layout.
+std::optional<StringHover> hoverString(State& st, int index);
 
 // A press on Label1(index), at `at`, the label's top-left corner at `labelAt`. Ignored when the
-// main window is not the foreground window. The right button makes the string the edit target;
-// any other starts a drag.
+// main window is not the foreground window, or when `index` is not a string of the layout. The
+// right button makes the string the edit target; any other starts a drag.
 PressResult pressString(State& st, int index, int button, TwipsPoint at, TwipsPoint labelAt, bool foreground);
 
 // A move while flgDrag is 1: where the label of string `index`, now at `labelAt`, goes so that

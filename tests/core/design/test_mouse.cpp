@@ -121,3 +121,17 @@ TEST_F(Mouse, TheTraceTellsTheMouseWork)
     };
     EXPECT_EQ(dir.readSjis("Debug.txt"), expected);
 }
+
+// Elements outlive their items: one left over from a larger layout takes no part.
+TEST_F(Mouse, AnElementWithoutItsItemIsLeftAlone)
+{
+    st.CurrStr = 0;
+    st.CurrPic = 0;
+    EXPECT_FALSE(hoverString(st, 1));
+    EXPECT_EQ(pressString(st, 1, ButtonLeft, {0, 0}, {0, 0}, true), PressResult::Nothing);
+    hoverPicture(st, 1, {3250, 1250}, box);
+    EXPECT_EQ(pressPicture(st, 1, ButtonRight, {3250, 1250}, box, true), PressResult::Nothing);
+    EXPECT_EQ(st.CurrStr, 0);
+    EXPECT_EQ(st.CurrPic, 0);
+    expectIdle();
+}

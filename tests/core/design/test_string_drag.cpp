@@ -73,11 +73,12 @@ TEST_F(StringDrag, HoverWidensTheLabelAndTellsTheAlignment)
         st.DataStr[1].AlignType = c.type;
         st.DataStr[1].AlignDistance = c.distance;
         st.MousePointer = 0;
-        const StringHover h = hoverString(st, 1);
-        EXPECT_EQ(h.hint, c.hint);
+        const std::optional<StringHover> h = hoverString(st, 1);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->hint, c.hint);
         EXPECT_EQ(st.CurrStr, 1);
         EXPECT_EQ(st.MousePointer, PointerMove);
-        EXPECT_FLOAT_EQ(h.labelWidth, 10 * 56.7f * 1.02f);
+        EXPECT_FLOAT_EQ(h->labelWidth, 10 * 56.7f * 1.02f);
     }
     EXPECT_EQ(st.flgChange, 0);
 }
