@@ -132,6 +132,25 @@ struct State {
     int16_t StartPos = 0;    // the slot the composer prints next, from 0, row by row
     int16_t InpNumMode = 0;  // the number dialog's mode: 1 alignment distance, else sheet count
     int16_t stsLine = 0;
+    // The mouse work on the card. The pointer shape is one setting for the whole application and
+    // also the mode the next press takes: 0 arrow, 5 move, 6 line end, 7 height, 9 width.
+    int16_t MousePointer = 0;
+    int16_t CurrStr = 0;  // the string last under the pointer or pressed
+    int16_t CurrPic = 0;  // the picture last under the pointer or pressed
+    int16_t CurrLin = 0;  // the line the last successful line hit test found
+    int16_t flgDrag = 0;  // 1 while a string or picture is dragged
+    // The pointer at the press: relative to the pressed string or picture, or in the client area
+    // for a line, where a whole-line move takes it on at every step.
+    float DragX = 0;
+    float DragY = 0;
+    int16_t EdgeX = 0;        // the side edge a press on a picture grabbed: 1 left, 2 right, 0 neither
+    int16_t EdgeY = 0;        // 1 the top edge, 2 the bottom edge
+    bool flgNearEnd = false;  // the last line hit found the end point (x2, y2) rather than the start
+    int16_t flgMoveLin = 0;   // 1 while CurrLin is moved whole
+    float FixX = 0;           // the end that stays put while an end of CurrLin is dragged
+    float FixY = 0;
+    float MovX = 0;  // the end that follows the pointer
+    float MovY = 0;
 
     // Names found by the two choosers when their lists were last opened.
     std::vector<std::string> FNameQrn;
