@@ -6,6 +6,7 @@
 #include "core/layout/layout_file.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
+#include "core/shell/sheet_panel.h"
 
 #include <charconv>
 #include <cstdint>
@@ -196,6 +197,9 @@ BatchExit loadForBatch(State& st, const BatchArgs& args)
     if (chkOutCol(st)) {
         return BatchFailed;
     }
+    // The panel as the card's refresh fills it from the layout, then the sheet settings as a
+    // print command reads them back from the panel.
+    fillPanel(st);
     refreshSheetFromPanel(st);
     if (args.slot >= 0) {
         const long slots = static_cast<long>(st.ColLabel) * st.RowLabel;

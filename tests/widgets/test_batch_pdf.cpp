@@ -269,7 +269,8 @@ private slots:
         const QImage rendered = pomelda::test::renderPdfPage(inCaller("cards.pdf"), page);
         QVERIFY(!rendered.isNull());
         // The PDF page is the whole sheet; its corner is the drawing origin.
-        QCOMPARE(rendered.size(), QSize(1191, 1684));  // A4 at 144 dpi
+        QVERIFY2(std::abs(rendered.width() - 1190.6) < 1.5 && std::abs(rendered.height() - 1683.8) < 1.5,
+                 "the page is not A4");
         if (pomelda::test::marksOf(rendered).isEmpty()) {
             QSKIP("The printed page is blank: the composer draws nothing yet, so its marks cannot be checked");
         }

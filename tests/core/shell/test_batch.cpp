@@ -128,6 +128,10 @@ TEST_F(BatchLoad, RememberedLayoutAndProfileWithoutLogOrWrites)
     EXPECT_EQ(st.XNamePrn, "Near");
     EXPECT_FLOAT_EQ(st.AdjustX, 2);
     EXPECT_EQ(st.DataStr[0].Caption, "山田");
+    // The composer reads the margins from the panel's texts, as a refresh fills them.
+    EXPECT_EQ(st.panel[PanelField::TopMargin], "20");
+    EXPECT_EQ(st.panel[PanelField::LeftMargin], "20");
+    EXPECT_FLOAT_EQ(st.yy0, 19);
     EXPECT_EQ(st.FlgDbg, 0);
     EXPECT_FALSE(st.dbg.on());
     EXPECT_EQ(snapshot(), before);  // no Debug.txt, nothing written, nothing removed
