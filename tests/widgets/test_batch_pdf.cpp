@@ -3,11 +3,9 @@
 // its answers to bad command lines and files it cannot write.
 
 #include "core/base/units.h"
-#include "gui/print/qt_surface.h"
 #include "support/test_folder.h"
-#include "widgets/rendered_page.h"
+#include "widgets/print_marks.h"
 
-#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,60 +15,11 @@
 #include <vector>
 
 using namespace pomelda;
-using pomelda::test::TestFolder;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The layout printed: a 2 x 2 sheet with a vertical and a horizontal black line on the card,
-// and a profile with offsets of its own, so that every term of the composer's placement counts.
-constexpr float TopMargin = 20, LeftMargin = 20, AdjustY = 1, AdjustX = 2;
-constexpr float WidthLabel = 91, HeightLabel = 55, GapX = 5, GapY = 3;
-constexpr int ColLabel = 2, RowLabel = 2;
-
-struct Segment {
-    float x1, y1, x2, y2;  // twips
-};
-// The two line items, in twips of the main window.
-constexpr Segment VerticalItem{1200, 700, 1200, 1900};
-constexpr Segment HorizontalItem{800, 2500, 3800, 2500};
-
-// Where the composer draws the line items of slot `slot`, in printer twips from the drawing
-// origin: the sheet origin with its fixed 1.5 mm and 0.5 mm, the slot's column and row, the
-// line ends moved by 200 and 90 twips, and a horizontal line shortened 4 % at its right end.
-std::vector<Segment> composedLines(int slot)
-{
-    const float OX = (LeftMargin - AdjustX + 1.5f) * TwipPerMm;
-    const float OY = (TopMargin - AdjustY + 0.5f) * TwipPerMm;
-    const float x0 = OX + static_cast<float>(slot % ColLabel) * (WidthLabel + GapX) * TwipPerMm;
-    const float y0 = OY + static_cast<float>(slot / ColLabel) * (HeightLabel + GapY) * TwipPerMm;
-    std::vector<Segment> lines;
-    for (const Segment& s : {VerticalItem, HorizontalItem}) {
-        Segment p{x0 + s.x1 - 200, y0 + s.y1 - 90, x0 + s.x2 - 200, y0 + s.y2 - 90};
-        if (p.y1 == p.y2) {
-            p.x2 -= std::abs(p.x2 - p.x1) * 0.04f;
-        }
-        lines.push_back(p);
-    }
-    return lines;
-}
-
-// Whether the Qt surface draws into a PDF at all yet: until it does, nothing the batch output
-// writes can be checked.
-bool surfaceWritesPdf()
-{
-    QTemporaryDir d;
-    const QString f = d.filePath("probe.pdf");
-    {
-        QPdfWriter w(f);
-        QtPrinterSurface s({&w, true, false, {}});
-        s.line({0, 0}, {1440, 1440}, 0);
-        s.endDoc();
-        s.finish();
-    }
-    return QFileInfo(f).size() > 0;
-}
+using namespace pomelda::test;
 
 struct Run {
     bool finished = false;
@@ -132,58 +81,12 @@ class BatchPdf : public QObject {
         return r;
     }
 
-    // Checks that `page` shows exactly the lines of `cardSlots`: each line where the composer put
-    // it, within about a pixel, and no mark elsewhere.
-    static void checkMarks(const QImage& page, const QList<int>& cardSlots)
-    {
-        using namespace pomelda::test;
-        std::vector<QRect> areas;
-        for (int slot : cardSlots) {
-            for (const Segment& s : composedLines(slot)) {
-                const QRect area = around(s.x1, s.y1, s.x2, s.y2, 6);
-                areas.push_back(area);
-                const QRect m = marksWithin(page, area);
-                QVERIFY2(!m.isEmpty(),
-                         qPrintable(QString("no line of slot %1 near (%2, %3)").arg(slot).arg(s.x1).arg(s.y1)));
-                const QRectF mark(m);
-                const auto near = [](double got, double want) { return std::abs(got - want) <= 1.5; };
-                const QString where = QString("slot %1: line (%2, %3)-(%4, %5) twips drawn at pixels (%6, %7)-(%8, %9)")
-                                          .arg(slot)
-                                          .arg(s.x1)
-                                          .arg(s.y1)
-                                          .arg(s.x2)
-                                          .arg(s.y2)
-                                          .arg(m.left())
-                                          .arg(m.top())
-                                          .arg(m.right() + 1)
-                                          .arg(m.bottom() + 1);
-                if (s.x1 == s.x2) {
-                    QVERIFY2(near(mark.center().x(), px(s.x1)), qPrintable(where));
-                    QVERIFY2(near(mark.top(), px(s.y1)) && near(mark.bottom(), px(s.y2)), qPrintable(where));
-                } else {
-                    QVERIFY2(near(mark.center().y(), px(s.y1)), qPrintable(where));
-                    QVERIFY2(near(mark.left(), px(s.x1)) && near(mark.right(), px(s.x2)), qPrintable(where));
-                }
-            }
-        }
-        int stray = 0;
-        for (int y = 0; y < page.height(); ++y) {
-            for (int x = 0; x < page.width(); ++x) {
-                if (page.constScanLine(y)[x] < 160 &&
-                    std::none_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(x, y); })) {
-                    ++stray;
-                }
-            }
-        }
-        QCOMPARE(stray, 0);
-    }
-
 private slots:
     void initTestCase()
     {
         QVERIFY2(QFileInfo(POMELDA_EXE).isExecutable(), POMELDA_EXE);
-        QVERIFY2(pomelda::test::havePopplerTools(), "pdfinfo and pdftoppm are missing: scripts/deps test");
-        surfaceWrites_ = surfaceWritesPdf();
+        QVERIFY2(havePopplerTools(), "pdfinfo and pdftoppm are missing: scripts/deps test");
+        surfaceWrites_ = qtSurfaceDraws();
     }
 
     void init()
@@ -204,13 +107,8 @@ private slots:
         }
         // A returning user with the debug log on, whose last layout and profile are these.
         prog_->writeSjis("Quarn.hst", {"DBG=ON", "Marks", "Near"});
-        prog_->writeSjis("Near.Prn", {"上余白=" + std::to_string(static_cast<int>(AdjustY)),
-                                      "左余白=" + std::to_string(static_cast<int>(AdjustX))});
-        prog_->writeSjis("Marks.qrn",
-                         {"上余白=20",    "左余白=20",          "ラベル幅=91",        "ラベル高さ=55", "列数=2",
-                          "行数=2",       "横方向ﾗﾍﾞﾙ間余白=5", "縦方向ﾗﾍﾞﾙ間余白=3", "直線1X1=1200",  "直線1Y1=700",
-                          "直線1X2=1200", "直線1Y2=1900",       "直線1太さ=3",        "直線1色=0",     "直線2X1=800",
-                          "直線2Y1=2500", "直線2X2=3800",       "直線2Y2=2500",       "直線2太さ=3",   "直線2色=0"});
+        prog_->writeSjis("Near.Prn", marksProfileLines());
+        prog_->writeSjis("Marks.qrn", marksLayoutLines());
         // The temporary file of an interrupted save, old enough for a window start to sweep away.
         prog_->writeBytes("Marks.qrn.tmp-a1b2c3", "half");
         fs::last_write_time(prog_->file("Marks.qrn.tmp-a1b2c3"),
@@ -245,7 +143,7 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         QCOMPARE(callerEntries(), (std::vector<std::string>{"out", "out/cards.pdf"}));
-        QCOMPARE(pomelda::test::pdfPageCount(inCaller("out/cards.pdf")), pages);
+        QCOMPARE(pdfPageCount(inCaller("out/cards.pdf")), pages);
     }
 
     void marksWhereTheComposerPutsThem_data()
@@ -266,12 +164,12 @@ private slots:
         }
         const Run r = run(QStringList{"--pdf", "cards.pdf"} + args);
         QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
-        const QImage rendered = pomelda::test::renderPdfPage(inCaller("cards.pdf"), page);
+        const QImage rendered = renderPdfPage(inCaller("cards.pdf"), page);
         QVERIFY(!rendered.isNull());
         // The PDF page is the whole sheet; its corner is the drawing origin.
         QVERIFY2(std::abs(rendered.width() - 1190.6) < 1.5 && std::abs(rendered.height() - 1683.8) < 1.5,
                  "the page is not A4");
-        if (pomelda::test::marksOf(rendered).isEmpty()) {
+        if (marksOf(rendered).isEmpty()) {
             QSKIP("The printed page is blank: the composer draws nothing yet, so its marks cannot be checked");
         }
         checkMarks(rendered, cardSlots);
