@@ -61,8 +61,9 @@ private:
 // the usual fall-back to the default one), the layout LAYOUT or the remembered one (with the
 // usual fall-back to "Sample" for a remembered one only: a layout named on the command line is
 // printed or nothing is), the barcode check, the sheet panel's texts as a refresh of the card
-// fills them, and the sheet settings read back from them, as a print command refreshes them. Then checks that the slot exists on the sheet.
-// Reports on st.ui. Writes nothing and removes nothing.
+// fills them, and the sheet settings read back from them, as a print command refreshes them.
+// Then checks that the slot exists on the sheet. Reports on st.ui. Writes nothing and removes
+// nothing.
 BatchExit loadForBatch(State& st, const BatchArgs& args);
 
 // Prints what the command line asks for on `printer`: the print run of args.sheets sheets,
