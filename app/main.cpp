@@ -1,7 +1,12 @@
 // Pomelda: design a business card and print it on pre-cut card stock.
+//
+// `pomelda` opens the main window; `pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]` prints a
+// layout into a PDF file with no window (app/batch.h).
 
+#include "app/batch.h"
+#include "app/program_folder_of_copy.h"
 #include "core/layout/model.h"
-#include "core/shell/program_folder.h"
+#include "core/shell/batch.h"
 #include "gui/fonts/fonts.h"
 #include "widgets/shell/frmMain.h"
 #include "widgets/shell/qt_platform.h"
@@ -9,20 +14,16 @@
 #include <QApplication>
 #include <QFile>
 
-#include <cstdlib>
-
-namespace {
-
-std::string envValue(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-}  // namespace
+#include <string>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
+    const pomelda::BatchArgs batch = pomelda::parseBatchArgs(std::vector<std::string>(argv + 1, argv + argc));
+    if (batch.requested) {
+        return pomelda::runBatch(batch, argv[0]);
+    }
+
     QApplication app(argc, argv);
     pomelda::installQtTranslations(app);
     pomelda::installJapaneseFonts();
@@ -32,9 +33,7 @@ int main(int argc, char* argv[])
 
     // A portable copy keeps its files beside the executable; an installed one in the user's
     // data folder, seeded from the files installed with it.
-    const std::string exeFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-    const pomelda::ProgramFolder folder = pomelda::chooseProgramFolder(
-        exeFolder, {envValue("XDG_DATA_HOME"), envValue("HOME")}, exeFolder + "/" + POMELDA_SHIPPED_DIR);
+    const pomelda::ProgramFolder folder = pomelda::programFolderOfThisCopy();
     if (!folder.ok()) {
         platform.msgBox(folder.error);
         return 1;

@@ -1,0 +1,47 @@
+#include "app/batch_view.h"
+
+#include "core/print/model_view.h"
+#include "gui/pictures/picture_set.h"
+#include "gui/print/picture_pixels.h"
+
+#include <QString>
+
+namespace pomelda {
+namespace {
+
+// The model as a full refresh shows it, with every picture read once by the card's rule (the
+// placeholder where the card would show it) and sampled at its on-screen size.
+class BatchCardView : public CardView {
+public:
+    BatchCardView(const State& st, ScreenScale screen)
+        : folder_(QString::fromStdString(st.folder)),
+          view_(st, screen, [this](const PicItem& item, int32_t width, int32_t height) {
+              return pomelda::picturePixels(printedPicture(pictures_, folder_, item.Name).image, width, height);
+          })
+    {
+    }
+
+    TwipsRect card() const override { return view_.card(); }
+    ScreenScale screen() const override { return view_.screen(); }
+    std::string shownText(int i) const override { return view_.shownText(i); }
+    bool pictureShown(int i) const override { return view_.pictureShown(i); }
+    TwipsRect pictureBox(int i) const override { return view_.pictureBox(i); }
+    PixelGrid picturePixels(int i, int32_t width, int32_t height) override
+    {
+        return view_.picturePixels(i, width, height);
+    }
+
+private:
+    QString folder_;
+    PictureSet pictures_;
+    ModelCardView view_;
+};
+
+}  // namespace
+
+std::unique_ptr<CardView> makeBatchCardView(const State& st, ScreenScale screen)
+{
+    return std::make_unique<BatchCardView>(st, screen);
+}
+
+}  // namespace pomelda

@@ -1,0 +1,220 @@
+#pragma once
+// Printed pages as the tests look at them: poppler's pdfinfo counts the pages of a PDF file and
+// pdftoppm renders one in grey, in which the marks (pixels darker than the paper) are found.
+// At 144 dpi a rendered pixel is 10 twips, so a mark's place in twips reads off directly.
+//
+// The marks layout: a 2 x 2 sheet whose card holds one vertical and one horizontal black line,
+// with a printer profile of its own offsets, so that every term of the composer's placement
+// shows on the page; and the check that a rendered page shows those lines where the composer
+// puts them, and nothing else.
+
+#include "core/base/units.h"
+#include "gui/print/qt_surface.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace pomelda::test {
+
+inline constexpr int RenderDpi = 144;
+inline constexpr double TwipsPerRenderedPixel = 1440.0 / RenderDpi;
+
+// Whether poppler's tools are there (scripts/deps test installs them).
+inline bool havePopplerTools()
+{
+    return !QStandardPaths::findExecutable("pdfinfo").isEmpty() &&
+           !QStandardPaths::findExecutable("pdftoppm").isEmpty();
+}
+
+// The number of pages of `pdf`, or -1 when pdfinfo cannot read it.
+inline int pdfPageCount(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdfinfo", {pdf});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return -1;
+    }
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)\\s*$"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Page `page` (from 1) of `pdf` rendered in grey at RenderDpi, the paper's corner at pixel
+// (0, 0); a null image when it cannot be rendered.
+inline QImage renderPdfPage(const QString& pdf, int page = 1)
+{
+    QTemporaryDir out;
+    if (!out.isValid()) {
+        return {};
+    }
+    const QString prefix = out.filePath("page");
+    QProcess p;
+    p.start("pdftoppm", {"-r", QString::number(RenderDpi), "-gray", "-f", QString::number(page), "-l",
+                         QString::number(page), "-singlefile", pdf, prefix});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return {};
+    }
+    QImage img(prefix + ".pgm");
+    return img.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The bounding box of the marks (pixels darker than `threshold`) within `area` of the page;
+// empty when there is none.
+inline QRect marksWithin(const QImage& page, QRect area, int threshold = 160)
+{
+    area = area.intersected(page.rect());
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* row = page.constScanLine(y);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (row[x] < threshold) {
+                box = box.united(QRect(x, y, 1, 1));
+            }
+        }
+    }
+    return box;
+}
+
+inline QRect marksOf(const QImage& page)
+{
+    return marksWithin(page, page.rect());
+}
+
+// Twips to rendered pixels.
+inline double px(double twips)
+{
+    return twips / TwipsPerRenderedPixel;
+}
+
+// The pixels around a stretch from (x1, y1) to (x2, y2) twips, `margin` pixels either side.
+inline QRect around(double x1, double y1, double x2, double y2, int margin)
+{
+    const QRect r(QPoint(static_cast<int>(px(std::min(x1, x2))), static_cast<int>(px(std::min(y1, y2)))),
+                  QPoint(static_cast<int>(px(std::max(x1, x2))), static_cast<int>(px(std::max(y1, y2)))));
+    return r.adjusted(-margin, -margin, margin, margin);
+}
+
+// ---- The marks layout ----------------------------------------------------------------------
+
+inline constexpr float MarksTopMargin = 20, MarksLeftMargin = 20, MarksAdjustY = 1, MarksAdjustX = 2;
+inline constexpr float MarksWidth = 91, MarksHeight = 55, MarksGapX = 5, MarksGapY = 3;
+inline constexpr int MarksColumns = 2, MarksRows = 2;
+
+struct Segment {
+    float x1, y1, x2, y2;  // twips
+};
+// The two line items, in twips of the main window.
+inline constexpr Segment MarksVertical{1200, 700, 1200, 1900};
+inline constexpr Segment MarksHorizontal{800, 2500, 3800, 2500};
+
+// The layout file's lines (UTF-8, for TestFolder::writeSjis) and the profile's.
+inline std::vector<std::string> marksLayoutLines()
+{
+    return {"上余白=20",    "左余白=20",          "ラベル幅=91",        "ラベル高さ=55", "列数=2",
+            "行数=2",       "横方向ﾗﾍﾞﾙ間余白=5", "縦方向ﾗﾍﾞﾙ間余白=3", "直線1X1=1200",  "直線1Y1=700",
+            "直線1X2=1200", "直線1Y2=1900",       "直線1太さ=3",        "直線1色=0",     "直線2X1=800",
+            "直線2Y1=2500", "直線2X2=3800",       "直線2Y2=2500",       "直線2太さ=3",   "直線2色=0"};
+}
+inline std::vector<std::string> marksProfileLines()
+{
+    return {"上余白=1", "左余白=2"};
+}
+
+// Where the composer draws the line items of slot `slot`, in printer twips from the drawing
+// origin: the sheet origin with its fixed 1.5 mm and 0.5 mm, the slot's column and row, the
+// line ends moved by 200 and 90 twips, and a horizontal line shortened 4 % at its right end.
+inline std::vector<Segment> composedLines(int slot)
+{
+    const float OX = (MarksLeftMargin - MarksAdjustX + 1.5f) * TwipPerMm;
+    const float OY = (MarksTopMargin - MarksAdjustY + 0.5f) * TwipPerMm;
+    const float x0 = OX + static_cast<float>(slot % MarksColumns) * (MarksWidth + MarksGapX) * TwipPerMm;
+    const float y0 = OY + static_cast<float>(slot / MarksColumns) * (MarksHeight + MarksGapY) * TwipPerMm;
+    std::vector<Segment> lines;
+    for (const Segment& s : {MarksVertical, MarksHorizontal}) {
+        Segment p{x0 + s.x1 - 200, y0 + s.y1 - 90, x0 + s.x2 - 200, y0 + s.y2 - 90};
+        if (p.y1 == p.y2) {
+            p.x2 -= std::abs(p.x2 - p.x1) * 0.04f;
+        }
+        lines.push_back(p);
+    }
+    return lines;
+}
+
+// Checks that `page` shows exactly `lines` (twips from the drawing origin, which lies `origin`
+// twips from the paper's corner): each horizontal or vertical line where it belongs, within
+// about a pixel, and no mark elsewhere.
+inline void checkLines(const QImage& page, const std::vector<Segment>& lines, TwipsPoint origin = {})
+{
+    std::vector<QRect> areas;
+    const auto near = [](double got, double want) { return std::abs(got - want) <= 1.5; };
+    for (Segment s : lines) {
+        s = {s.x1 + origin.x, s.y1 + origin.y, s.x2 + origin.x, s.y2 + origin.y};
+        const QRect area = around(s.x1, s.y1, s.x2, s.y2, 6);
+        areas.push_back(area);
+        const QRect m = marksWithin(page, area);
+        const QString where = QString("line (%1, %2)-(%3, %4) twips on the paper, drawn at pixels (%5, %6)-(%7, %8)")
+                                  .arg(s.x1)
+                                  .arg(s.y1)
+                                  .arg(s.x2)
+                                  .arg(s.y2)
+                                  .arg(m.left())
+                                  .arg(m.top())
+                                  .arg(m.right() + 1)
+                                  .arg(m.bottom() + 1);
+        QVERIFY2(!m.isEmpty(), qPrintable("nothing drawn near the " + where));
+        const QRectF mark(m);
+        if (s.x1 == s.x2) {
+            QVERIFY2(near(mark.center().x(), px(s.x1)), qPrintable(where));
+            QVERIFY2(near(mark.top(), px(s.y1)) && near(mark.bottom(), px(s.y2)), qPrintable(where));
+        } else {
+            QVERIFY2(near(mark.center().y(), px(s.y1)), qPrintable(where));
+            QVERIFY2(near(mark.left(), px(s.x1)) && near(mark.right(), px(s.x2)), qPrintable(where));
+        }
+    }
+    int stray = 0;
+    QPoint first;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (page.constScanLine(y)[x] < 160 &&
+                std::none_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(x, y); })) {
+                if (stray++ == 0) {
+                    first = {x, y};
+                }
+            }
+        }
+    }
+    QVERIFY2(stray == 0, qPrintable(QString("%1 marks where nothing belongs, the first at pixel (%2, %3)")
+                                        .arg(stray)
+                                        .arg(first.x())
+                                        .arg(first.y())));
+}
+
+// The lines of the marks layout's `cardSlots`.
+inline void checkMarks(const QImage& page, const QList<int>& cardSlots, TwipsPoint origin = {})
+{
+    std::vector<Segment> lines;
+    for (int slot : cardSlots) {
+        for (const Segment& s : composedLines(slot)) {
+            lines.push_back(s);
+        }
+    }
+    checkLines(page, lines, origin);
+}
+
+}  // namespace pomelda::test

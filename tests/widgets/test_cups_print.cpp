@@ -1,0 +1,228 @@
+// Printing end to end through the system's print service: a QPrinter on a CUPS queue whose
+// printer is cups-pdf, which writes each job as a PDF file under the user's ~/PDF. The pages are
+// rendered and the marks looked for where the composer put them, relative to the printable
+// area, whose corner is the drawing origin. scripts/cups starts such a service and names the
+// queue in POMELDA_CUPS_QUEUE, and a second one whose printer cannot print a border of the
+// paper in POMELDA_CUPS_MARGINS_QUEUE, on which the origin is away from the paper's corner;
+// without them the test is skipped.
+
+#include "core/design/card.h"
+#include "core/layout/layout_file.h"
+#include "core/print/composer.h"
+#include "core/print/model_view.h"
+#include "core/print/print_run.h"
+#include "core/printer/profile.h"
+#include "core/shell/sheet_panel.h"
+#include "gui/print/qt_surface.h"
+#include "support/fake_platform.h"
+#include "support/test_folder.h"
+#include "widgets/print_marks.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QtTest>
+
+#include <pwd.h>
+#include <set>
+#include <unistd.h>
+
+using namespace pomelda;
+using namespace pomelda::test;
+
+namespace {
+
+class NoProgress : public PrintProgress {
+public:
+    void setCaption(const std::string&) override {}
+    void setBusy(bool) override {}
+    void processEvents() override {}
+};
+
+// cups-pdf writes into the ~/PDF of the job's user, as the user database has the home.
+QString pdfFolderOfThisUser()
+{
+    const passwd* pw = ::getpwuid(::getuid());
+    return QString::fromLocal8Bit(pw ? pw->pw_dir : qgetenv("HOME").constData()) + "/PDF";
+}
+
+}  // namespace
+
+class CupsPrint : public QObject {
+    Q_OBJECT
+
+    QStringList queues_;
+    QString outDir_;
+    bool outDirExisted_ = false;
+    QStringList made_;  // the PDF files our jobs made, removed after each test
+    int jobs_ = 0;
+
+    // A printer on the queue, A4 portrait, its margins the printer's own minimum: the painter's
+    // origin is then the corner of what the printer can print.
+    // The job is named `job` with a tag of its own, which cups-pdf keeps in the file's name:
+    // the file is found by it, and no job's file overwrites another's. Returns the tag.
+    QString setUp(QPrinter& printer, const QString& queue, const QString& job)
+    {
+        const QString tag = QString("%1-%2-%3").arg(job).arg(QCoreApplication::applicationPid()).arg(++jobs_);
+        printer.setPrinterName(queue);
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        const QPageLayout layout = printer.pageLayout();
+        printer.setPageMargins(layout.minimumMargins(), layout.units());
+        printer.setDocName(tag);
+        return tag;
+    }
+
+    // The printable area's corner on the paper, in twips.
+    static TwipsPoint originOf(const QPrinter& printer)
+    {
+        const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
+        return {static_cast<float>(paint.left() * 20), static_cast<float>(paint.top() * 20)};
+    }
+
+    // Waits for the PDF file of the job tagged `tag`, and for it to be whole. Empty after the
+    // time-out.
+    QString waitForPdf(const QString& tag)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000) {
+            for (const QString& name : QDir(outDir_).entryList({"*" + tag + "*.pdf"}, QDir::Files)) {
+                const QString path = outDir_ + "/" + name;
+                if (!made_.contains(path)) {
+                    made_ << path;
+                }
+                if (pdfPageCount(path) >= 1) {
+                    return path;
+                }
+            }
+            QTest::qWait(100);
+        }
+        return {};
+    }
+
+    void queueRows()
+    {
+        QTest::addColumn<QString>("queue");
+        for (const QString& q : queues_) {
+            QTest::newRow(qPrintable(q)) << q;
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* name : {"POMELDA_CUPS_QUEUE", "POMELDA_CUPS_MARGINS_QUEUE"}) {
+            const QString queue = qEnvironmentVariable(name);
+            if (!queue.isEmpty()) {
+                QVERIFY2(QPrinterInfo::printerInfo(queue).printerName() == queue,
+                         qPrintable("the print service has no queue " + queue));
+                queues_ << queue;
+            }
+        }
+        if (queues_.isEmpty()) {
+            QSKIP("POMELDA_CUPS_QUEUE is not set: no print service to print through (scripts/cups starts one)");
+        }
+        QVERIFY2(havePopplerTools(), "pdfinfo and pdftoppm are missing: scripts/deps test");
+        outDir_ = pdfFolderOfThisUser();
+        outDirExisted_ = QFileInfo(outDir_).isDir();
+    }
+
+    void cleanup()
+    {
+        for (const QString& f : made_) {
+            QFile::remove(f);
+        }
+        made_.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        if (!outDirExisted_ && !outDir_.isEmpty()) {
+            QDir().rmdir(outDir_);  // only when it is empty: cups-pdf made it for our jobs
+        }
+    }
+
+    // The harness itself: a line drawn with a plain painter lands where it was drawn, from
+    // the printable area's corner.
+    void painterLineLandsFromThePrintableCorner_data() { queueRows(); }
+    void painterLineLandsFromThePrintableCorner()
+    {
+        QFETCH(QString, queue);
+        QPrinter printer(QPrinter::HighResolution);
+        const QString tag = setUp(printer, queue, "pomelda-cups-harness");
+        QVERIFY(printer.isValid());
+        const TwipsPoint origin = originOf(printer);
+        const double perTwip = printer.resolution() / 1440.0;
+        const std::vector<Segment> lines = {{1440, 1440, 5760, 1440}, {2880, 2160, 2880, 7200}};
+
+        QPainter p;
+        QVERIFY(p.begin(&printer));
+        QPen pen(Qt::black);
+        pen.setCosmetic(true);
+        pen.setWidth(qMax(2, printer.resolution() / 150));
+        p.setPen(pen);
+        for (const Segment& s : lines) {
+            p.drawLine(QPointF(s.x1 * perTwip, s.y1 * perTwip), QPointF(s.x2 * perTwip, s.y2 * perTwip));
+        }
+        QVERIFY(p.end());
+
+        const QString pdf = waitForPdf(tag);
+        QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF appeared in " + outDir_ + " within 30 s"));
+        QCOMPARE(pdfPageCount(pdf), 1);
+        const QImage page = renderPdfPage(pdf);
+        QVERIFY(!page.isNull());
+        checkLines(page, lines, origin);
+    }
+
+    // A test card through the composer and the Qt surface: the test print of slot 1.
+    void testCardMarksWhereTheComposerPutsThem_data() { queueRows(); }
+    void testCardMarksWhereTheComposerPutsThem()
+    {
+        QFETCH(QString, queue);
+        TestFolder dir;
+        dir.writeSjis("Marks.qrn", marksLayoutLines());
+        dir.writeSjis("Near.Prn", marksProfileLines());
+        FakePlatform ui;
+        State st;
+        st.folder = dir.path();
+        st.ui = &ui;
+        st.XNamePrn = "Near";
+        st.XNameQrn = "Marks";
+        QVERIFY(loadProfile(st) && ReadXX(st));
+        fillPanel(st);
+        refreshSheetFromPanel(st);
+
+        QPrinter printer(QPrinter::HighResolution);
+        const QString tag = setUp(printer, queue, "pomelda-cups-test-card");
+        QVERIFY(printer.isValid());
+        const TwipsPoint origin = originOf(printer);
+
+        QtPrinterSurface surface({&printer, false, printer.colorMode() == QPrinter::GrayScale, {}, {}});
+        // The marks layout has strings and lines only.
+        ModelCardView view(st);
+        NoProgress progress;
+        st.flgTest = 1;
+        st.StartPos = 1;
+        surface.setHighQuality();
+        surface.setPortrait();
+        PrnEach(st, surface, view, progress);  // ends the document: the job goes to the queue
+        QVERIFY2(surface.finish(), surface.error().c_str());
+        QVERIFY(ui.messages.empty());
+
+        const QString pdf = waitForPdf(tag);
+        QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF appeared in " + outDir_ + " within 30 s"));
+        QCOMPARE(pdfPageCount(pdf), 1);
+        const QImage page = renderPdfPage(pdf);
+        QVERIFY(!page.isNull());
+        QVERIFY2(!marksOf(page).isEmpty(), "the printed page is blank");
+        checkMarks(page, {1}, origin);
+    }
+};
+
+QTEST_MAIN(CupsPrint)
+#include "test_cups_print.moc"
