@@ -5,6 +5,7 @@
 #include "core/base/units.h"
 #include "widgets/design/preview_elements.h"
 
+#include <QPushButton>
 #include <QRectF>
 #include <QWidget>
 
@@ -25,6 +26,17 @@ inline void sizeTwips(QWidget* w, double width, double height)
 {
     const ScreenScale s = scaleOf(*w);
     w->setFixedSize(s.toPixelsX(width), s.toPixelsY(height));
+}
+
+// A button of a print dialog at its place. It is never a default button: Enter on a focused
+// button is no click, so that each dialog decides what Enter does.
+inline QPushButton* dialogButton(QWidget* parent, const char* name, const char* text, const QRectF& twips)
+{
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setAutoDefault(false);
+    placeTwips(b, twips);
+    return b;
 }
 
 }  // namespace pomelda

@@ -53,17 +53,10 @@ frmInpNum::frmInpNum(pomelda::State& st, frmMain& main, pomelda::PrintSession& s
     lblCount_->setAlignment(Qt::AlignCenter);
     placeTwips(lblCount_, {960, 840, DialogWidth - 2 * 960, 255});
 
-    auto button = [this](const char* name, const char* text, QRectF twips) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromUtf8(name));
-        // Enter on a button is no click: only 確 定 handles it, in its own way.
-        b->setAutoDefault(false);
-        placeTwips(b, twips);
-        return b;
-    };
-    cmdQuit_ = button("cmdQuit", "中 止", {120, 1200, 855, 375});
-    cmdSetPrn_ = button("cmdSetPrn", "ﾌﾟﾘﾝﾀ設定", {1080, 1200, 1095, 375});
-    cmdCommit_ = button("cmdCommit", "確 定", {2280, 1200, 855, 375});
+    // Enter on a button is no click: only 確 定 handles it, in its own way.
+    cmdQuit_ = pomelda::dialogButton(this, "cmdQuit", "中 止", {120, 1200, 855, 375});
+    cmdSetPrn_ = pomelda::dialogButton(this, "cmdSetPrn", "ﾌﾟﾘﾝﾀ設定", {1080, 1200, 1095, 375});
+    cmdCommit_ = pomelda::dialogButton(this, "cmdCommit", "確 定", {2280, 1200, 855, 375});
     cmdCommit_->installEventFilter(this);
 
     connect(cmdQuit_, &QPushButton::clicked, this, &QWidget::close);

@@ -68,17 +68,10 @@ frmPosLabel::frmPosLabel(pomelda::State& st, frmMain& main, pomelda::PrintSessio
     label(2, "または矢印キーで位置を指定してEnterキーを押してくだい", {240, 5160, DialogWidth - 240, 555})
         ->setWordWrap(true);
 
-    auto button = [this](const char* name, const char* text, QRectF twips) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromUtf8(name));
-        // Enter belongs to the slots, whichever control has the focus; a focused button is
-        // pressed with Space.
-        b->setAutoDefault(false);
-        placeTwips(b, twips);
-        return b;
-    };
-    cmdQuit_ = button("cmdQuit", "中 止", {120, 5760, 1095, 375});
-    cmdSetPrn_ = button("cmdSetPrn", "ﾌﾟﾘﾝﾀ設定", {1800, 5760, 1095, 375});
+    // Enter belongs to the slots, whichever control has the focus; a focused button is pressed
+    // with Space.
+    cmdQuit_ = pomelda::dialogButton(this, "cmdQuit", "中 止", {120, 5760, 1095, 375});
+    cmdSetPrn_ = pomelda::dialogButton(this, "cmdSetPrn", "ﾌﾟﾘﾝﾀ設定", {1800, 5760, 1095, 375});
     connect(cmdQuit_, &QPushButton::clicked, this, &frmPosLabel::quit);
     connect(cmdSetPrn_, &QPushButton::clicked, this, [this] { session_.setUpPrinter(this); });
     connect(&session_, &pomelda::PrintSession::printingChanged, this,
