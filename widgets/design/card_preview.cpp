@@ -287,7 +287,7 @@ void CardPreview::setCardRect(const TwipsRect& card)
         return QRegion(r) - QRegion(r.adjusted(1, 1, -1, -1));
     };
     const QRegion before = outline();
-    layersKept_ = false;
+    layersValid_ = QRegion();
     shp0_ = QRectF(card.left, card.top, card.width, card.height);
     changed(before + outline());
 }
@@ -418,15 +418,15 @@ void CardPreview::changed(const QRegion& r)
 
 void CardPreview::changedAll()
 {
-    layersKept_ = false;
+    layersValid_ = QRegion();
     dirty_ = rect();
     update();
 }
 
 void CardPreview::touched(DragLayer kind, int index)
 {
-    if (layersKept_ && !(dragged_ && dragged_->kind == kind && dragged_->index == index)) {
-        layersKept_ = false;
+    if (!layersValid_.isEmpty() && !(dragged_ && dragged_->kind == kind && dragged_->index == index)) {
+        layersValid_ = QRegion();
     }
 }
 
@@ -435,14 +435,31 @@ void CardPreview::beginDrag(DragLayer kind, int index)
     const StackKey k{kind, index};
     if (dragged_ != k) {
         dragged_ = k;
-        layersKept_ = false;
+        layersValid_ = QRegion();
     }
+    // What lies under and over the element where it stands now is painted at the press, so that
+    // the first step only paints the strip it uncovers.
+    fillDragLayers(draggedInk());
+}
+
+QRect CardPreview::draggedInk() const
+{
+    if (!dragged_ || dragged_->index < 0) {
+        return {};
+    }
+    const size_t i = static_cast<size_t>(dragged_->index);
+    switch (dragged_->kind) {
+    case DragLayer::Line: return i < lines_.size() ? lines_[i].ink : QRect();
+    case DragLayer::Label: return i < labelLooks_.size() ? labelLooks_[i].ink : QRect();
+    case DragLayer::Picture: return i < picLooks_.size() ? picLooks_[i].pixels : QRect();
+    }
+    return {};
 }
 
 void CardPreview::endDrag()
 {
     dragged_.reset();
-    layersKept_ = false;
+    layersValid_ = QRegion();
     below_ = QImage();
     above_ = QImage();
 }
@@ -474,9 +491,7 @@ void CardPreview::paintEvent(QPaintEvent*)
     if (!dirty_.isEmpty()) {
         QPainter lp(&layer_);
         if (dragged_) {
-            if (!layersKept_) {
-                makeDragLayers();
-            }
+            fillDragLayers(dirty_);
             paintDirtyWithLayers(lp);
         } else {
             for (const QRect& r : dirty_) {
@@ -489,29 +504,43 @@ void CardPreview::paintEvent(QPaintEvent*)
     p.drawImage(QPointF(0, 0), layer_);
 }
 
-void CardPreview::makeDragLayers()
+void CardPreview::fillDragLayers(const QRegion& need)
 {
-    const auto blank = [this](QImage::Format format) {
-        QImage img(layer_.size(), format);
-        img.setDevicePixelRatio(layer_.devicePixelRatio());
-        img.setDotsPerMeterX(layer_.dotsPerMeterX());
-        img.setDotsPerMeterY(layer_.dotsPerMeterY());
-        return img;
-    };
+    // The layers match the preview's own image; before its first paint there is nothing to keep.
+    if (layer_.isNull() || !dragged_) {
+        return;
+    }
     if (below_.size() != layer_.size() || below_.devicePixelRatio() != layer_.devicePixelRatio()) {
+        const auto blank = [this](QImage::Format format) {
+            QImage img(layer_.size(), format);
+            img.setDevicePixelRatio(layer_.devicePixelRatio());
+            img.setDotsPerMeterX(layer_.dotsPerMeterX());
+            img.setDotsPerMeterY(layer_.dotsPerMeterY());
+            return img;
+        };
         below_ = blank(QImage::Format_RGB32);
         above_ = blank(QImage::Format_ARGB32_Premultiplied);
+        layersValid_ = QRegion();
     }
-    {
-        QPainter bp(&below_);
-        paintScene(bp, rect(), Part::Below);
+    QRegion missing = (need & rect()) - layersValid_;
+    if (missing.isEmpty()) {
+        return;
     }
-    above_.fill(Qt::transparent);
-    {
-        QPainter ap(&above_);
-        paintScene(ap, rect(), Part::Above);
+    if (missing.rectCount() > MaxDirtyRects) {
+        missing = missing.boundingRect();
     }
-    layersKept_ = true;
+    QPainter bp(&below_);
+    QPainter ap(&above_);
+    for (const QRect& r : missing) {
+        bp.setClipRect(r);
+        paintScene(bp, r, Part::Below);
+        ap.setClipRect(r);
+        ap.setCompositionMode(QPainter::CompositionMode_Source);
+        ap.fillRect(r, Qt::transparent);
+        ap.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintScene(ap, r, Part::Above);
+    }
+    layersValid_ += missing;
 }
 
 void CardPreview::paintDirtyWithLayers(QPainter& lp)

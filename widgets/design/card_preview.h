@@ -12,7 +12,8 @@
 //
 // While an element is dragged, what lies below it and what lies above it are kept in two images
 // of their own, so that each step of the drag paints the one element between two copies, however
-// many others cross the area it sweeps.
+// many others cross the area it sweeps. They are painted where the drag reaches, as it reaches:
+// the element's own area at the press, then the strip each step uncovers.
 
 #include "core/base/units.h"
 #include "core/design/hit_test.h"
@@ -189,12 +190,12 @@ public:
     void dropPress() { pressed_.reset(); }
 
     // The element being dragged, by kind and index, while the button is down. What lies below
-    // and above it is kept until endDrag(); a change to any other element lets them go, and
-    // they are made again at the next paint.
+    // and above it is kept until endDrag(); a change to any other element lets it go, to be
+    // painted again where the next steps need it.
     enum class DragLayer { Line, Label, Picture };
     void beginDrag(DragLayer kind, int index);
     void endDrag();
-    bool dragLayersKept() const { return layersKept_; }
+    bool dragLayersKept() const { return dragged_.has_value() && !layersValid_.isEmpty(); }
 
     // The measuring font, as the last measured item left it.
     const QFont& measureFont() const { return measureFont_; }
@@ -246,8 +247,11 @@ private:
     void paintLine(QPainter& p, const LineElement& l);
     // An element is about to change: the kept layers no longer hold unless it is the dragged one.
     void touched(DragLayer kind, int index);
-    void makeDragLayers();
+    // Paints the kept layers where `need` reaches and they do not hold yet.
+    void fillDragLayers(const QRegion& need);
     void paintDirtyWithLayers(QPainter& lp);
+    // Where the dragged element paints now.
+    QRect draggedInk() const;
     void paintLabel(QPainter& p, int i);
     void paintPicture(QPainter& p, int i);
     // `image` stretched to `size` device pixels, kept for the next paint.
@@ -285,9 +289,9 @@ private:
     std::optional<ElementHit> pressed_;
 
     std::optional<StackKey> dragged_;
-    QImage below_;  // the background and what lies below the dragged element
-    QImage above_;  // what lies above it, on a transparent ground
-    bool layersKept_ = false;
+    QImage below_;         // the background and what lies below the dragged element
+    QImage above_;         // what lies above it, on a transparent ground
+    QRegion layersValid_;  // where both hold what they should
 };
 
 }  // namespace pomelda
