@@ -748,7 +748,8 @@ void TestMouse::aDragPaintsWhatARefreshPaints()
 }
 
 // With POMELDA_SCREENSHOTS naming a folder: the card with an aligned string under the pointer,
-// its hint shown, into hover.png.
+// its hint shown, into hover.png, and the card while the name is dragged across a line and
+// under a picture, the button still down, into drag.png.
 void TestMouse::screenshots()
 {
     const QString folder = qEnvironmentVariable("POMELDA_SCREENSHOTS");
@@ -756,15 +757,25 @@ void TestMouse::screenshots()
         QSKIP("POMELDA_SCREENSHOTS is not set");
     }
     Desk d;
+    solidPicture(d.s, "blue.png", QColor(70, 110, 200));
     QVERIFY(
         d.open(str(1, "株式会社サンプル工房", {"位置揃え種別=1", "基準位置からの距離=5", "上余白=8", "文字サイズ=14"}) +
-               str(2, "山田 花子", {"左余白=30", "上余白=25", "文字サイズ=18", "太字=ON"}) +
+               str(2, "山田 花子", {"左余白=30", "上余白=22", "文字サイズ=18", "太字=ON"}) +
                str(3, "TEL 03-1234-5678", {"位置揃え種別=2", "基準位置からの距離=5", "上余白=45"}) +
-               lin(1, {400, 1700}, {5000, 1700}, 2)));
+               lin(1, {400, 2000}, {5000, 2000}, 2) + pic(1, {4200, 450, 700, 700}, "blue.png")));
     d.move(d.inLabel(0));
     QTest::qWait(300);
     QVERIFY(d.label2()->isVisible());
     QVERIFY(d.w->grab().save(folder + QStringLiteral("/hover.png")));
+
+    const TwipsPoint grab = d.inLabel(1);
+    d.press(grab);
+    for (int k = 1; k <= 10; ++k) {
+        d.move({grab.x + 150 * k, grab.y - 60 * k});
+    }
+    QTest::qWait(300);
+    QVERIFY(d.w->grab().save(folder + QStringLiteral("/drag.png")));
+    d.release({grab.x + 1500, grab.y - 600});
 }
 
 QTEST_MAIN(TestMouse)
