@@ -8,9 +8,13 @@
 // of each kind, and on the layouts at the 16-bit limit: 32,767 strings, 32,767 pictures,
 // 32,767 lines, and all three together.
 //
+// Before the drags, the pointer crosses the card without a button: the hover of each move.
+//
 // What we hold the drag to: under 2 ms a move with 200 items of each kind, under 50 ms at the
-// 16-bit limit, for the median move and for the first one. The press, which paints what lies
-// under and over the element, is shown beside them. Exits 1 when a goal is missed.
+// 16-bit limit, for the median move and for the first one; the hover to the same, for its median.
+// The press, which paints what lies under and over the element, and the release, which writes
+// back every shown string after a string's drag, are shown beside them. Exits 1
+// when a goal is missed.
 //
 // Usage: bench_mouse [moves]   (default 60 moves a drag)
 
@@ -58,6 +62,7 @@ struct Figures {
     double first = 0;
     double median = 0;
     double max = 0;
+    double release = 0;
 };
 
 [[noreturn]] void fail(const char* layout, const char* what)
@@ -144,13 +149,36 @@ Figures drag(frmMain& w, const char* layout, TwipsPoint at, int moves)
         p->repaint();
         ms.push_back(msSince(t0));
     }
+    t0 = Clock::now();
     QTest::mouseRelease(p, Qt::LeftButton, {}, to);
+    const double releaseMs = msSince(t0);
     pomelda::State& st = w.state();
     if (st.flgDrag != 0 || st.stsLine != 0 || st.flgMoveLin != 0 || p->pressedElement()) {
         fail(layout, "the drag did not end");
     }
     Figures f;
     f.press = pressMs;
+    f.release = releaseMs;
+    f.first = ms.front();
+    f.max = *std::max_element(ms.begin(), ms.end());
+    f.median = median(ms);
+    return f;
+}
+
+// Moves without a button across the card, through whatever lies there: the hover of each move,
+// painting included. The median and the slowest.
+Figures hover(frmMain& w, int moves)
+{
+    pomelda::CardPreview* p = w.preview();
+    std::vector<double> ms;
+    for (int k = 0; k < moves; ++k) {
+        const QPoint to = pixel(w, {300.0f + 4800.0f * k / moves, 300.0f + 2700.0f * k / moves});
+        const auto t0 = Clock::now();
+        QTest::mouseMove(p, to);
+        p->repaint();
+        ms.push_back(msSince(t0));
+    }
+    Figures f;
     f.first = ms.front();
     f.max = *std::max_element(ms.begin(), ms.end());
     f.median = median(ms);
@@ -172,8 +200,8 @@ int main(int argc, char** argv)
         {"200 each", 200, 200, 200, 2}, {"strings", Limit, 0, 0, 50},           {"pictures", 0, Limit, 0, 50},
         {"lines", 0, 0, Limit, 50},     {"all three", Limit, Limit, Limit, 50},
     };
-    std::printf("%-10s %-12s %10s %10s %10s %10s   (ms; a drag of %d moves, painting included)\n", "layout", "dragged",
-                "press", "1st move", "median", "max", moves);
+    std::printf("%-10s %-12s %10s %10s %10s %10s %10s   (ms; a drag of %d moves, painting included)\n", "layout",
+                "dragged", "press", "1st move", "median", "max", "release", moves);
     bool met = true;
     for (const Layout& l : layouts) {
         Session s;
@@ -187,6 +215,11 @@ int main(int argc, char** argv)
             fail(l.name, "the window did not become active");
         }
         w.client()->grab();  // the first paint, not timed
+        const Figures h = hover(w, moves);
+        const bool hoverOk = h.median < l.goalMs;
+        std::printf("%-10s %-12s %10s %10.2f %10.2f %10.2f %10s   %s (goal %.0f ms)\n", l.name, "hover", "", h.first,
+                    h.median, h.max, "", hoverOk ? "met" : "MISSED", l.goalMs);
+        met = met && hoverOk;
         for (const What what : {What::String, What::Picture, What::LineMove, What::LineEnd}) {
             const bool has = what == What::String    ? l.strings > 0
                              : what == What::Picture ? l.pictures > 0
@@ -202,9 +235,9 @@ int main(int argc, char** argv)
             }
             const Figures f = drag(w, l.name, at, moves);
             const bool ok = f.first < l.goalMs && f.median < l.goalMs;
-            std::printf("%-10s %-12s %10.2f %10.2f %10.2f %10.2f   %s (goal %.0f ms)\n", l.name,
-                        WhatNames[static_cast<int>(what)], f.press, f.first, f.median, f.max, ok ? "met" : "MISSED",
-                        l.goalMs);
+            std::printf("%-10s %-12s %10.2f %10.2f %10.2f %10.2f %10.2f   %s (goal %.0f ms)\n", l.name,
+                        WhatNames[static_cast<int>(what)], f.press, f.first, f.median, f.max, f.release,
+                        ok ? "met" : "MISSED", l.goalMs);
             met = met && ok;
         }
         w.keyF1();

@@ -170,6 +170,7 @@ private slots:
     void hoveringAStringShowsTheMovePointerAndItsHint();
     void stringDragsFreeAndAligned();
     void rightClicksOnlySetTheEditTarget();
+    void sizesBeyondTheDrawingLimitAreKept();
     void pictureResizing_data();
     void pictureResizing();
     void aPressGoesToTheElementOnTop();
@@ -401,6 +402,24 @@ void TestMouse::rightClicksOnlySetTheEditTarget()
     QCOMPARE(st.SelectedKind, int16_t(0));
     QCOMPARE(st.DataLin[0].x1, 1507.5f);
     QCOMPARE(st.flgChange, int16_t(0));
+}
+
+// A label is drawn at 1 to 1000 pt whatever its record asks; the write-back of a release keeps
+// the record's size where the label is not drawn at it.
+void TestMouse::sizesBeyondTheDrawingLimitAreKept()
+{
+    Desk d;
+    QVERIFY(d.open(str(1, "大", {"文字サイズ=2000", "左余白=200", "上余白=0"}) +
+                   str(2, "無", {"文字サイズ=0", "左余白=10", "上余白=30"}) +
+                   str(3, "小", {"文字サイズ=7", "左余白=10", "上余白=20"})));
+    QCOMPARE(d.label(0).font().pointSizeF(), 1000.0);
+    const TwipsPoint at = d.inLabel(2);
+    d.drag(at, {{at.x + 150, at.y}});
+    QCOMPARE(d.s.st.flgChange, int16_t(1));
+    QCOMPARE(d.s.st.DataStr[0].FontSize, int16_t(2000));
+    QCOMPARE(d.s.st.DataStr[1].FontSize, int16_t(0));
+    QCOMPARE(d.s.st.DataStr[2].FontSize, int16_t(7));
+    QCOMPARE(d.s.st.DataStr[2].Left, leftMm(d.label(2)));
 }
 
 // A 500 x 500 box at (1507.5, 1057.5): every pixel's middle is a whole number of 15 twips inside

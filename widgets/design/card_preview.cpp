@@ -147,7 +147,9 @@ void LabelRef::setWidthTwips(float w)
         return;
     }
     r.width = w;
-    p_->placeLabel(i_);
+    // The text is drawn from the label's corner whatever its width: a wider label takes presses
+    // further right but shows the same pixels, so nothing is painted again.
+    p_->placeLabel(i_, false);
 }
 
 const QImage& PictureRef::picture() const
@@ -354,7 +356,7 @@ void CardPreview::setLabelContent(int i, const QString& caption, const QFont& fo
     placeLabel(i);
 }
 
-void CardPreview::placeLabel(int i)
+void CardPreview::placeLabel(int i, bool paint)
 {
     const HitBox& b = labelBoxes_[static_cast<size_t>(i)];
     LabelLook& l = labelLooks_[static_cast<size_t>(i)];
@@ -368,7 +370,7 @@ void CardPreview::placeLabel(int i)
     const QSize text(static_cast<int>(std::min(std::ceil(l.textSize.width()), ScreenScale::PixelLimit)),
                      static_cast<int>(std::min(std::ceil(l.textSize.height()), ScreenScale::PixelLimit)));
     l.ink = (QRect(l.pixels.topLeft(), text) | l.pixels).adjusted(-mx, -my, mx, my);
-    if (b.visible) {
+    if (b.visible && paint) {
         touched(DragLayer::Label, i);
         changed(before);
         changed(l.ink);

@@ -219,7 +219,8 @@ private:
     void ensurePicture(int i);
     void ensureLine(int i);
     // Recomputes the pixels of an element after a change and repaints where it was and is.
-    void placeLabel(int i);
+    // A label is painted again unless `paint` is false, for a change that alters no pixel.
+    void placeLabel(int i, bool paint = true);
     void placePicture(int i);
     void placeLine(int i);
     // Caption, font and colour of Label1(i), sized to the text; `advance` is the text's width in
