@@ -97,6 +97,7 @@ void LabelRef::setVisible(bool visible)
 {
     HitBox& b = p_->labelBoxes_[static_cast<size_t>(i_)];
     if (b.visible != visible) {
+        p_->touched(CardPreview::DragLayer::Label, i_);
         b.visible = visible;
         p_->changed(p_->labelLooks_[static_cast<size_t>(i_)].ink);
     }
@@ -116,22 +117,39 @@ void LabelRef::setText(const QString& caption)
     setContent(caption, QFont(l.font), QColor(l.color));
 }
 
+// A place or size set to what it already is changes nothing and paints nothing: a hover sets the
+// same width at every step.
 void LabelRef::setLeftTwips(float x)
 {
-    p_->labelBoxes_[static_cast<size_t>(i_)].rect.left = x;
-    p_->placeLabel(i_);
+    moveToTwips({x, topTwips()});
 }
 
 void LabelRef::setTopTwips(float y)
 {
-    p_->labelBoxes_[static_cast<size_t>(i_)].rect.top = y;
+    moveToTwips({leftTwips(), y});
+}
+
+void LabelRef::moveToTwips(TwipsPoint topLeft)
+{
+    TwipsRect& r = p_->labelBoxes_[static_cast<size_t>(i_)].rect;
+    if (r.left == topLeft.x && r.top == topLeft.y) {
+        return;
+    }
+    r.left = topLeft.x;
+    r.top = topLeft.y;
     p_->placeLabel(i_);
 }
 
 void LabelRef::setWidthTwips(float w)
 {
-    p_->labelBoxes_[static_cast<size_t>(i_)].rect.width = w;
-    p_->placeLabel(i_);
+    TwipsRect& r = p_->labelBoxes_[static_cast<size_t>(i_)].rect;
+    if (r.width == w) {
+        return;
+    }
+    r.width = w;
+    // The text is drawn from the label's corner whatever its width: a wider label takes presses
+    // further right but shows the same pixels, so nothing is painted again.
+    p_->placeLabel(i_, false);
 }
 
 const QImage& PictureRef::picture() const
@@ -158,6 +176,7 @@ void PictureRef::setVisible(bool visible)
 {
     HitBox& b = p_->picBoxes_[static_cast<size_t>(i_)];
     if (b.visible != visible) {
+        p_->touched(CardPreview::DragLayer::Picture, i_);
         b.visible = visible;
         p_->changed(p_->picLooks_[static_cast<size_t>(i_)].pixels);
     }
@@ -166,6 +185,9 @@ void PictureRef::setVisible(bool visible)
 void PictureRef::setPicture(const QImage& image)
 {
     PictureLook& l = p_->picLooks_[static_cast<size_t>(i_)];
+    if (isVisible()) {
+        p_->touched(CardPreview::DragLayer::Picture, i_);
+    }
     l.image = image;
     if (isVisible()) {
         p_->changed(l.pixels);
@@ -174,6 +196,9 @@ void PictureRef::setPicture(const QImage& image)
 
 void PictureRef::setTwips(const TwipsRect& r)
 {
+    if (p_->picBoxes_[static_cast<size_t>(i_)].rect == r) {
+        return;
+    }
     p_->picBoxes_[static_cast<size_t>(i_)].rect = r;
     p_->placePicture(i_);
 }
@@ -207,6 +232,7 @@ void LineRef::setVisible(bool visible)
 {
     LineElement& l = p_->lines_[static_cast<size_t>(i_)];
     if (l.visible != visible) {
+        p_->touched(CardPreview::DragLayer::Line, i_);
         l.visible = visible;
         p_->changed(l.ink);
     }
@@ -215,6 +241,9 @@ void LineRef::setVisible(bool visible)
 void LineRef::setEnds(TwipsPoint p1, TwipsPoint p2)
 {
     LineElement& l = p_->lines_[static_cast<size_t>(i_)];
+    if (l.p1 == p1 && l.p2 == p2) {
+        return;
+    }
     l.p1 = p1;
     l.p2 = p2;
     p_->placeLine(i_);
@@ -223,6 +252,9 @@ void LineRef::setEnds(TwipsPoint p1, TwipsPoint p2)
 void LineRef::setPen(int width, int32_t color)
 {
     LineElement& l = p_->lines_[static_cast<size_t>(i_)];
+    if (l.width == width && l.color == color) {
+        return;
+    }
     l.width = width;
     l.color = color;
     p_->placeLine(i_);
@@ -257,6 +289,7 @@ void CardPreview::setCardRect(const TwipsRect& card)
         return QRegion(r) - QRegion(r.adjusted(1, 1, -1, -1));
     };
     const QRegion before = outline();
+    layersValid_ = QRegion();
     shp0_ = QRectF(card.left, card.top, card.width, card.height);
     changed(before + outline());
 }
@@ -305,6 +338,9 @@ LineRef CardPreview::lin1(int i)
 void CardPreview::setLabelContent(int i, const QString& caption, const QFont& font, const QColor& color, float advance,
                                   float height)
 {
+    if (labelBoxes_[static_cast<size_t>(i)].visible) {
+        touched(DragLayer::Label, i);
+    }
     LabelLook& l = labelLooks_[static_cast<size_t>(i)];
     // A refresh that shows the same text in the same font keeps the layout it had.
     if (l.laidOut && (l.text != caption || l.font != font)) {
@@ -320,7 +356,7 @@ void CardPreview::setLabelContent(int i, const QString& caption, const QFont& fo
     placeLabel(i);
 }
 
-void CardPreview::placeLabel(int i)
+void CardPreview::placeLabel(int i, bool paint)
 {
     const HitBox& b = labelBoxes_[static_cast<size_t>(i)];
     LabelLook& l = labelLooks_[static_cast<size_t>(i)];
@@ -334,7 +370,8 @@ void CardPreview::placeLabel(int i)
     const QSize text(static_cast<int>(std::min(std::ceil(l.textSize.width()), ScreenScale::PixelLimit)),
                      static_cast<int>(std::min(std::ceil(l.textSize.height()), ScreenScale::PixelLimit)));
     l.ink = (QRect(l.pixels.topLeft(), text) | l.pixels).adjusted(-mx, -my, mx, my);
-    if (b.visible) {
+    if (b.visible && paint) {
+        touched(DragLayer::Label, i);
         changed(before);
         changed(l.ink);
     }
@@ -346,6 +383,7 @@ void CardPreview::placePicture(int i)
     const QRect before = l.pixels;
     l.pixels = toPixels(scale_, picBoxes_[static_cast<size_t>(i)].rect);
     if (picBoxes_[static_cast<size_t>(i)].visible) {
+        touched(DragLayer::Picture, i);
         changed(before);
         changed(l.pixels);
     }
@@ -358,6 +396,7 @@ void CardPreview::placeLine(int i)
     const int m = std::max(1, l.width) / 2 + 2;
     l.ink = QRect(toPixels(scale_, l.p1), toPixels(scale_, l.p2)).normalized().adjusted(-m, -m, m, m);
     if (l.visible) {
+        touched(DragLayer::Line, i);
         changed(before);
         changed(l.ink);
     }
@@ -381,8 +420,50 @@ void CardPreview::changed(const QRegion& r)
 
 void CardPreview::changedAll()
 {
+    layersValid_ = QRegion();
     dirty_ = rect();
     update();
+}
+
+void CardPreview::touched(DragLayer kind, int index)
+{
+    if (!layersValid_.isEmpty() && !(dragged_ && dragged_->kind == kind && dragged_->index == index)) {
+        layersValid_ = QRegion();
+    }
+}
+
+void CardPreview::beginDrag(DragLayer kind, int index)
+{
+    const StackKey k{kind, index};
+    if (dragged_ != k) {
+        dragged_ = k;
+        layersValid_ = QRegion();
+    }
+    // What lies under and over the element where it stands now is painted at the press, so that
+    // the first step only paints the strip it uncovers.
+    fillDragLayers(draggedInk());
+}
+
+QRect CardPreview::draggedInk() const
+{
+    if (!dragged_ || dragged_->index < 0) {
+        return {};
+    }
+    const size_t i = static_cast<size_t>(dragged_->index);
+    switch (dragged_->kind) {
+    case DragLayer::Line: return i < lines_.size() ? lines_[i].ink : QRect();
+    case DragLayer::Label: return i < labelLooks_.size() ? labelLooks_[i].ink : QRect();
+    case DragLayer::Picture: return i < picLooks_.size() ? picLooks_[i].pixels : QRect();
+    }
+    return {};
+}
+
+void CardPreview::endDrag()
+{
+    dragged_.reset();
+    layersValid_ = QRegion();
+    below_ = QImage();
+    above_ = QImage();
 }
 
 void CardPreview::resizeEvent(QResizeEvent*)
@@ -411,51 +492,142 @@ void CardPreview::paintEvent(QPaintEvent*)
     }
     if (!dirty_.isEmpty()) {
         QPainter lp(&layer_);
-        for (const QRect& r : dirty_) {
-            lp.setClipRect(r);
-            paintScene(lp, r);
+        if (dragged_) {
+            fillDragLayers(dirty_);
+            paintDirtyWithLayers(lp);
+        } else {
+            for (const QRect& r : dirty_) {
+                lp.setClipRect(r);
+                paintScene(lp, r);
+            }
         }
         dirty_ = QRegion();
     }
     p.drawImage(QPointF(0, 0), layer_);
 }
 
-void CardPreview::paintScene(QPainter& p, const QRect& area)
+void CardPreview::fillDragLayers(const QRegion& need)
 {
-    p.fillRect(area, Qt::white);
-    const QColor cyan = colorOf(LightCyan);
-    p.fillRect(pomelda::toPixels(scale_, shape1Twips()), cyan);
-    p.fillRect(pomelda::toPixels(scale_, shape2Twips()), cyan);
+    // The layers match the preview's own image; before its first paint there is nothing to keep.
+    if (layer_.isNull() || !dragged_) {
+        return;
+    }
+    if (below_.size() != layer_.size() || below_.devicePixelRatio() != layer_.devicePixelRatio()) {
+        const auto blank = [this](QImage::Format format) {
+            QImage img(layer_.size(), format);
+            img.setDevicePixelRatio(layer_.devicePixelRatio());
+            img.setDotsPerMeterX(layer_.dotsPerMeterX());
+            img.setDotsPerMeterY(layer_.dotsPerMeterY());
+            return img;
+        };
+        below_ = blank(QImage::Format_RGB32);
+        above_ = blank(QImage::Format_ARGB32_Premultiplied);
+        layersValid_ = QRegion();
+    }
+    QRegion missing = (need & rect()) - layersValid_;
+    if (missing.isEmpty()) {
+        return;
+    }
+    if (missing.rectCount() > MaxDirtyRects) {
+        missing = missing.boundingRect();
+    }
+    QPainter bp(&below_);
+    QPainter ap(&above_);
+    for (const QRect& r : missing) {
+        bp.setClipRect(r);
+        paintScene(bp, r, Part::Below);
+        ap.setClipRect(r);
+        ap.setCompositionMode(QPainter::CompositionMode_Source);
+        ap.fillRect(r, Qt::transparent);
+        ap.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintScene(ap, r, Part::Above);
+    }
+    layersValid_ += missing;
+}
 
-    // The card: a black outline inside its rectangle.
-    const QRect card = pomelda::toPixels(scale_, shp0_);
-    if (card.width() > 0 && card.height() > 0) {
-        p.setPen(QPen(Qt::black, 0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(card.adjusted(0, 0, -1, -1));
+void CardPreview::paintDirtyWithLayers(QPainter& lp)
+{
+    const qreal dpr = layer_.devicePixelRatio();
+    for (const QRect& r : dirty_) {
+        const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+        lp.setClipRect(r);
+        lp.setCompositionMode(QPainter::CompositionMode_Source);
+        lp.drawImage(QRectF(r), below_, source);
+        lp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintScene(lp, r, Part::Dragged);
+        lp.drawImage(QRectF(r), above_, source);
+    }
+}
+
+std::pair<size_t, size_t> CardPreview::partRange(Part part, DragLayer kind, size_t n) const
+{
+    if (part == Part::All || !dragged_) {
+        return {0, n};
+    }
+    const DragLayer k = dragged_->kind;
+    const size_t at = std::min(static_cast<size_t>(std::max(dragged_->index, 0)), n);
+    switch (part) {
+    case Part::Below:
+        return kind < k    ? std::pair<size_t, size_t>{0, n}
+               : kind == k ? std::pair<size_t, size_t>{0, at}
+                           : std::pair<size_t, size_t>{0, 0};
+    case Part::Above:
+        return kind > k    ? std::pair<size_t, size_t>{0, n}
+               : kind == k ? std::pair<size_t, size_t>{std::min(at + 1, n), n}
+                           : std::pair<size_t, size_t>{0, 0};
+    case Part::Dragged:
+        return kind == k ? std::pair<size_t, size_t>{at, std::min(at + 1, n)} : std::pair<size_t, size_t>{0, 0};
+    case Part::All: break;
+    }
+    return {0, n};
+}
+
+void CardPreview::paintScene(QPainter& p, const QRect& area, Part part)
+{
+    if (part == Part::All || part == Part::Below) {
+        p.fillRect(area, Qt::white);
+        const QColor cyan = colorOf(LightCyan);
+        p.fillRect(pomelda::toPixels(scale_, shape1Twips()), cyan);
+        p.fillRect(pomelda::toPixels(scale_, shape2Twips()), cyan);
+
+        // The card: a black outline inside its rectangle.
+        const QRect card = pomelda::toPixels(scale_, shp0_);
+        if (card.width() > 0 && card.height() > 0) {
+            p.setPen(QPen(Qt::black, 0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(card.adjusted(0, 0, -1, -1));
+        }
     }
 
     // Each kind in index order, so that the element drawn last lies on top; an element that
     // does not reach the area is passed over at the cost of a comparison.
-    for (const LineElement& l : lines_) {
-        if (!l.visible || !l.ink.intersects(area)) {
-            continue;
+    const auto [l0, l1] = partRange(part, DragLayer::Line, lines_.size());
+    for (size_t i = l0; i < l1; ++i) {
+        const LineElement& l = lines_[i];
+        if (l.visible && l.ink.intersects(area)) {
+            paintLine(p, l);
         }
-        p.setPen(QPen(colorOf(l.color), std::max(1, l.width), Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(toPixels(scale_, l.p1), toPixels(scale_, l.p2));
     }
-    for (size_t i = 0; i < labelBoxes_.size(); ++i) {
+    const auto [s0, s1] = partRange(part, DragLayer::Label, labelBoxes_.size());
+    for (size_t i = s0; i < s1; ++i) {
         const LabelLook& l = labelLooks_[i];
         if (labelBoxes_[i].visible && !l.text.isEmpty() && l.ink.intersects(area)) {
             paintLabel(p, static_cast<int>(i));
         }
     }
-    for (size_t i = 0; i < picBoxes_.size(); ++i) {
+    const auto [p0, p1] = partRange(part, DragLayer::Picture, picBoxes_.size());
+    for (size_t i = p0; i < p1; ++i) {
         const PictureLook& l = picLooks_[i];
         if (picBoxes_[i].visible && l.pixels.intersects(area)) {
             paintPicture(p, static_cast<int>(i));
         }
     }
+}
+
+void CardPreview::paintLine(QPainter& p, const LineElement& l)
+{
+    p.setPen(QPen(colorOf(l.color), std::max(1, l.width), Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(toPixels(scale_, l.p1), toPixels(scale_, l.p2));
 }
 
 void CardPreview::paintLabel(QPainter& p, int i)
@@ -540,8 +712,12 @@ TwipsPoint CardPreview::twipsAt(QPointF pos) const
 void CardPreview::mousePressEvent(QMouseEvent* e)
 {
     const TwipsPoint at = twipsAt(e->position());
-    // The first button down picks the element; further buttons go to the same one.
-    if (!pressed_ || e->buttons() == e->button()) {
+    // The first button down picks the element; further buttons go to the same one. A first
+    // button while an element is still held means its release went elsewhere.
+    if (pressed_ && e->buttons() == e->button()) {
+        lostRelease(at, e);
+    }
+    if (!pressed_) {
         pressed_ = elementAt(at);
     }
     if (onMouse) {
@@ -552,6 +728,9 @@ void CardPreview::mousePressEvent(QMouseEvent* e)
 void CardPreview::mouseMoveEvent(QMouseEvent* e)
 {
     const TwipsPoint at = twipsAt(e->position());
+    if (pressed_ && e->buttons() == Qt::NoButton) {
+        lostRelease(at, e);
+    }
     const ElementHit target = pressed_ ? *pressed_ : elementAt(at);
     if (onMouse) {
         onMouse({MouseStep::Move, target, at, Qt::NoButton, e->buttons(), e->modifiers()});
@@ -567,6 +746,22 @@ void CardPreview::mouseReleaseEvent(QMouseEvent* e)
     }
     if (onMouse) {
         onMouse({MouseStep::Release, target, at, e->button(), e->buttons(), e->modifiers()});
+    }
+}
+
+void CardPreview::lostRelease(TwipsPoint at, QMouseEvent* e)
+{
+    const ElementHit held = *pressed_;
+    pressed_.reset();
+    if (onMouse) {
+        onMouse({MouseStep::Lost, held, at, Qt::NoButton, e->buttons(), e->modifiers()});
+    }
+}
+
+void CardPreview::leaveEvent(QEvent*)
+{
+    if (onLeave) {
+        onLeave();
     }
 }
 
@@ -641,6 +836,29 @@ void CardPreview::loadPicture1(int i, const std::string& name, PictureSet& pictu
     // A file that is there but is no picture shows the placeholder instead; should the
     // placeholder itself be unreadable, the box shows its empty frame.
     box.setPicture(pictures.load(folder.filePath(QString::fromUtf8(Placeholder))).image);
+}
+
+void CardPreview::placeStringFromRecord(int i)
+{
+    if (i < 0 || i >= st_.NumStr || i >= label1Count() || static_cast<size_t>(i) >= st_.DataStr.size()) {
+        return;
+    }
+    const StrItem& s = st_.DataStr[static_cast<size_t>(i)];
+    LabelRef label = label1(i);
+    if (s.Deleted == 1) {
+        label.moveToTwips({0, 0});
+        return;
+    }
+    const QFontMetricsF fm(label.font(), this);
+    const Twips advance{static_cast<float>(fm.horizontalAdvance(label.text()) * scale_.perPixelX)};
+    label.moveToTwips({stringLeft(s, cardRect(), advance).value, stringTop(s).value});
+}
+
+void CardPreview::loadPicture(int i, const std::string& name)
+{
+    PictureSet pictures;
+    std::set<std::string> missing;
+    loadPicture1(i, name, pictures, missing);
 }
 
 void CardPreview::showPictures()

@@ -9,6 +9,11 @@
 // that the element drawn last is on top and takes the press. What is painted is kept in an image
 // of the whole preview, and only the parts an element change touches are painted again, so an
 // expose of a preview with tens of thousands of items costs a copy.
+//
+// While an element is dragged, what lies below it and what lies above it are kept in two images
+// of their own, so that each step of the drag paints the one element between two copies, however
+// many others cross the area it sweeps. They are painted where the drag reaches, as it reaches:
+// the element's own area at the press, then the strip each step uncovers.
 
 #include "core/base/units.h"
 #include "core/design/hit_test.h"
@@ -25,6 +30,8 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace pomelda {
@@ -59,6 +66,8 @@ public:
     void setLeftTwips(float x);
     void setTopTwips(float y);
     void setWidthTwips(float w);
+    // Left and top at once: a drag step paints the label once.
+    void moveToTwips(TwipsPoint topLeft);
 
 private:
     friend class CardPreview;
@@ -136,6 +145,11 @@ public:
     void showStrings();
     void showPictures();
     void showLines();
+    // Label1(i) back where string i's record puts it, by the alignment rule for an aligned one.
+    void placeStringFromRecord(int i);
+    // Loads picture file `name` into pic1(i) as a refresh does: a missing file is reported and
+    // the box keeps what it showed, an unreadable one shows the placeholder.
+    void loadPicture(int i, const std::string& name);
     // Hides the elements of the items that were in the model before it was emptied.
     void hideItems(int numStr, int numPic, int numLin);
 
@@ -157,7 +171,9 @@ public:
     // pressed, wherever the pointer is, as a grab by that element would give; otherwise it goes
     // to the element under the pointer.
     struct MouseStep {
-        enum Kind { Press, Move, Release } kind = Move;
+        // Lost: the button went up where the preview could not see it (a move or a first press
+        // came with the button already up); the step names the element that was pressed.
+        enum Kind { Press, Move, Release, Lost } kind = Move;
         ElementHit target;
         TwipsPoint at;  // in twips of the client area
         Qt::MouseButton button = Qt::NoButton;
@@ -165,8 +181,21 @@ public:
         Qt::KeyboardModifiers modifiers;
     };
     std::function<void(const MouseStep&)> onMouse;
+    // The pointer has left the preview (onto another control or out of the window).
+    std::function<void()> onLeave;
     // The element the held button was pressed on; empty while no button is down.
     std::optional<ElementHit> pressedElement() const { return pressed_; }
+    // Forgets the pressed element, for a drag ended without its release: the steps that follow
+    // go to what is under the pointer.
+    void dropPress() { pressed_.reset(); }
+
+    // The element being dragged, by kind and index, while the button is down. What lies below
+    // and above it is kept until endDrag(); a change to any other element lets it go, to be
+    // painted again where the next steps need it.
+    enum class DragLayer { Line, Label, Picture };
+    void beginDrag(DragLayer kind, int index);
+    void endDrag();
+    bool dragLayersKept() const { return dragged_.has_value() && !layersValid_.isEmpty(); }
 
     // The measuring font, as the last measured item left it.
     const QFont& measureFont() const { return measureFont_; }
@@ -177,6 +206,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    // The held element's release never came: tells onMouse and forgets the element.
+    void lostRelease(TwipsPoint at, QMouseEvent* e);
 
 private:
     friend class LabelRef;
@@ -187,7 +219,8 @@ private:
     void ensurePicture(int i);
     void ensureLine(int i);
     // Recomputes the pixels of an element after a change and repaints where it was and is.
-    void placeLabel(int i);
+    // A label is painted again unless `paint` is false, for a change that alters no pixel.
+    void placeLabel(int i, bool paint = true);
     void placePicture(int i);
     void placeLine(int i);
     // Caption, font and colour of Label1(i), sized to the text; `advance` is the text's width in
@@ -201,7 +234,25 @@ private:
     void changedAll();
     struct Bulk;
 
-    void paintScene(QPainter& p, const QRect& area);
+    // Which part of the stack a paint covers: all of it, the background and what lies below the
+    // dragged element, what lies above it, or the dragged element alone.
+    enum class Part { All, Below, Above, Dragged };
+    struct StackKey {
+        DragLayer kind = DragLayer::Line;
+        int index = -1;
+        friend constexpr auto operator<=>(const StackKey&, const StackKey&) = default;
+    };
+    void paintScene(QPainter& p, const QRect& area, Part part = Part::All);
+    // The indices of kind `kind`, of `n` elements, that a paint of `part` covers.
+    std::pair<size_t, size_t> partRange(Part part, DragLayer kind, size_t n) const;
+    void paintLine(QPainter& p, const LineElement& l);
+    // An element is about to change: the kept layers no longer hold unless it is the dragged one.
+    void touched(DragLayer kind, int index);
+    // Paints the kept layers where `need` reaches and they do not hold yet.
+    void fillDragLayers(const QRegion& need);
+    void paintDirtyWithLayers(QPainter& lp);
+    // Where the dragged element paints now.
+    QRect draggedInk() const;
     void paintLabel(QPainter& p, int i);
     void paintPicture(QPainter& p, int i);
     // `image` stretched to `size` device pixels, kept for the next paint.
@@ -237,6 +288,11 @@ private:
     QCache<StretchKey, QImage> stretched_;
 
     std::optional<ElementHit> pressed_;
+
+    std::optional<StackKey> dragged_;
+    QImage below_;         // the background and what lies below the dragged element
+    QImage above_;         // what lies above it, on a transparent ground
+    QRegion layersValid_;  // where both hold what they should
 };
 
 }  // namespace pomelda

@@ -9,6 +9,7 @@
 
 #include "core/base/units.h"
 #include "core/layout/model.h"
+#include "widgets/design/card_preview.h"
 
 #include <QComboBox>
 #include <QMainWindow>
@@ -16,6 +17,8 @@
 #include <QRectF>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -23,7 +26,6 @@ class QMenu;
 class QPushButton;
 
 namespace pomelda {
-class CardPreview;
 class PrintSession;
 class SheetPanel;
 }  // namespace pomelda
@@ -80,9 +82,23 @@ public:
     void cmdCommitClick();
     void cmdPrnTestClick();
 
+    // 文字列追加, 画像追加 and 直線追加: a new item, shown where it is staged.
+    void cmdAddLabelClick();
+    void cmdAddPicClick();
+    void cmdAddLinClick();
+
+    // Whether the main window is the desktop's foreground window: the active window of an
+    // active application. A press on a string or picture counts only then.
+    bool isForeground() const;
+    // The cursor shown for a pointer shape code: none for the arrow (each control shows its own).
+    static std::optional<Qt::CursorShape> cursorFor(int16_t shape);
+    // The alignment hint under the card.
+    QLabel* label2() const { return label2_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildRightPanel();
@@ -102,6 +118,20 @@ private:
     // The name dialog, opened when the user wants to save before leaving.
     void openNameDialog();
 
+    // The mouse work on the card: each step of the preview handed to the core, and what the
+    // core answers applied to the elements.
+    void previewMouse(const pomelda::CardPreview::MouseStep& m);
+    void previewPress(const pomelda::CardPreview::MouseStep& m);
+    void previewMove(const pomelda::CardPreview::MouseStep& m);
+    void previewRelease(const pomelda::CardPreview::MouseStep& m);
+    void previewLeft();
+    void pressStarted(const pomelda::ElementHit& target);
+    // Ends a drag whose release will not come, and puts its element back where its record says.
+    void cancelPreviewDrag(std::optional<pomelda::ElementHit> pressed);
+    void showHint(const std::string& text);
+    // The override cursor follows State::MousePointer.
+    void applyPointer();
+
     pomelda::State& st_;
     QWidget* client_ = nullptr;
     pomelda::CardPreview* preview_ = nullptr;
@@ -116,6 +146,8 @@ private:
     pomelda::PrintSession* print_ = nullptr;
     QPointer<frmInpNum> inpNum_;
     QPointer<frmPosLabel> posLabel_;
+    QLabel* label2_ = nullptr;
+    std::optional<int16_t> shownPointer_;  // the code whose cursor is the override now
     bool keyPreview_ = false;
     bool prnListShown_ = false;  // cboPrn holds the list its drop-down built
 };
