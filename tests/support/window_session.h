@@ -34,6 +34,24 @@ inline char* toString(const TwipsRect& r)
 
 namespace pomelda::test {
 
+// The sheet lines of a 91 x 55 mm card, then the given item lines.
+inline QStringList card(const QStringList& items)
+{
+    return QStringList{"上余白=10", "左余白=12.5", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5"} + items;
+}
+
+// A string item's lines, in ＭＳ ゴシック 10 pt unless the fields say otherwise.
+inline QStringList str(int n, const QString& caption, const QStringList& fields)
+{
+    QStringList out{QStringLiteral("文字列%1内容=%2").arg(n).arg(caption),
+                    QStringLiteral("文字列%1文字サイズ=10").arg(n),
+                    QStringLiteral("文字列%1フォント名=ＭＳ ゴシック").arg(n)};
+    for (const QString& f : fields) {
+        out << QStringLiteral("文字列%1").arg(n) + f;
+    }
+    return out;
+}
+
 // The lines of a 91 x 55 mm card crowded with items, as many as the 16-bit counts allow: strings
 // of the texts a card holds in varied faces, sizes and alignments, pictures all naming
 // Msgbox02.ico, and lines, all of them over the card.

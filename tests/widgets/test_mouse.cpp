@@ -24,27 +24,11 @@
 using pomelda::TwipPerMm;
 using pomelda::TwipsPoint;
 using pomelda::TwipsRect;
+using pomelda::test::card;
 using pomelda::test::Session;
+using pomelda::test::str;
 
 namespace {
-
-// The sheet lines of a 91 x 55 mm card, then the given item lines.
-QStringList card(const QStringList& items)
-{
-    return QStringList{"上余白=10", "左余白=12.5", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5"} + items;
-}
-
-// A string item's lines, in ＭＳ ゴシック 10 pt unless the fields say otherwise.
-QStringList str(int n, const QString& caption, const QStringList& fields)
-{
-    QStringList out{QStringLiteral("文字列%1内容=%2").arg(n).arg(caption),
-                    QStringLiteral("文字列%1文字サイズ=10").arg(n),
-                    QStringLiteral("文字列%1フォント名=ＭＳ ゴシック").arg(n)};
-    for (const QString& f : fields) {
-        out << QStringLiteral("文字列%1").arg(n) + f;
-    }
-    return out;
-}
 
 QStringList pic(int n, const TwipsRect& r, const char* file)
 {
