@@ -6,6 +6,7 @@
 #include "core/design/mouse.h"
 #include "gui/fonts/fonts.h"
 #include "support/window_session.h"
+#include "widgets/design/card_mouse.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
 
@@ -464,7 +465,7 @@ void TestMouse::pictureResizing()
     d.move(from, mods);
     QCOMPARE(d.s.st.CurrPic, int16_t(0));
     QCOMPARE(d.s.st.MousePointer, int16_t(shape));
-    QCOMPARE(overrideShape(), frmMain::cursorFor(static_cast<int16_t>(shape)));
+    QCOMPARE(overrideShape(), pomelda::CardMouse::cursorFor(static_cast<int16_t>(shape)));
     d.drag(from, {half, to}, mods);
 
     const TwipsRect want{static_cast<float>(box.left()), static_cast<float>(box.top()), static_cast<float>(box.width()),

@@ -1,18 +1,13 @@
 #include "widgets/shell/frmMain.h"
 
 #include "core/base/numbers.h"
-#include "core/design/adding.h"
 #include "core/design/card.h"
-#include "core/design/line_drag.h"
-#include "core/design/mouse.h"
-#include "core/design/picture_drag.h"
-#include "core/design/string_drag.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
 #include "core/shell/app_flow.h"
 #include "core/shell/settings.h"
 #include "gui/fonts/fonts.h"
-#include "gui/fonts/item_style.h"
+#include "widgets/design/card_mouse.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/design/preview_elements.h"
 #include "widgets/print/frmInpNum.h"
@@ -24,7 +19,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,16 +29,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <algorithm>
-#include <map>
-#include <tuple>
-#include <vector>
-
 using pomelda::ElementKind;
 using pomelda::PanelField;
 using pomelda::ScreenScale;
-using MouseStep = pomelda::CardPreview::MouseStep;
-using DragLayer = pomelda::CardPreview::DragLayer;
 
 namespace {
 
@@ -60,37 +47,6 @@ QString q(const char* utf8)
 QString indexed(const char* name, int i)
 {
     return q(name) + u'(' + QString::number(i) + u')';
-}
-
-// The button codes of the mouse work; 0 for a button it does not know.
-int buttonCode(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton: return pomelda::ButtonLeft;
-    case Qt::RightButton: return pomelda::ButtonRight;
-    case Qt::MiddleButton: return pomelda::ButtonMiddle;
-    default: return 0;
-    }
-}
-
-pomelda::PressedKind pressedKind(ElementKind k)
-{
-    switch (k) {
-    case ElementKind::String: return pomelda::PressedKind::String;
-    case ElementKind::Picture: return pomelda::PressedKind::Picture;
-    case ElementKind::Background: break;
-    }
-    return pomelda::PressedKind::Background;
-}
-
-bool dragUnderWay(const pomelda::State& st)
-{
-    return st.flgDrag == 1 || st.stsLine == 1 || st.flgMoveLin == 1;
-}
-
-pomelda::TwipsRect recordBox(const pomelda::PicItem& p)
-{
-    return {p.Left, p.Top, p.Width, p.Height};
 }
 
 }  // namespace
@@ -116,8 +72,6 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent) : QMainWindow(parent), st_
     setCentralWidget(client_);
     preview_ = new pomelda::CardPreview(st_, scale(), client_);
     preview_->setGeometry(0, 0, client_->width(), client_->height());
-    preview_->onMouse = [this](const MouseStep& m) { previewMouse(m); };
-    preview_->onLeave = [this] { previewLeft(); };
     // The alignment hint: white, its text centred. It lets the pointer through to the card, so
     // that the string it may cover stays under the pointer while the hint is shown.
     label2_ = addLabel(client_, QStringLiteral("Label2"), QStringLiteral("左揃えが設定されています"),
@@ -129,6 +83,9 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent) : QMainWindow(parent), st_
     label2_->setPalette(white);
     label2_->setAttribute(Qt::WA_TransparentForMouseEvents);
     label2_->hide();
+    mouse_ = std::make_unique<pomelda::CardMouse>(st_, *preview_, label2_, [this] { return isForeground(); });
+    preview_->onMouse = [this](const pomelda::CardPreview::MouseStep& m) { mouse_->step(m); };
+    preview_->onLeave = [this] { mouse_->left(); };
 
     buildRightPanel();
     panel_ = new pomelda::SheetPanel(st_, scale(), client_);
@@ -160,9 +117,6 @@ frmMain::~frmMain()
 {
     if (keyPreview_) {
         qApp->removeEventFilter(this);
-    }
-    if (shownPointer_) {
-        QGuiApplication::restoreOverrideCursor();
     }
 }
 
@@ -457,281 +411,33 @@ void frmMain::cmdPrnTestClick()
     posLabel_->show();
 }
 
-// ---- Adding items ------------------------------------------------------------------------
+// ---- The mouse work on the card ----------------------------------------------------------
 
 void frmMain::cmdAddLabelClick()
 {
-    const std::optional<pomelda::AddedString> added = pomelda::addString(st_, preview_->cardRect());
-    if (!added) {
-        return;
-    }
-    const pomelda::StrItem& s = st_.DataStr[static_cast<size_t>(added->index)];
-    pomelda::LabelRef label = preview_->label1(added->index);
-    label.setContent(QString::fromStdString(s.Caption), pomelda::itemFont(s), pomelda::colorOf(s.Color));
-    pomelda::takeStringWidth(st_, added->index, pomelda::Twips{label.widthTwips()});
-    label.moveToTwips(added->labelAt);
-    label.show();
+    mouse_->addString();
 }
 
 void frmMain::cmdAddPicClick()
 {
-    const std::optional<int> index = pomelda::addPicture(st_, preview_->cardRect());
-    if (!index) {
-        return;
-    }
-    const pomelda::PicItem& p = st_.DataPic[static_cast<size_t>(*index)];
-    // The placeholder is read the way a refresh reads a picture, its failures handled alike.
-    preview_->loadPicture(*index, p.Name);
-    pomelda::PictureRef box = preview_->pic1(*index);
-    box.setTwips(recordBox(p));
-    box.show();
+    mouse_->addPicture();
 }
 
 void frmMain::cmdAddLinClick()
 {
-    const std::optional<int> index = pomelda::addLine(st_, preview_->cardRect());
-    if (!index) {
-        return;
-    }
-    const pomelda::LinItem& l = st_.DataLin[static_cast<size_t>(*index)];
-    pomelda::LineRef e = preview_->lin1(*index);
-    e.setEnds({l.x1, l.y1}, {l.x2, l.y2});
-    e.setPen(l.Width, l.Color);
-    e.show();
+    mouse_->addLine();
 }
-
-// ---- Mouse work on the card ---------------------------------------------------------------
 
 bool frmMain::isForeground() const
 {
     return QApplication::activeWindow() == this && QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-std::optional<Qt::CursorShape> frmMain::cursorFor(int16_t shape)
-{
-    switch (shape) {
-    case pomelda::PointerArrow: return std::nullopt;
-    case pomelda::PointerMove: return Qt::SizeAllCursor;
-    case pomelda::PointerLineEnd: return Qt::SizeFDiagCursor;
-    case pomelda::PointerHeight: return Qt::SizeVerCursor;
-    case pomelda::PointerWidth: return Qt::SizeHorCursor;
-    case 11: return Qt::WaitCursor;
-    default: return Qt::ArrowCursor;
-    }
-}
-
-void frmMain::applyPointer()
-{
-    const std::optional<Qt::CursorShape> want = cursorFor(st_.MousePointer);
-    if (!want) {
-        if (shownPointer_) {
-            QGuiApplication::restoreOverrideCursor();
-            shownPointer_.reset();
-        }
-        return;
-    }
-    if (shownPointer_ == st_.MousePointer) {
-        return;
-    }
-    if (shownPointer_) {
-        QGuiApplication::changeOverrideCursor(*want);
-    } else {
-        QGuiApplication::setOverrideCursor(*want);
-    }
-    shownPointer_ = st_.MousePointer;
-}
-
-void frmMain::showHint(const std::string& text)
-{
-    if (text.empty()) {
-        label2_->hide();
-        return;
-    }
-    label2_->setText(QString::fromStdString(text));
-    label2_->show();
-}
-
-void frmMain::previewMouse(const MouseStep& m)
-{
-    switch (m.kind) {
-    case MouseStep::Press: previewPress(m); break;
-    case MouseStep::Move: previewMove(m); break;
-    case MouseStep::Release: previewRelease(m); break;
-    case MouseStep::Lost: cancelPreviewDrag(m.target); break;
-    }
-    applyPointer();
-}
-
-void frmMain::previewPress(const MouseStep& m)
-{
-    const int button = buttonCode(m.button);
-    if (button == 0) {
-        return;
-    }
-    pomelda::PressResult r = pomelda::PressResult::Nothing;
-    const int i = m.target.index;
-    switch (m.target.kind) {
-    case ElementKind::String: {
-        const pomelda::LabelRef label = preview_->label1(i);
-        r = pomelda::pressString(st_, i, button, m.at, {label.leftTwips(), label.topTwips()}, isForeground());
-        break;
-    }
-    case ElementKind::Picture:
-        r = pomelda::pressPicture(st_, i, button, m.at, preview_->pic1(i).twips(), isForeground());
-        break;
-    case ElementKind::Background: r = pomelda::pressBackground(st_, button, m.at); break;
-    }
-    // The property dialog comes later; until then a right-click only sets the edit target.
-    if (r == pomelda::PressResult::Started) {
-        pressStarted(m.target);
-    }
-}
-
-void frmMain::pressStarted(const pomelda::ElementHit& target)
-{
-    switch (target.kind) {
-    case ElementKind::String: preview_->beginDrag(DragLayer::Label, target.index); break;
-    case ElementKind::Picture: preview_->beginDrag(DragLayer::Picture, target.index); break;
-    case ElementKind::Background:
-        // A whole-line move repaints only its line; so does an end drag.
-        if (st_.CurrLin >= 0 && st_.CurrLin < preview_->lin1Count()) {
-            preview_->beginDrag(DragLayer::Line, st_.CurrLin);
-        }
-        break;
-    }
-}
-
-void frmMain::previewMove(const MouseStep& m)
-{
-    const int i = m.target.index;
-    switch (m.target.kind) {
-    case ElementKind::String: {
-        pomelda::LabelRef label = preview_->label1(i);
-        if (st_.flgDrag == 1) {
-            label.moveToTwips(pomelda::dragString(st_, i, m.at, {label.leftTwips(), label.topTwips()}));
-        } else if (const std::optional<pomelda::StringHover> h = pomelda::hoverString(st_, i)) {
-            label.setWidthTwips(h->labelWidth);
-            showHint(h->hint);
-        }
-        break;
-    }
-    case ElementKind::Picture:
-        if (st_.flgDrag == 1) {
-            if (st_.CurrPic >= 0 && st_.CurrPic < preview_->pic1Count()) {
-                pomelda::PictureRef box = preview_->pic1(st_.CurrPic);
-                box.setTwips(
-                    pomelda::dragPicture(st_, m.at, box.twips(), m.modifiers.testFlag(Qt::ShiftModifier), scale()));
-            }
-        } else {
-            pomelda::hoverPicture(st_, i, m.at, preview_->pic1(i).twips());
-        }
-        break;
-    case ElementKind::Background: {
-        const pomelda::BackgroundMove b = pomelda::moveOverBackground(st_, m.at);
-        if (b.draw && b.draw->index < preview_->lin1Count()) {
-            preview_->lin1(b.draw->index).setEnds(b.draw->p1, b.draw->p2);
-        }
-        if (b.hideHint) {
-            label2_->hide();
-        }
-        break;
-    }
-    }
-}
-
-void frmMain::previewRelease(const MouseStep& m)
-{
-    switch (m.target.kind) {
-    case ElementKind::String: {
-        // Every shown string gives back its place and the size its font was realised at; a size
-        // the label is not drawn at (beyond the drawing limit) stays as the record has it.
-        const int n = std::min<int>(st_.NumStr, preview_->label1Count());
-        std::vector<pomelda::ShownLabel> labels(static_cast<size_t>(std::max(n, 0)));
-        std::map<std::tuple<QString, double, bool, bool>, double> realised;
-        for (int i = 0; i < n; ++i) {
-            const pomelda::LabelRef l = preview_->label1(i);
-            const int16_t asked = st_.DataStr[static_cast<size_t>(i)].FontSize;
-            double size = asked;
-            if (asked >= 1 && asked <= pomelda::MaxDrawnPointSize) {
-                const QFont& f = l.font();
-                const auto key = std::make_tuple(f.family(), f.pointSizeF(), f.bold(), f.italic());
-                auto it = realised.find(key);
-                if (it == realised.end()) {
-                    it = realised.emplace(key, QFontInfo(f).pointSizeF()).first;
-                }
-                size = it->second;
-            }
-            labels[static_cast<size_t>(i)] = {{l.leftTwips(), l.topTwips()}, size, l.isVisible()};
-        }
-        pomelda::releaseString(st_, labels);
-        label2_->hide();
-        break;
-    }
-    case ElementKind::Picture:
-        if (st_.CurrPic >= 0 && st_.CurrPic < preview_->pic1Count()) {
-            pomelda::releasePicture(st_, preview_->pic1(st_.CurrPic).twips());
-        }
-        break;
-    case ElementKind::Background:
-        if (const std::optional<pomelda::LineElementEnds> ends = pomelda::releaseBackground(st_, m.at)) {
-            if (ends->index < preview_->lin1Count()) {
-                preview_->lin1(ends->index).setEnds(ends->p1, ends->p2);
-            }
-        }
-        break;
-    }
-    if (m.buttons == Qt::NoButton) {
-        preview_->endDrag();
-    }
-}
-
-void frmMain::cancelPreviewDrag(std::optional<pomelda::ElementHit> pressed)
-{
-    preview_->dropPress();
-    if (!pressed && !dragUnderWay(st_)) {
-        preview_->endDrag();
-        return;
-    }
-    const pomelda::DragCancelled c =
-        pomelda::cancelDrag(st_, pressedKind(pressed ? pressed->kind : ElementKind::Background));
-    switch (c.kind) {
-    case pomelda::DragCancelled::String: preview_->placeStringFromRecord(c.index); break;
-    case pomelda::DragCancelled::Picture:
-        if (c.index >= 0 && c.index < st_.NumPic && c.index < preview_->pic1Count()) {
-            preview_->pic1(c.index).setTwips(recordBox(st_.DataPic[static_cast<size_t>(c.index)]));
-        }
-        break;
-    case pomelda::DragCancelled::LineEnd:
-        if (c.index >= 0 && c.index < st_.NumLin && c.index < preview_->lin1Count()) {
-            const pomelda::LinItem& l = st_.DataLin[static_cast<size_t>(c.index)];
-            preview_->lin1(c.index).setEnds({l.x1, l.y1}, {l.x2, l.y2});
-        }
-        break;
-    case pomelda::DragCancelled::LineMove:  // the record followed the pointer: the line stays
-    case pomelda::DragCancelled::None: break;
-    }
-    label2_->hide();
-    preview_->endDrag();
-    applyPointer();
-}
-
-void frmMain::previewLeft()
-{
-    // Off the card nothing can be grabbed: the pointer and the hint go, unless a drag holds them.
-    if (preview_->pressedElement() || dragUnderWay(st_)) {
-        return;
-    }
-    st_.MousePointer = pomelda::PointerArrow;
-    label2_->hide();
-    applyPointer();
-}
-
 void frmMain::changeEvent(QEvent* event)
 {
     // A window that stops being the foreground window mid-drag will not see the release.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() &&
-        (preview_->pressedElement() || dragUnderWay(st_))) {
-        cancelPreviewDrag(preview_->pressedElement());
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        mouse_->windowDeactivated();
     }
     QMainWindow::changeEvent(event);
 }

@@ -17,6 +17,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,7 @@ class QMenu;
 class QPushButton;
 
 namespace pomelda {
+class CardMouse;
 class PrintSession;
 class SheetPanel;
 }  // namespace pomelda
@@ -90,8 +92,6 @@ public:
     // Whether the main window is the desktop's foreground window: the active window of an
     // active application. A press on a string or picture counts only then.
     bool isForeground() const;
-    // The cursor shown for a pointer shape code: none for the arrow (each control shows its own).
-    static std::optional<Qt::CursorShape> cursorFor(int16_t shape);
     // The alignment hint under the card.
     QLabel* label2() const { return label2_; }
 
@@ -118,20 +118,6 @@ private:
     // The name dialog, opened when the user wants to save before leaving.
     void openNameDialog();
 
-    // The mouse work on the card: each step of the preview handed to the core, and what the
-    // core answers applied to the elements.
-    void previewMouse(const pomelda::CardPreview::MouseStep& m);
-    void previewPress(const pomelda::CardPreview::MouseStep& m);
-    void previewMove(const pomelda::CardPreview::MouseStep& m);
-    void previewRelease(const pomelda::CardPreview::MouseStep& m);
-    void previewLeft();
-    void pressStarted(const pomelda::ElementHit& target);
-    // Ends a drag whose release will not come, and puts its element back where its record says.
-    void cancelPreviewDrag(std::optional<pomelda::ElementHit> pressed);
-    void showHint(const std::string& text);
-    // The override cursor follows State::MousePointer.
-    void applyPointer();
-
     pomelda::State& st_;
     QWidget* client_ = nullptr;
     pomelda::CardPreview* preview_ = nullptr;
@@ -147,7 +133,7 @@ private:
     QPointer<frmInpNum> inpNum_;
     QPointer<frmPosLabel> posLabel_;
     QLabel* label2_ = nullptr;
-    std::optional<int16_t> shownPointer_;  // the code whose cursor is the override now
+    std::unique_ptr<pomelda::CardMouse> mouse_;
     bool keyPreview_ = false;
     bool prnListShown_ = false;  // cboPrn holds the list its drop-down built
 };

@@ -1,0 +1,334 @@
+#include "widgets/design/card_mouse.h"
+
+#include "core/design/adding.h"
+#include "core/design/line_drag.h"
+#include "core/design/mouse.h"
+#include "core/design/picture_drag.h"
+#include "core/design/string_drag.h"
+#include "gui/fonts/item_style.h"
+
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QLabel>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace pomelda {
+namespace {
+
+using MouseStep = CardPreview::MouseStep;
+using DragLayer = CardPreview::DragLayer;
+
+// The button codes of the mouse work; 0 for a button it does not know.
+int buttonCode(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return ButtonLeft;
+    case Qt::RightButton: return ButtonRight;
+    case Qt::MiddleButton: return ButtonMiddle;
+    default: return 0;
+    }
+}
+
+PressedKind pressedKind(ElementKind k)
+{
+    switch (k) {
+    case ElementKind::String: return PressedKind::String;
+    case ElementKind::Picture: return PressedKind::Picture;
+    case ElementKind::Background: break;
+    }
+    return PressedKind::Background;
+}
+
+bool dragUnderWay(const State& st)
+{
+    return st.flgDrag == 1 || st.stsLine == 1 || st.flgMoveLin == 1;
+}
+
+TwipsRect recordBox(const PicItem& p)
+{
+    return {p.Left, p.Top, p.Width, p.Height};
+}
+
+}  // namespace
+
+CardMouse::CardMouse(State& st, CardPreview& preview, QLabel* hint, std::function<bool()> foreground)
+    : st_(st), preview_(preview), hint_(hint), foreground_(std::move(foreground))
+{
+}
+
+CardMouse::~CardMouse()
+{
+    if (shownPointer_) {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+void CardMouse::addString()
+{
+    const std::optional<AddedString> added = pomelda::addString(st_, preview_.cardRect());
+    if (!added) {
+        return;
+    }
+    const StrItem& s = st_.DataStr[static_cast<size_t>(added->index)];
+    LabelRef label = preview_.label1(added->index);
+    label.setContent(QString::fromStdString(s.Caption), itemFont(s), colorOf(s.Color));
+    takeStringWidth(st_, added->index, Twips{label.widthTwips()});
+    label.moveToTwips(added->labelAt);
+    label.show();
+}
+
+void CardMouse::addPicture()
+{
+    const std::optional<int> index = pomelda::addPicture(st_, preview_.cardRect());
+    if (!index) {
+        return;
+    }
+    const PicItem& p = st_.DataPic[static_cast<size_t>(*index)];
+    // The placeholder is read the way a refresh reads a picture, its failures handled alike.
+    preview_.loadPicture(*index, p.Name);
+    PictureRef box = preview_.pic1(*index);
+    box.setTwips(recordBox(p));
+    box.show();
+}
+
+void CardMouse::addLine()
+{
+    const std::optional<int> index = pomelda::addLine(st_, preview_.cardRect());
+    if (!index) {
+        return;
+    }
+    const LinItem& l = st_.DataLin[static_cast<size_t>(*index)];
+    LineRef e = preview_.lin1(*index);
+    e.setEnds({l.x1, l.y1}, {l.x2, l.y2});
+    e.setPen(l.Width, l.Color);
+    e.show();
+}
+
+std::optional<Qt::CursorShape> CardMouse::cursorFor(int16_t shape)
+{
+    switch (shape) {
+    case PointerArrow: return std::nullopt;
+    case PointerMove: return Qt::SizeAllCursor;
+    case PointerLineEnd: return Qt::SizeFDiagCursor;
+    case PointerHeight: return Qt::SizeVerCursor;
+    case PointerWidth: return Qt::SizeHorCursor;
+    case 11: return Qt::WaitCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+void CardMouse::applyPointer()
+{
+    const std::optional<Qt::CursorShape> want = cursorFor(st_.MousePointer);
+    if (!want) {
+        if (shownPointer_) {
+            QGuiApplication::restoreOverrideCursor();
+            shownPointer_.reset();
+        }
+        return;
+    }
+    if (shownPointer_ == st_.MousePointer) {
+        return;
+    }
+    if (shownPointer_) {
+        QGuiApplication::changeOverrideCursor(*want);
+    } else {
+        QGuiApplication::setOverrideCursor(*want);
+    }
+    shownPointer_ = st_.MousePointer;
+}
+
+void CardMouse::showHint(const std::string& text)
+{
+    if (text.empty()) {
+        hint_->hide();
+        return;
+    }
+    hint_->setText(QString::fromStdString(text));
+    hint_->show();
+}
+
+void CardMouse::step(const MouseStep& m)
+{
+    switch (m.kind) {
+    case MouseStep::Press: previewPress(m); break;
+    case MouseStep::Move: previewMove(m); break;
+    case MouseStep::Release: previewRelease(m); break;
+    case MouseStep::Lost: cancel(m.target); break;
+    }
+    applyPointer();
+}
+
+void CardMouse::previewPress(const MouseStep& m)
+{
+    const int button = buttonCode(m.button);
+    if (button == 0) {
+        return;
+    }
+    PressResult r = PressResult::Nothing;
+    const int i = m.target.index;
+    switch (m.target.kind) {
+    case ElementKind::String: {
+        const LabelRef label = preview_.label1(i);
+        r = pressString(st_, i, button, m.at, {label.leftTwips(), label.topTwips()}, foreground_());
+        break;
+    }
+    case ElementKind::Picture: r = pressPicture(st_, i, button, m.at, preview_.pic1(i).twips(), foreground_()); break;
+    case ElementKind::Background: r = pressBackground(st_, button, m.at); break;
+    }
+    // The property dialog comes later; until then a right-click only sets the edit target.
+    if (r == PressResult::Started) {
+        pressStarted(m.target);
+    }
+}
+
+void CardMouse::pressStarted(const ElementHit& target)
+{
+    switch (target.kind) {
+    case ElementKind::String: preview_.beginDrag(DragLayer::Label, target.index); break;
+    case ElementKind::Picture: preview_.beginDrag(DragLayer::Picture, target.index); break;
+    case ElementKind::Background:
+        // A whole-line move repaints only its line; so does an end drag.
+        if (st_.CurrLin >= 0 && st_.CurrLin < preview_.lin1Count()) {
+            preview_.beginDrag(DragLayer::Line, st_.CurrLin);
+        }
+        break;
+    }
+}
+
+void CardMouse::previewMove(const MouseStep& m)
+{
+    const int i = m.target.index;
+    switch (m.target.kind) {
+    case ElementKind::String: {
+        LabelRef label = preview_.label1(i);
+        if (st_.flgDrag == 1) {
+            label.moveToTwips(dragString(st_, i, m.at, {label.leftTwips(), label.topTwips()}));
+        } else if (const std::optional<StringHover> h = hoverString(st_, i)) {
+            label.setWidthTwips(h->labelWidth);
+            showHint(h->hint);
+        }
+        break;
+    }
+    case ElementKind::Picture:
+        if (st_.flgDrag == 1) {
+            if (st_.CurrPic >= 0 && st_.CurrPic < preview_.pic1Count()) {
+                PictureRef box = preview_.pic1(st_.CurrPic);
+                box.setTwips(
+                    dragPicture(st_, m.at, box.twips(), m.modifiers.testFlag(Qt::ShiftModifier), preview_.scale()));
+            }
+        } else {
+            hoverPicture(st_, i, m.at, preview_.pic1(i).twips());
+        }
+        break;
+    case ElementKind::Background: {
+        const BackgroundMove b = moveOverBackground(st_, m.at);
+        if (b.draw && b.draw->index < preview_.lin1Count()) {
+            preview_.lin1(b.draw->index).setEnds(b.draw->p1, b.draw->p2);
+        }
+        if (b.hideHint) {
+            hint_->hide();
+        }
+        break;
+    }
+    }
+}
+
+void CardMouse::previewRelease(const MouseStep& m)
+{
+    switch (m.target.kind) {
+    case ElementKind::String: {
+        // Every shown string gives back its place and the size its font was realised at; a size
+        // the label is not drawn at (beyond the drawing limit) stays as the record has it.
+        const int n = std::min<int>(st_.NumStr, preview_.label1Count());
+        std::vector<ShownLabel> labels(static_cast<size_t>(std::max(n, 0)));
+        std::map<std::tuple<QString, double, bool, bool>, double> realised;
+        for (int i = 0; i < n; ++i) {
+            const LabelRef l = preview_.label1(i);
+            const int16_t asked = st_.DataStr[static_cast<size_t>(i)].FontSize;
+            double size = asked;
+            if (asked >= 1 && asked <= MaxDrawnPointSize) {
+                const QFont& f = l.font();
+                const auto key = std::make_tuple(f.family(), f.pointSizeF(), f.bold(), f.italic());
+                auto it = realised.find(key);
+                if (it == realised.end()) {
+                    it = realised.emplace(key, QFontInfo(f).pointSizeF()).first;
+                }
+                size = it->second;
+            }
+            labels[static_cast<size_t>(i)] = {{l.leftTwips(), l.topTwips()}, size, l.isVisible()};
+        }
+        releaseString(st_, labels);
+        hint_->hide();
+        break;
+    }
+    case ElementKind::Picture:
+        if (st_.CurrPic >= 0 && st_.CurrPic < preview_.pic1Count()) {
+            releasePicture(st_, preview_.pic1(st_.CurrPic).twips());
+        }
+        break;
+    case ElementKind::Background:
+        if (const std::optional<LineElementEnds> ends = releaseBackground(st_, m.at)) {
+            if (ends->index < preview_.lin1Count()) {
+                preview_.lin1(ends->index).setEnds(ends->p1, ends->p2);
+            }
+        }
+        break;
+    }
+    if (m.buttons == Qt::NoButton) {
+        preview_.endDrag();
+    }
+}
+
+void CardMouse::cancel(std::optional<ElementHit> pressed)
+{
+    preview_.dropPress();
+    if (!pressed && !dragUnderWay(st_)) {
+        preview_.endDrag();
+        return;
+    }
+    const DragCancelled c = cancelDrag(st_, pressedKind(pressed ? pressed->kind : ElementKind::Background));
+    switch (c.kind) {
+    case DragCancelled::String: preview_.placeStringFromRecord(c.index); break;
+    case DragCancelled::Picture:
+        if (c.index >= 0 && c.index < st_.NumPic && c.index < preview_.pic1Count()) {
+            preview_.pic1(c.index).setTwips(recordBox(st_.DataPic[static_cast<size_t>(c.index)]));
+        }
+        break;
+    case DragCancelled::LineEnd:
+        if (c.index >= 0 && c.index < st_.NumLin && c.index < preview_.lin1Count()) {
+            const LinItem& l = st_.DataLin[static_cast<size_t>(c.index)];
+            preview_.lin1(c.index).setEnds({l.x1, l.y1}, {l.x2, l.y2});
+        }
+        break;
+    case DragCancelled::LineMove:  // the record followed the pointer: the line stays
+    case DragCancelled::None: break;
+    }
+    hint_->hide();
+    preview_.endDrag();
+    applyPointer();
+}
+
+void CardMouse::left()
+{
+    // Off the card nothing can be grabbed: the pointer and the hint go, unless a drag holds them.
+    if (preview_.pressedElement() || dragUnderWay(st_)) {
+        return;
+    }
+    st_.MousePointer = PointerArrow;
+    hint_->hide();
+    applyPointer();
+}
+
+void CardMouse::windowDeactivated()
+{
+    if (preview_.pressedElement() || dragUnderWay(st_)) {
+        cancel(preview_.pressedElement());
+    }
+}
+
+}  // namespace pomelda
