@@ -79,13 +79,6 @@ void writePhoto(const QString& path)
     img.save(path, "png");
 }
 
-class QuietProgress : public PrintProgress {
-public:
-    void setCaption(const std::string&) override {}
-    void setBusy(bool) override {}
-    void processEvents() override {}
-};
-
 // Passes every call on; the ways of drawing a picture override squares().
 class Forwarding : public PrinterSurface {
 public:

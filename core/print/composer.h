@@ -49,6 +49,14 @@ public:
     virtual void processEvents() = 0;
 };
 
+// The progress of a print that nobody watches: the batch output, benchmarks, tests.
+class QuietProgress : public PrintProgress {
+public:
+    void setCaption(const std::string&) override {}
+    void setBusy(bool) override {}
+    void processEvents() override {}
+};
+
 // Light grey, the one colour the rasteriser leaves out.
 inline constexpr int32_t LightGrey = 192 + 256 * 192 + 65536 * 192;
 

@@ -6,6 +6,7 @@
 #include "core/layout/layout_file.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
+#include "core/shell/settings.h"
 #include "core/shell/sheet_panel.h"
 
 #include <charconv>
@@ -41,41 +42,6 @@ bool isBatchOption(std::string_view a)
         }
     }
     return false;
-}
-
-// The progress of the batch output: nobody watches it.
-class NoProgress : public PrintProgress {
-public:
-    void setCaption(const std::string&) override {}
-    void setBusy(bool) override {}
-    void processEvents() override {}
-};
-
-// The names that Quarn.hst remembers, as start-up reads them, without its debug switch. A file
-// that cannot be read gives the usual message and the layout "Sample".
-void readRememberedNames(State& st)
-{
-    try {
-        TextLines file;
-        if (readText(st.path(programFileName(st.folder, "Quarn", ".hst")), file)) {
-            TextLineReader r = file.lines();
-            r.next();  // the debug switch
-            std::string names[2];
-            for (std::string& name : names) {
-                if (r.next()) {
-                    name = r.text();  // a line too long for any name comes empty
-                }
-            }
-            st.XNameQrn = std::move(names[0]);
-            st.XNamePrn = std::move(names[1]);
-            return;
-        }
-    } catch (const std::bad_alloc&) {
-        // More than the memory at hand: the file counts as unreadable.
-    }
-    st.ui->msgBox("Quarn.hstがありません");
-    st.XNameQrn = "Sample";
-    st.XNamePrn.clear();
 }
 
 }  // namespace
@@ -181,7 +147,7 @@ bool StreamPlatform::askYesNo(const std::string& text)
 
 BatchExit loadForBatch(State& st, const BatchArgs& args)
 {
-    readRememberedNames(st);
+    readSettings(st, false);
     if (!args.layout.empty()) {
         st.XNameQrn = args.layout;
     }
@@ -219,7 +185,7 @@ BatchExit loadForBatch(State& st, const BatchArgs& args)
 
 void printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view)
 {
-    NoProgress progress;
+    QuietProgress progress;
     if (args.slot >= 0) {
         // The test print: one card at the slot, on one page that PrnEach ends.
         st.flgTest = 1;

@@ -23,7 +23,7 @@ void setDbg(State& st, std::string_view Str1)
     putDbg(st, "Exit setDbg Str1 = [" + std::string(Str1) + "], FlgDbg = " + std::to_string(st.FlgDbg));
 }
 
-bool readSettings(State& st)
+bool readSettings(State& st, bool applyDebugSwitch)
 {
     const std::string oldPrn = st.XNamePrn;
     try {
@@ -32,7 +32,7 @@ bool readSettings(State& st)
             st.FlgDbg = 0;
             // A line too long for any name is skipped, and so counts as empty like a missing line.
             TextLineReader r = file.lines();
-            if (r.next() && !r.tooLong()) {
+            if (r.next() && !r.tooLong() && applyDebugSwitch) {
                 setDbg(st, r.text());
             }
             std::string names[2];

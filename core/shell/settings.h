@@ -13,8 +13,9 @@ void setDbg(State& st, std::string_view Str1);
 
 // Reads Quarn.hst into FlgDbg, XNameQrn and XNamePrn. When it cannot be read, tells the user
 // and starts with the layout "Sample", no profile name and the log off. Returns whether the
-// file was read.
-bool readSettings(State& st);
+// file was read. Without `applyDebugSwitch` the first line is passed over: the log stays off
+// and Debug.txt is not touched (the batch output writes no file but its PDF).
+bool readSettings(State& st, bool applyDebugSwitch = true);
 
 // Writes Quarn.hst from the current state. A failure is given up silently: the old file stays
 // as it was and the program goes on.

@@ -35,13 +35,6 @@ using namespace pomelda::test;
 
 namespace {
 
-class NoProgress : public PrintProgress {
-public:
-    void setCaption(const std::string&) override {}
-    void setBusy(bool) override {}
-    void processEvents() override {}
-};
-
 // cups-pdf writes into the ~/PDF of the job's user, as the user database has the home.
 QString pdfFolderOfThisUser()
 {
@@ -205,7 +198,7 @@ private slots:
         QtPrinterSurface surface({&printer, false, printer.colorMode() == QPrinter::GrayScale, {}, {}});
         // The marks layout has strings and lines only.
         ModelCardView view(st);
-        NoProgress progress;
+        QuietProgress progress;
         st.flgTest = 1;
         st.StartPos = 1;
         surface.setHighQuality();

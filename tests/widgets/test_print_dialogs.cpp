@@ -191,7 +191,7 @@ T* child(QWidget* d, const char* name)
 // Pixels of a rectangle in twips, as the dialogs place their controls.
 QRect px(const QWidget& w, const QRectF& twips)
 {
-    return pomelda::toPixels({1440.0 / w.logicalDpiX(), 1440.0 / w.logicalDpiY()}, twips);
+    return pomelda::toPixels(pomelda::scaleOf(w), twips);
 }
 
 }  // namespace

@@ -13,10 +13,17 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QStaticText>
+#include <QWidget>
 
 #include <cstdint>
 
 namespace pomelda {
+
+// The screen's scale for a widget: 1440 / its logical DPI twips to the pixel.
+inline ScreenScale scaleOf(const QWidget& w)
+{
+    return {1440.0 / w.logicalDpiX(), 1440.0 / w.logicalDpiY()};
+}
 
 // The pixels of a rectangle in twips of the client area. Both edges are rounded, so that
 // neighbouring elements meet without gaps.

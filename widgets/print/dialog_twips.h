@@ -11,11 +11,6 @@
 
 namespace pomelda {
 
-inline ScreenScale scaleOf(const QWidget& w)
-{
-    return {1440.0 / w.logicalDpiX(), 1440.0 / w.logicalDpiY()};
-}
-
 inline void placeTwips(QWidget* w, const QRectF& twips)
 {
     w->setGeometry(toPixels(scaleOf(*w), twips));

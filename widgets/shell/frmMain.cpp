@@ -124,7 +124,7 @@ frmMain::~frmMain()
 
 ScreenScale frmMain::scale() const
 {
-    return {1440.0 / logicalDpiX(), 1440.0 / logicalDpiY()};
+    return pomelda::scaleOf(*this);
 }
 
 QLineEdit* frmMain::panelBox(PanelField f) const
