@@ -188,11 +188,7 @@ void printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, Ca
     QuietProgress progress;
     if (args.slot >= 0) {
         // The test print: one card at the slot, on one page that PrnEach ends.
-        st.flgTest = 1;
-        st.StartPos = static_cast<int16_t>(args.slot);
-        printer.setHighQuality();
-        printer.setPortrait();
-        PrnEach(st, printer, view, progress);
+        testPrint(st, printer, view, progress, args.slot);
         return;
     }
     st.flgTest = 0;

@@ -167,10 +167,7 @@ bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet)
 bool PrintSession::printTestSlot()
 {
     return run([&](PrinterSurface& surface, CardView& view, PrintProgress& progress) {
-        st_.flgTest = 1;
-        surface.setHighQuality();
-        surface.setPortrait();
-        PrnEach(st_, surface, view, progress);
+        testPrint(st_, surface, view, progress, st_.StartPos);
     });
 }
 
