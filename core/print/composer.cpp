@@ -3,6 +3,7 @@
 #include "core/base/numbers.h"
 #include "core/base/text.h"
 #include "core/design/alignment.h"
+#include "core/design/card.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,9 @@ constexpr const char* DefaultFace = "ＭＳ ゴシック";
 void printStrings(State& st, PrinterSurface& printer, CardView& view, float x0, float y0)
 {
     const TwipsRect card = view.card();
-    const float cardLeft = x0 - st.AdjustX * TwipPerMm + card.left;
+    // The card's left edge on the printer, placed as a free string is: a string shown at the
+    // origin of the card's strings prints at x0. The printer's offset is already in x0.
+    const float cardLeft = x0 + card.left - StringOrigin.x;
     // The count is read afresh every round: the window stays live while a card prints.
     for (int i = 0; i < st.NumStr; ++i) {
         putDbg(st, "x0 = " + fmtGeneral(x0) + ", y0 = " + fmtGeneral(y0));

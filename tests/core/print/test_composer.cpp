@@ -111,13 +111,14 @@ TEST_F(Composer, TracesEveryStep)
     EXPECT_EQ(printed().text, "Name");
 }
 
-// The alignment rule on the printer: the card's left edge is x0 - AdjustX x 56.7 + 120, its
-// width 91 mm, the text 400 twips wide (4 characters at 100).
+// The alignment rule on the printer: the card's left edge is x0 + 120 - 200, where a free
+// string at the card's left edge would print; its width 91 mm, the text 400 twips wide (4
+// characters at 100).
 TEST_F(Composer, AlignsStringsOnThePrintersWidths)
 {
     st.AdjustX = 3;
     sheet("0", "10", "91", "55", "2", "5");  // x0 = 481.95
-    const float cardLeft = 481.95f - 170.1f + 120;
+    const float cardLeft = 481.95f + 120 - 200;
     struct Case {
         int16_t type;
         float distance;
@@ -125,7 +126,7 @@ TEST_F(Composer, AlignsStringsOnThePrintersWidths)
     } cases[] = {
         {AlignFree, 0, 481.95f + 5 * 56.7f},
         {9, 4, 481.95f + 5 * 56.7f},
-        {AlignLeft, 0, cardLeft},  // 200 - 170.1 twips left of the free string at the same place
+        {AlignLeft, 0, cardLeft},
         {AlignLeft, 4, cardLeft + 226.8f},
         {AlignRight, 0, cardLeft + 5159.7f - 400},
         {AlignRight, 4, cardLeft + 5159.7f - 626.8f},
@@ -140,6 +141,35 @@ TEST_F(Composer, AlignsStringsOnThePrintersWidths)
         s.AlignDistance = c.distance;
         print();
         EXPECT_NEAR(printed().at.x, c.x, 0.01f) << "type " << c.type << " distance " << c.distance;
+    }
+}
+
+// A free string at Left 5 mm and a left-aligned one at 5 + 80 / 56.7 mm stand at the same place
+// on the card (200 + 283.5 = 120 + 363.5 twips). They print at the same place too, x0 + 283.5,
+// whatever the printer's offset: the offset moves the whole card, never one string against the
+// other. x0 = (10 - offset + 1.5) x 56.7.
+TEST_F(Composer, AnAlignedStringPrintsWhereTheCardShowsIt)
+{
+    struct Case {
+        float offset;
+        float x;
+    } cases[] = {{0, 935.55f}, {3.4f, 742.77f}, {-2, 1048.95f}};
+    for (const auto& c : cases) {
+        printer.calls.clear();
+        st.NumStr = 0;
+        st.AdjustX = c.offset;
+        sheet("10", "10", "91", "55", "2", "5");
+        addString("free").Left = 5;
+        StrItem& aligned = addString("left");
+        aligned.AlignType = AlignLeft;
+        aligned.AlignDistance = 5 + 80 / 56.7f;
+        print();
+        const auto prints = printer.of(Kind::Print);
+        ASSERT_EQ(prints.size(), 4u);
+        EXPECT_NEAR(prints[1].at.x, c.x, 0.01f) << "offset " << c.offset;
+        // Within 0.1 mm of each other; in fact the same place but for rounding.
+        EXPECT_NEAR(prints[3].at.x, prints[1].at.x, 0.1f * 56.7f) << "offset " << c.offset;
+        EXPECT_NEAR(prints[3].at.x, c.x, 0.01f) << "offset " << c.offset;
     }
 }
 
