@@ -4,7 +4,8 @@
 // area, whose corner is the drawing origin. scripts/cups starts such a service and names the
 // queue in POMELDA_CUPS_QUEUE, and a second one whose printer cannot print a border of the
 // paper in POMELDA_CUPS_MARGINS_QUEUE, on which the origin is away from the paper's corner;
-// without them the test is skipped.
+// without them the test is skipped. Where a print service has been started for it (CI sets
+// POMELDA_REQUIRE_PRINT=1), a test that cannot print there fails instead: it never skips.
 
 #include "core/design/card.h"
 #include "core/layout/layout_file.h"
@@ -109,7 +110,17 @@ class CupsPrint : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char* name : {"POMELDA_CUPS_QUEUE", "POMELDA_CUPS_MARGINS_QUEUE"}) {
+        const QString require = qEnvironmentVariable("POMELDA_REQUIRE_PRINT");
+        const bool required = !require.isEmpty() && require != QLatin1String("0");
+        const char* const names[] = {"POMELDA_CUPS_QUEUE", "POMELDA_CUPS_MARGINS_QUEUE"};
+        // Without one of the queues, half of the cases would go untried.
+        for (const char* name : names) {
+            if (required && qEnvironmentVariable(name).isEmpty()) {
+                QFAIL(qPrintable(
+                    QString("POMELDA_REQUIRE_PRINT is set, but %1 names no queue to print through").arg(name)));
+            }
+        }
+        for (const char* name : names) {
             const QString queue = qEnvironmentVariable(name);
             if (!queue.isEmpty()) {
                 QVERIFY2(QPrinterInfo::printerInfo(queue).printerName() == queue,

@@ -520,7 +520,8 @@ void TestFrmMain::leaving()
 
     QCOMPARE(s.ui.questions.size(), size_t(changed ? 1 : 0));
     if (changed) {
-        QCOMPARE(QString::fromStdString(s.ui.questions.front()), QString::fromUtf8(pomelda::SaveQuestion));
+        QCOMPARE(QString::fromStdString(s.ui.questions.front()),
+                 QStringLiteral("データが変更されています。現在のデータを保存しますか？"));
     }
     QCOMPARE(s.ui.ended, ends ? 1 : 0);
     QCOMPARE(s.st.flgFin, int16_t(1));
@@ -661,12 +662,12 @@ void TestFrmMain::qtPlatformMessages()
     QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
     answerNextBox(seen, QMessageBox::Yes);
-    QVERIFY(platform.askYesNo(pomelda::SaveQuestion));
+    QVERIFY(platform.askYesNo("データが変更されています。現在のデータを保存しますか？"));
     QCOMPARE(seen.title, QStringLiteral("Pomelda"));
-    QCOMPARE(seen.text, QString::fromUtf8(pomelda::SaveQuestion));
+    QCOMPARE(seen.text, QStringLiteral("データが変更されています。現在のデータを保存しますか？"));
     QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
     answerNextBox(seen, QMessageBox::No);
-    QVERIFY(!platform.askYesNo(pomelda::SaveQuestion));
+    QVERIFY(!platform.askYesNo("データが変更されています。現在のデータを保存しますか？"));
 }
 
 // The Qt desktop ends the program also before the event loop runs (an end during start-up):
