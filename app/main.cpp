@@ -24,13 +24,14 @@ int main(int argc, char* argv[])
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const pomelda::BatchArgs batch = pomelda::parseBatchArgs(args);
+    // A text that could not be written (to a full disk, say) is no success either.
     if (batch.help) {
         std::cout << pomelda::helpText() << std::flush;
-        return 0;
+        return std::cout.good() ? 0 : 1;
     }
     if (batch.version) {
         std::cout << "pomelda " POMELDA_VERSION "\n" << std::flush;
-        return 0;
+        return std::cout.good() ? 0 : 1;
     }
     if (batch.requested) {
         return pomelda::runBatch(batch, argv[0]);

@@ -371,6 +371,20 @@ private slots:
         }
         QVERIFY(callerEntries().empty());
     }
+
+    // Help that never reached its reader is no success.
+    void helpThatCannotBeWrittenFails()
+    {
+        if (!QFileInfo::exists("/dev/full")) {
+            QSKIP("no /dev/full here");
+        }
+        QProcess p;
+        p.setStandardOutputFile("/dev/full");
+        p.start(QString::fromStdString(prog_->file("pomelda")), {"--help"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+    }
 };
 
 QTEST_MAIN(BatchPdf)
