@@ -14,9 +14,14 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QtGlobal>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pomelda {
 
@@ -37,10 +42,49 @@ ScreenScale screenScale()
     return {1440.0 / screen->logicalDotsPerInchX(), 1440.0 / screen->logicalDotsPerInchY()};
 }
 
+// Qt's own warnings (a runtime folder it would like, a font it substitutes) are no concern of
+// a batch run's caller: a run that succeeds prints nothing. Its errors still show.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::cerr << "pomelda: " << text.toStdString() << '\n' << std::flush;
+    }
+}
+
+// Why the PDF's temporary file does not hold all `written` bytes on disk, or "" when it does.
+// The PDF writer does not tell when a write fails (a full disk, a file size limit) at the end of
+// the document, and the file device can lose the error of its last flush, so the file itself
+// is asked.
+std::string shortWrite(QSaveFile& out, qint64 written)
+{
+    const bool flushed = out.flush() && out.error() == QFileDevice::NoError;
+    const int fd = out.handle();
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        return std::strerror(errno);
+    }
+    if (st.st_size != written) {
+        return std::to_string(written) + " バイトのうち " + std::to_string(st.st_size) + " バイトしか書けませんでした";
+    }
+    if (!flushed) {
+        return local(out.errorString());
+    }
+    // A disk may tell that it is full only when the data reaches it.
+    if (::fsync(fd) != 0) {
+        return std::strerror(errno);
+    }
+    return "";
+}
+
 // Prints into `pdfPath` through a file that replaces it only once the whole PDF is written,
 // so that a failure leaves neither a partial PDF nor a damaged old one.
-int writePdf(State& st, const BatchArgs& args, const QString& pdfPath)
+int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, const QString& pdfPath)
 {
+    // A new file never takes the place of a FIFO, a device or a folder.
+    if (const std::string problem = pdfTargetProblem(QFile::encodeName(pdfPath).toStdString()); !problem.empty()) {
+        st.ui->msgBox(problem);
+        return BatchFailed;
+    }
     QSaveFile out(pdfPath);
     if (!out.open(QIODevice::WriteOnly)) {
         st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を書けません（" + local(out.errorString()) + "）");
@@ -56,7 +100,8 @@ int writePdf(State& st, const BatchArgs& args, const QString& pdfPath)
 
     // No file name for the surface to check: the file is ours to commit once it is written.
     QtPrinterSurface surface({&writer, true, false, {}, {}});
-    const std::unique_ptr<CardView> view = makeBatchCardView(st, screenScale());
+    const std::unique_ptr<CardView> view = makeBatchCardView(st, sources, screenScale());
+    reportMissingPictures(st, sources, *view);
     printForBatch(st, args, surface, *view);
     if (!surface.finish()) {
         st.ui->msgBox(surface.error());
@@ -65,6 +110,12 @@ int writePdf(State& st, const BatchArgs& args, const QString& pdfPath)
     }
     if (out.pos() == 0) {
         st.ui->msgBox("PDF ファイル " + local(pdfPath) + " に何も書かれませんでした");
+        out.cancelWriting();
+        return BatchFailed;
+    }
+    if (const std::string why = shortWrite(out, out.pos()); !why.empty()) {
+        st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を最後まで書けませんでした（" + why +
+                      "）。元のファイルはそのままです");
         out.cancelWriting();
         return BatchFailed;
     }
@@ -77,45 +128,57 @@ int writePdf(State& st, const BatchArgs& args, const QString& pdfPath)
 
 }  // namespace
 
-int runBatch(const BatchArgs& args, char* argv0)
+int runBatch(const BatchArgs& given, char* argv0)
 {
     StreamPlatform platform(std::cerr);
-    if (!args.ok()) {
-        platform.msgBox(args.error);
+    if (!given.ok()) {
+        platform.msgBox(given.error);
         platform.msgBox(BatchUsage);
         return BatchBadArguments;
     }
-    // FILE is the caller's: it is resolved before the program's folder becomes current.
+    // FILE and a layout's path are the caller's: they are resolved before the program's folder
+    // becomes current.
+    BatchArgs args = given;
     const QString pdfPath = QFileInfo(QFile::decodeName(args.pdf.c_str())).absoluteFilePath();
+    if (args.layoutIsPath) {
+        args.layout =
+            QFile::encodeName(QFileInfo(QFile::decodeName(args.layout.c_str())).absoluteFilePath()).toStdString();
+    }
 
     // No display is needed and no window is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    qInstallMessageHandler(quietQtMessages);
     int qtArgc = 1;
     char* qtArgv[] = {argv0, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
     installJapaneseFonts();
 
-    const ProgramFolder folder = programFolderOfThisCopy();
+    // Only read: a first run in a fresh home creates no data folder and copies nothing into it;
+    // what the folder lacks comes from the installed shipped files.
+    const ProgramFolder folder = programFolderToRead();
     if (!folder.ok()) {
         platform.msgBox(folder.error);
         return BatchFailed;
     }
     State st;
     st.ui = &platform;
-    // Picture files are named relative to the program's folder.
+    // Picture files are named relative to the program's folder (which need not exist yet: every
+    // path the run opens is made from it, never from the current folder).
     QDir::setCurrent(QFile::decodeName(folder.folder.c_str()));
     st.folder = folder.folder;
+    BatchSources sources;
+    sources.shippedFolder = folder.shipped;
 
-    const BatchExit loaded = loadForBatch(st, args);
+    const BatchExit loaded = loadForBatch(st, args, sources);
     if (loaded == BatchBadArguments) {
         platform.msgBox(BatchUsage);
     }
     if (loaded != BatchWritten) {
         return loaded;
     }
-    return writePdf(st, args, pdfPath);
+    return writePdf(st, args, sources, pdfPath);
 }
 
 }  // namespace pomelda

@@ -13,10 +13,11 @@ namespace {
 // placeholder where the card would show it) and sampled at its on-screen size.
 class BatchCardView : public CardView {
 public:
-    BatchCardView(const State& st, ScreenScale screen)
-        : folder_(QString::fromStdString(st.folder)),
-          view_(st, screen, [this](const PicItem& item, int32_t width, int32_t height) {
-              return pomelda::picturePixels(printedPicture(pictures_, folder_, item.Name).image, width, height);
+    BatchCardView(const State& st, const BatchSources& sources, ScreenScale screen)
+        : folder_(QString::fromStdString(sources.placeholderFolder(st))),
+          view_(st, screen, [this, &st, sources](const PicItem& item, int32_t width, int32_t height) {
+              const std::string path = item.Name.empty() ? "" : sources.picturePath(st, item.Name);
+              return pomelda::picturePixels(printedPicture(pictures_, folder_, path).image, width, height);
           })
     {
     }
@@ -39,9 +40,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CardView> makeBatchCardView(const State& st, ScreenScale screen)
+std::unique_ptr<CardView> makeBatchCardView(const State& st, const BatchSources& sources, ScreenScale screen)
 {
-    return std::make_unique<BatchCardView>(st, screen);
+    return std::make_unique<BatchCardView>(st, sources, screen);
 }
 
 }  // namespace pomelda

@@ -5,11 +5,14 @@
 #include "core/base/units.h"
 #include "core/layout/model.h"
 #include "core/print/composer.h"
+#include "core/shell/batch.h"
 
 #include <memory>
 
 namespace pomelda {
 
-std::unique_ptr<CardView> makeBatchCardView(const State& st, ScreenScale screen);
+// Pictures are found where `sources` says: beside the layout file first, then in the program's
+// folder; the placeholder from the program's folder or the installed shipped files.
+std::unique_ptr<CardView> makeBatchCardView(const State& st, const BatchSources& sources, ScreenScale screen);
 
 }  // namespace pomelda

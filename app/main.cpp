@@ -1,7 +1,8 @@
 // Pomelda: design a business card and print it on pre-cut card stock.
 //
 // `pomelda` opens the main window; `pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]` prints a
-// layout into a PDF file with no window (app/batch.h).
+// layout into a PDF file with no window (app/batch.h); `pomelda --help` and `pomelda --version`
+// tell about the program.
 
 #include "app/batch.h"
 #include "app/program_folder_of_copy.h"
@@ -14,14 +15,32 @@
 #include <QApplication>
 #include <QFile>
 
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
 int main(int argc, char* argv[])
 {
-    const pomelda::BatchArgs batch = pomelda::parseBatchArgs(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const pomelda::BatchArgs batch = pomelda::parseBatchArgs(args);
+    // A text that could not be written (to a full disk, say) is no success either.
+    if (batch.help) {
+        std::cout << pomelda::helpText() << std::flush;
+        return std::cout.good() ? 0 : 1;
+    }
+    if (batch.version) {
+        std::cout << "pomelda " POMELDA_VERSION "\n" << std::flush;
+        return std::cout.good() ? 0 : 1;
+    }
     if (batch.requested) {
         return pomelda::runBatch(batch, argv[0]);
+    }
+    // Qt would abort in its platform plugin; say in one line what is wrong and what works instead.
+    if (!pomelda::haveDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"),
+                              args)) {
+        std::cerr << pomelda::NoDisplayMessage << '\n' << std::flush;
+        return 1;
     }
 
     QApplication app(argc, argv);

@@ -16,13 +16,23 @@ std::string envValue(const char* name)
     return v ? v : "";
 }
 
+std::string exeFolder()
+{
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+}
+
 }  // namespace
 
 ProgramFolder programFolderOfThisCopy()
 {
-    const std::string exeFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-    return chooseProgramFolder(exeFolder, {envValue("XDG_DATA_HOME"), envValue("HOME")},
-                               exeFolder + "/" + POMELDA_SHIPPED_DIR);
+    const std::string exe = exeFolder();
+    return chooseProgramFolder(exe, {envValue("XDG_DATA_HOME"), envValue("HOME")}, exe + "/" + POMELDA_SHIPPED_DIR);
+}
+
+ProgramFolder programFolderToRead()
+{
+    const std::string exe = exeFolder();
+    return findProgramFolder(exe, {envValue("XDG_DATA_HOME"), envValue("HOME")}, exe + "/" + POMELDA_SHIPPED_DIR);
 }
 
 }  // namespace pomelda

@@ -10,4 +10,8 @@ namespace pomelda {
 // shipped files installed with it. Needs the application object (the executable's folder).
 ProgramFolder programFolderOfThisCopy();
 
+// The same folder for a run that only reads: nothing is created or seeded, and `shipped` names
+// the installed shipped files for a folder that lacks them.
+ProgramFolder programFolderToRead();
+
 }  // namespace pomelda

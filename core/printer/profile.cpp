@@ -10,6 +10,27 @@
 
 namespace pomelda {
 
+bool isProfileName(std::string_view name)
+{
+    return name.find_first_of("\r\n") == std::string_view::npos;
+}
+
+std::string refusedProfileName(std::string_view name)
+{
+    std::string shown;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\r' && i + 1 < name.size() && name[i + 1] == '\n') {
+            continue;  // CR LF is one break
+        }
+        if (name[i] == '\n' || name[i] == '\r') {
+            shown += "↵";
+        } else {
+            shown += name[i];
+        }
+    }
+    return "[" + shown + "]は改行を含むので、プリンタ設定ファイルの名前に使えません。";
+}
+
 void setParaPrn(State& st, std::string_view Str1)
 {
     KvLine kv = splitKv(Str1);
@@ -85,6 +106,10 @@ bool loadProfile(State& st)
 
 bool writeProfile(State& st)
 {
+    if (!isProfileName(st.XNamePrn)) {
+        st.ui->msgBox(refusedProfileName(st.XNamePrn) + "\r\nプリンタ設定ファイルの保存に失敗しました。");
+        return false;
+    }
     std::vector<std::string> lines;
     const float values[2] = {st.AdjustY, st.AdjustX};
     // An offset with no decimal form (infinite, not a number) would be read back as another
@@ -130,7 +155,9 @@ void cboPrnClick(State& st, int index)
         return;
     }
     const std::string& name = st.FNamePrn[static_cast<size_t>(index)];
-    if (!name.empty()) {
+    if (!isProfileName(name)) {
+        st.ui->msgBox(refusedProfileName(name));
+    } else if (!name.empty()) {
         st.XNamePrn = name;
     }
 }
@@ -142,6 +169,10 @@ bool choosePrinterProfile(State& st, int index)
     }
     const std::string name = st.FNamePrn[static_cast<size_t>(index)];
     if (name.empty()) {
+        return false;
+    }
+    if (!isProfileName(name)) {
+        st.ui->msgBox(refusedProfileName(name));
         return false;
     }
     // The offsets are read from 0, so that a profile gives the same offsets here as at the next

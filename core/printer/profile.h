@@ -13,6 +13,13 @@ namespace pomelda {
 inline constexpr const char* BufParaPrn[2] = {"上余白", "左余白"};
 inline constexpr const char* DefaultPrn = "BJC-35v";
 
+// Whether `name` may name a profile: it must not hold a line break, since Quarn.hst keeps the
+// name as one line of its own (a break would make the rest of it a line that means something
+// else). The choosers and the writer refuse any other name with refusedProfileName().
+bool isProfileName(std::string_view name);
+// What the user is told of a refused name, the line breaks shown as "↵".
+std::string refusedProfileName(std::string_view name);
+
 // Applies one profile line to AdjustY or AdjustX.
 void setParaPrn(State& st, std::string_view Str1);
 
@@ -21,7 +28,8 @@ void setParaPrn(State& st, std::string_view Str1);
 bool loadProfile(State& st);
 
 // Writes AdjustY and AdjustX as the two lines of the profile of XNamePrn. Returns false, after
-// telling the user, when the file could not be written; the old file then stays as it was.
+// telling the user, when the file could not be written (or XNamePrn is no profile name); the
+// old file then stays as it was.
 bool writeProfile(State& st);
 
 // Names (file name less its extension) of the entries of `folder` whose names end in `ext` in
@@ -29,14 +37,16 @@ bool writeProfile(State& st);
 std::vector<std::string> listFolder(const std::string& folder, std::string_view ext);
 
 // The profile chooser: opening its list refreshes FNamePrn and returns the names to show;
-// choosing entry `index` makes it the current profile name when it is a valid, non-empty entry.
+// choosing entry `index` makes it the current profile name when it is a valid, non-empty entry
+// and a profile name (else the user is told, and nothing changes).
 std::vector<std::string> cboPrnDropDown(State& st);
 void cboPrnClick(State& st, int index);
 
 // Choosing entry `index` of the chooser's list: the entry becomes the current profile and its
 // offsets are read at once, from 0 as at start-up, with yy0 and xx0 following (the panel's
 // margins less the new offsets), so the next print uses that printer's offsets. An entry whose
-// file cannot be read is named in a message, and the previous profile and offsets stay.
+// file cannot be read, or whose name is no profile name, is named in a message, and the previous
+// profile and offsets stay.
 // Returns true when the chosen profile is now the current one; an invalid or empty entry does
 // nothing and gives false.
 bool choosePrinterProfile(State& st, int index);

@@ -3,18 +3,22 @@
 #include "core/base/folder.h"
 #include "core/base/text.h"
 #include "core/base/textfile.h"
+#include "core/design/adding.h"
 #include "core/layout/layout_file.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
+#include "core/shell/program_folder.h"
 #include "core/shell/settings.h"
 #include "core/shell/sheet_panel.h"
 
 #include <charconv>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace pomelda {
 
@@ -46,9 +50,79 @@ bool isBatchOption(std::string_view a)
 
 }  // namespace
 
+bool haveDisplay(const char* display, const char* waylandDisplay, const char* qpaPlatform,
+                 const std::vector<std::string>& args)
+{
+    for (const char* v : {display, waylandDisplay, qpaPlatform}) {
+        if (v != nullptr && *v != '\0') {
+            return true;
+        }
+    }
+    // Qt takes its options with one dash or two.
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "-platform" || args[i] == "--platform") {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string helpText()
+{
+    return "使い方: pomelda\n"
+           "       pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]\n"
+           "       pomelda --help | --version\n"
+           "\n"
+           "引数なしでは名刺のレイアウトを作るウィンドウを開きます（画面が必要です）。\n"
+           "--pdf を付けると、ウィンドウも画面も使わずにレイアウトを PDF ファイルに印刷します。\n"
+           "\n"
+           "  --pdf FILE    書き出す PDF ファイル。1 ページが台紙 1 枚です\n"
+           "  --sheets N    台紙 N 枚を印刷します（1 から " +
+           std::to_string(MaxBatchSheets) +
+           "。省略すると 1 枚）\n"
+           "  --slot K      テスト印刷: 位置 K に 1 枚だけ印刷します（左上を 0 として行ごとに数える）\n"
+           "  LAYOUT        レイアウトファイルのパス（/ を含むか .qrn で終わるもの）、または\n"
+           "                データフォルダのレイアウト名（.qrn なし）。省略すると前回のレイアウト\n"
+           "  --help        この説明を表示します\n"
+           "  --version     版を表示します\n"
+           "\n"
+           "ファイルの置き場所: $XDG_DATA_HOME/pomelda（未設定なら ~/.local/share/pomelda）\n"
+           "終了状態: 0 PDF を書き出した / 1 書き出せなかった / 2 コマンドラインの誤り\n"
+           "詳しくは man pomelda を見てください。\n";
+}
+
+bool isLayoutPath(std::string_view layout)
+{
+    constexpr std::string_view ext = ".qrn";
+    if (layout.find('/') != std::string_view::npos) {
+        return true;
+    }
+    if (layout.size() < ext.size()) {
+        return false;
+    }
+    const std::string_view tail = layout.substr(layout.size() - ext.size());
+    for (size_t i = 0; i < ext.size(); ++i) {
+        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
+        if (c != ext[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 BatchArgs parseBatchArgs(const std::vector<std::string>& args)
 {
     BatchArgs r;
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            r.help = true;
+            return r;
+        }
+        if (a == "--version") {
+            r.version = true;
+            return r;
+        }
+    }
     for (const std::string& a : args) {
         if (isBatchOption(a)) {
             r.requested = true;
@@ -68,10 +142,11 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
                 r.error = "知らないオプションです: " + a;
             } else if (haveLayout) {
                 r.error = "レイアウト名は一つだけです: " + a;
-            } else if (a.empty() || !isBareFileName(a)) {
-                r.error = "レイアウト名はフォルダを含まない名前です（.qrn を付けない）: " + a;
+            } else if (a.empty() || a.find('\0') != std::string::npos) {
+                r.error = "レイアウトが空です";
             } else {
                 r.layout = a;
+                r.layoutIsPath = isLayoutPath(a);
                 haveLayout = true;
             }
             continue;
@@ -145,20 +220,195 @@ bool StreamPlatform::askYesNo(const std::string& text)
     return false;
 }
 
-BatchExit loadForBatch(State& st, const BatchArgs& args)
+std::string pdfTargetProblem(const std::string& path)
 {
-    readSettings(st, false);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        return "";  // a new name (or a link to one), or a file to replace
+    }
+    const char* what = S_ISDIR(st.st_mode)    ? "フォルダ"
+                       : S_ISFIFO(st.st_mode) ? "名前付きパイプ"
+                       : S_ISSOCK(st.st_mode) ? "ソケット"
+                                              : "デバイス";
+    return "PDF ファイル " + path + " は" + what + "なので書き込みません。通常のファイルか新しい名前を指定してください";
+}
+
+namespace {
+
+bool entryExists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The layout file's name less its folder and its extension, as the layout's name.
+std::string layoutNameOf(const std::string& path)
+{
+    std::string name = path.substr(path.rfind('/') + 1);
+    if (isLayoutPath(name)) {
+        name.resize(name.size() - 4);
+    }
+    return name;
+}
+
+// Reads the layout file at `path` into the model. False when it cannot be read; on a lack of
+// memory too, since a run that cannot hold its layout cannot print it either.
+bool readLayoutAt(State& st, const std::string& path)
+{
+    TextLines file;
+    if (path.empty() || !readText(path, file)) {
+        return false;
+    }
+    try {
+        loadLayoutLines(st, file.bytes);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// Reads the profile file at `path` onto offsets of 0, as a start does.
+bool readProfileAt(State& st, const std::string& path)
+{
+    st.AdjustY = 0;
+    st.AdjustX = 0;
+    TextLines file;
+    if (path.empty() || !readText(path, file)) {
+        return false;
+    }
+    try {
+        for (TextLineReader r = file.lines(); r.next();) {
+            if (!r.tooLong()) {
+                setParaPrn(st, r.text());
+            }
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        st.AdjustY = 0;
+        st.AdjustX = 0;
+        return false;
+    }
+}
+
+// The names Quarn.hst remembers. A missing file is a first run, not a fault: the defaults
+// follow without a word. A file that is there but cannot be read is told as at a start.
+void readRememberedNames(State& st)
+{
+    if (entryExists(st.path(programFileName(st.folder, "Quarn", ".hst")))) {
+        readSettings(st, false);
+    }
+    if (st.XNameQrn.empty()) {
+        st.XNameQrn = "Sample";
+    }
+    if (st.XNamePrn.empty()) {
+        st.XNamePrn = DefaultPrn;
+    }
+}
+
+bool loadBatchProfile(State& st, const BatchSources& sources)
+{
+    for (;;) {
+        if (readProfileAt(st, sources.programFile(st, st.XNamePrn, ".Prn"))) {
+            return true;
+        }
+        st.ui->msgBox(st.XNamePrn + ".Prn がありません(2)");
+        if (st.XNamePrn == DefaultPrn) {
+            return false;
+        }
+        st.XNamePrn = DefaultPrn;
+    }
+}
+
+BatchExit loadBatchLayout(State& st, const BatchArgs& args, BatchSources& sources)
+{
+    if (args.layoutIsPath) {
+        if (!readLayoutAt(st, args.layout)) {
+            st.ui->msgBox("レイアウトファイル " + args.layout + " を読めないので、何も印刷しません");
+            return BatchFailed;
+        }
+        st.XNameQrn = layoutNameOf(args.layout);
+        sources.layoutFolder = folderOf(args.layout);
+        return BatchWritten;
+    }
     if (!args.layout.empty()) {
         st.XNameQrn = args.layout;
     }
+    for (;;) {
+        const std::string path = sources.programFile(st, st.XNameQrn, ".qrn");
+        if (readLayoutAt(st, path)) {
+            sources.layoutFolder = folderOf(path);
+            return BatchWritten;
+        }
+        st.ui->msgBox(st.XNameQrn + ".qrn がありません(2)");
+        if (!args.layout.empty()) {
+            // The window would fall back to Sample; a run that asked for another layout must not
+            // print that one.
+            st.ui->msgBox("レイアウト " + args.layout + " を読めないので、何も印刷しません");
+            return BatchFailed;
+        }
+        if (st.XNameQrn == "Sample") {
+            return BatchFailed;
+        }
+        st.XNameQrn = "Sample";
+    }
+}
+
+}  // namespace
+
+std::string BatchSources::programFile(const State& st, const std::string& name, const std::string& ext) const
+{
+    if (name.empty() || !isBareFileName(name)) {
+        return "";
+    }
+    const std::string own = st.path(programFileName(st.folder, name, ext));
+    if (entryExists(own)) {
+        return own;
+    }
+    for (const char* shipped : ShippedFiles) {
+        if (!shippedFolder.empty() && name + ext == shipped) {
+            return shippedFolder + "/" + shipped;
+        }
+    }
+    return "";
+}
+
+std::string BatchSources::placeholderFolder(const State& st) const
+{
+    return shippedFolder.empty() || entryExists(st.path(PlaceholderPicture)) ? st.folder : shippedFolder;
+}
+
+std::string BatchSources::picturePath(const State& st, const std::string& name) const
+{
+    if (!name.empty() && name[0] == '/') {
+        return name;
+    }
+    if (!layoutFolder.empty()) {
+        const std::string beside = layoutFolder + "/" + name;
+        if (fileExists(beside)) {
+            return beside;
+        }
+    }
+    return st.path(name);
+}
+
+BatchExit loadForBatch(State& st, const BatchArgs& args, BatchSources& sources)
+{
+    readRememberedNames(st);
     // The profile first: the layout's margins are read net of its offsets.
-    if (!loadProfile(st) || !ReadXX(st)) {
+    if (!loadBatchProfile(st, sources)) {
         return BatchFailed;
     }
-    if (!args.layout.empty() && st.XNameQrn != args.layout) {
-        // ReadXX fell back to "Sample": the layout asked for is not there to be printed.
-        st.ui->msgBox("レイアウト " + args.layout + " を読めないので、何も印刷しません");
-        return BatchFailed;
+    if (const BatchExit loaded = loadBatchLayout(st, args, sources); loaded != BatchWritten) {
+        return loaded;
     }
     if (chkOutCol(st)) {
         return BatchFailed;
@@ -167,20 +417,50 @@ BatchExit loadForBatch(State& st, const BatchArgs& args)
     // print command reads them back from the panel.
     fillPanel(st);
     refreshSheetFromPanel(st);
-    if (args.slot >= 0) {
-        const long slots = static_cast<long>(st.ColLabel) * st.RowLabel;
-        if (slots <= 0) {
-            st.ui->msgBox("レイアウト " + st.XNameQrn + " の台紙には印字位置がありません");
-            return BatchBadArguments;
-        }
-        if (args.slot >= slots) {
-            st.ui->msgBox("--slot の K は 0 から " + std::to_string(slots - 1) + " までです（レイアウト " +
-                          st.XNameQrn + " は " + std::to_string(st.ColLabel) + " 列 " + std::to_string(st.RowLabel) +
-                          " 行）");
-            return BatchBadArguments;
-        }
+    // The print run's own rule: no slots unless both counts are above 0.
+    const int slots = slotsPerSheet(st);
+    const std::string sheet = "（" + std::to_string(st.ColLabel) + " 列 " + std::to_string(st.RowLabel) + " 行）";
+    if (slots <= 0) {
+        st.ui->msgBox("レイアウト " + st.XNameQrn + " の台紙には印字位置がないので、何も印刷しません" + sheet);
+        return args.slot >= 0 ? BatchBadArguments : BatchFailed;
+    }
+    if (args.slot >= slots) {
+        st.ui->msgBox("--slot の K は 0 から " + std::to_string(slots - 1) + " までです（レイアウト " + st.XNameQrn +
+                      " は " + std::to_string(st.ColLabel) + " 列 " + std::to_string(st.RowLabel) + " 行）");
+        return BatchBadArguments;
     }
     return BatchWritten;
+}
+
+void reportMissingPictures(const State& st, const BatchSources& sources, const CardView& view)
+{
+    // By file, in the order of their first item, so that a thousand items naming one lost logo
+    // make one line.
+    std::map<std::string, std::vector<int>> items;
+    std::vector<std::string> order;
+    for (int i = 0; i < st.NumPic; ++i) {
+        const std::string& name = st.DataPic[static_cast<size_t>(i)].Name;
+        if (!view.pictureShown(i) || name.empty() || fileExists(sources.picturePath(st, name))) {
+            continue;
+        }
+        std::vector<int>& numbers = items[name];
+        if (numbers.empty()) {
+            order.push_back(name);
+        }
+        numbers.push_back(i + 1);
+    }
+    constexpr size_t MaxListed = 10;
+    for (const std::string& name : order) {
+        const std::vector<int>& numbers = items[name];
+        std::string list;
+        for (size_t k = 0; k < numbers.size() && k < MaxListed; ++k) {
+            list += (k == 0 ? "" : ",") + std::to_string(numbers[k]);
+        }
+        if (numbers.size() > MaxListed) {
+            list += " ほか " + std::to_string(numbers.size() - MaxListed) + " 件";
+        }
+        st.ui->msgBox("画像" + list + "のファイルがみつかりません(" + name + ")。その画像は印刷されません");
+    }
 }
 
 void printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view)

@@ -1,8 +1,9 @@
 #pragma once
 // The batch output, `pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]`: a layout printed into
-// one PDF file with no window. This is the part that needs no Qt: the command line, a desktop
-// that writes its messages to a stream and answers every question No, and the flow that loads
-// the program's files and prints. It writes none of them: no Quarn.hst, no layout, no Debug.txt.
+// one PDF file with no window. This is the part that needs no Qt: the command line (with --help
+// and --version), a desktop that writes its messages to a stream and answers every question No,
+// and the flow that loads the program's files and prints. It writes none of them: no Quarn.hst,
+// no layout, no Debug.txt, and it does not seed the data folder.
 
 #include "core/base/platform.h"
 #include "core/layout/model.h"
@@ -11,11 +12,27 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pomelda {
 
 inline constexpr const char* BatchUsage = "使い方: pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]";
+
+// What the window program says, on one line, when there is no display to open it on.
+inline constexpr const char* NoDisplayMessage =
+    "pomelda: 画面がないのでウィンドウを開けません（DISPLAY も WAYLAND_DISPLAY もありません）。"
+    "画面なしで印刷するには PDF 出力を使ってください: pomelda --pdf FILE [LAYOUT]";
+
+// The text of `pomelda --help`, ending with a line break.
+std::string helpText();
+
+// Whether the window program has somewhere to show itself: a display named by DISPLAY or
+// WAYLAND_DISPLAY, or a Qt platform chosen with QT_QPA_PLATFORM or Qt's option -platform
+// (offscreen, say). Each value is the variable's, or null when it is not set; `args` is the
+// command line less the program's name.
+bool haveDisplay(const char* display, const char* waylandDisplay, const char* qpaPlatform,
+                 const std::vector<std::string>& args);
 
 // The exit statuses of the batch output.
 enum BatchExit : int {
@@ -28,19 +45,33 @@ enum BatchExit : int {
 inline constexpr int MaxBatchSheets = 32767;
 
 struct BatchArgs {
+    bool help = false;       // --help (or -h) anywhere: print the help and do nothing else
+    bool version = false;    // --version anywhere (and no --help before it)
     bool requested = false;  // the command line names --pdf, --sheets or --slot
     std::string pdf;         // FILE as given, relative to the caller's working folder
     int sheets = 1;
     int slot = -1;       // the test print's slot; -1 for a print run of `sheets` sheets
-    std::string layout;  // a bare layout name; empty for the one Quarn.hst remembers
-    std::string error;   // what is wrong with the command line, empty when nothing is
+    std::string layout;  // a layout file's path, or a bare layout name; empty for the one Quarn.hst remembers
+    bool layoutIsPath = false;
+    std::string error;  // what is wrong with the command line, empty when nothing is
     bool ok() const { return error.empty(); }
 };
 
-// Reads the command line, less the program's name. Options take their value as the next
-// argument or after "=" (--sheets 3, --sheets=3). Without --pdf, --sheets or --slot the command
-// line is the window program's (Qt's own options), and `requested` is false.
+// A layout on the command line is a file's path when it holds a "/" or ends in ".qrn" in any
+// letter case (mine.qrn, ~/cards/mine.QRN, ./mine); anything else is a bare layout name, the
+// file name less ".qrn", in the program's folder.
+bool isLayoutPath(std::string_view layout);
+
+// Reads the command line, less the program's name. --help and --version win over everything
+// else. Options take their value as the next argument or after "=" (--sheets 3, --sheets=3).
+// Without --pdf, --sheets or --slot the command line is the window program's (Qt's own
+// options), and `requested` is false.
 BatchArgs parseBatchArgs(const std::vector<std::string>& args);
+
+// Why the PDF may not be written at `path`: it names something other than a regular file (a
+// folder, a FIFO, a device or a socket, after following links), which a new file must never
+// replace. Empty for a regular file or a name that does not exist yet.
+std::string pdfTargetProblem(const std::string& path);
 
 // The desktop of the batch output: every message is written to `out` as one line (line breaks
 // within it kept), prefixed "pomelda: "; a question is written the same way and answered No;
@@ -56,15 +87,46 @@ private:
     std::ostream& out_;
 };
 
-// Loads what the batch output prints, in st.folder: the layout and profile names that Quarn.hst
-// remembers (its debug switch is not applied: the batch output keeps no log), the profile (with
-// the usual fall-back to the default one), the layout LAYOUT or the remembered one (with the
-// usual fall-back to "Sample" for a remembered one only: a layout named on the command line is
-// printed or nothing is), the barcode check, the sheet panel's texts as a refresh of the card
-// fills them, and the sheet settings read back from them, as a print command refreshes them.
-// Then checks that the slot exists on the sheet. Reports on st.ui. Writes nothing and removes
-// nothing.
-BatchExit loadForBatch(State& st, const BatchArgs& args);
+// Where the batch output reads from besides the program's folder (st.folder), which it never
+// creates or seeds and which may not exist at all on a first run.
+struct BatchSources {
+    std::string shippedFolder;  // the installed shipped files, read where the program's folder lacks one
+    std::string layoutFolder;   // set by loadForBatch: the folder of the layout file it read
+
+    // The file `name` + `ext` as the batch reads it: the program's folder's own (the extension
+    // in any letter case), else the installed copy when it is one of the shipped files. Empty
+    // when there is neither. A file of the user's is never passed over, even one that cannot be
+    // read.
+    std::string programFile(const State& st, const std::string& name, const std::string& ext) const;
+    // The folder whose Msgbox02.ico is the placeholder: the program's folder when it has one.
+    std::string placeholderFolder(const State& st) const;
+    // The path of the picture file an item names (not empty): an absolute name as it stands, a
+    // relative one beside the layout file when it is there, else in the program's folder.
+    std::string picturePath(const State& st, const std::string& name) const;
+};
+
+// Loads what the batch output prints, in st.folder, as quietly as a run that succeeds must be:
+// - the layout and profile names that Quarn.hst remembers (its debug switch is not applied: the
+//   batch output keeps no log); without a Quarn.hst, or with empty names, "Sample" and the
+//   default profile, without a word;
+// - the profile, falling back to the default one with the usual message when the remembered
+//   one is missing;
+// - the layout: a file by its path (args.layoutIsPath, absolute or relative to the current
+//   folder), a bare name from the program's folder, or the remembered one, which alone falls
+//   back to "Sample" with the usual message (a layout named on the command line is printed or
+//   nothing is);
+// - the barcode check, the sheet panel's texts as a refresh of the card fills them, and the
+//   sheet settings read back from them, as a print command refreshes them;
+// - the sheet's slots: a sheet without any (slotsPerSheet) prints nothing, and --slot must name
+//   one of them.
+// Shipped files missing from the program's folder are read from sources.shippedFolder. Reports
+// on st.ui. Writes nothing and removes nothing.
+BatchExit loadForBatch(State& st, const BatchArgs& args, BatchSources& sources);
+
+// Names on st.ui each picture file the printed card shows that is not there (the card shows only
+// an empty frame for it, and the print has nothing of it), once, with the numbers of the picture
+// items that name it. Nothing else changes: the run prints on.
+void reportMissingPictures(const State& st, const BatchSources& sources, const CardView& view);
 
 // Prints what the command line asks for on `printer`: the print run of args.sheets sheets,
 // every slot of every sheet, a document a sheet; or the test print of slot args.slot, one card

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pomelda {
 
@@ -108,23 +109,44 @@ std::string userDataFolder(const FolderEnv& env)
     return "";
 }
 
-ProgramFolder chooseProgramFolder(const std::string& exeFolder, const FolderEnv& env, const std::string& shippedFolder)
+namespace {
+
+bool holdsProgramFiles(const std::string& exeFolder)
+{
+    return !exeFolder.empty() && (fileExists(exeFolder + "/Sample.qrn") || fileExists(exeFolder + "/Quarn.hst"));
+}
+
+const char* const NoDataFolder = "ファイルを置くフォルダが決まりません。環境変数 HOME（または XDG_DATA_HOME）に"
+                                 "ホームフォルダを絶対パスで設定してください。";
+
+}  // namespace
+
+ProgramFolder findProgramFolder(const std::string& exeFolder, const FolderEnv& env, const std::string& shippedFolder)
 {
     ProgramFolder r;
-    const bool holdsFiles =
-        !exeFolder.empty() && (fileExists(exeFolder + "/Sample.qrn") || fileExists(exeFolder + "/Quarn.hst"));
+    const bool holdsFiles = holdsProgramFiles(exeFolder);
+    // A copy that holds its files in a folder that may not be written ships them there.
+    r.shipped = holdsFiles ? exeFolder : shippedFolder;
     if (holdsFiles && mayWrite(exeFolder)) {
         r.folder = exeFolder;
         r.portable = true;
         return r;
     }
+    r.folder = userDataFolder(env);
+    if (r.folder.empty()) {
+        r.error = NoDataFolder;
+    }
+    return r;
+}
 
-    const std::string folder = userDataFolder(env);
-    if (folder.empty()) {
-        r.error = "ファイルを置くフォルダが決まりません。環境変数 HOME（または XDG_DATA_HOME）に"
-                  "ホームフォルダを絶対パスで設定してください。";
+ProgramFolder chooseProgramFolder(const std::string& exeFolder, const FolderEnv& env, const std::string& shippedFolder)
+{
+    ProgramFolder r = findProgramFolder(exeFolder, env, shippedFolder);
+    if (!r.ok() || r.portable) {
         return r;
     }
+    const std::string folder = std::move(r.folder);
+    r.folder.clear();
     if (int err = makeFolders(folder)) {
         r.error = "ファイルを置くフォルダ " + folder + " を作れません" + reason(err) + "。";
         return r;
@@ -133,10 +155,8 @@ ProgramFolder chooseProgramFolder(const std::string& exeFolder, const FolderEnv&
         r.error = "ファイルを置くフォルダ " + folder + " に書き込めません。";
         return r;
     }
-    // A copy that holds its files in a folder that may not be written ships them there.
-    const std::string from = holdsFiles ? exeFolder : shippedFolder;
     for (const char* name : ShippedFiles) {
-        std::string err = seedFile(name, from, folder);
+        std::string err = seedFile(name, r.shipped, folder);
         if (!err.empty()) {
             r.error = err;
             return r;

@@ -12,7 +12,9 @@
 
 namespace pomelda {
 
-// The files that ship with the program, installed under share/pomelda.
+// The files that ship with the program. They are installed under share/pomelda/shipped, never in
+// share/pomelda itself: with the prefix ~/.local that is the user's data folder, and a second
+// install would replace the user's own Sample.qrn and BJC-35v.Prn.
 inline constexpr const char* ShippedFiles[] = {"Sample.qrn", "BJC-35v.Prn", "Msgbox02.ico"};
 
 // The environment values the choice depends on; an unset variable is an empty string.
@@ -24,7 +26,8 @@ struct FolderEnv {
 struct ProgramFolder {
     std::string folder;  // the folder to use, when `error` is empty
     bool portable = false;
-    std::string error;  // a message for the user, in Japanese, when no folder can be used
+    std::string shipped;  // where the shipped files are read from, for a folder that lacks them
+    std::string error;    // a message for the user, in Japanese, when no folder can be used
     bool ok() const { return error.empty(); }
 };
 
@@ -36,5 +39,9 @@ std::string userDataFolder(const FolderEnv& env);
 // user's data folder when that is the one. Shipped files are copied from `shippedFolder`; one
 // missing there is skipped (the program then reports the missing file in its own words).
 ProgramFolder chooseProgramFolder(const std::string& exeFolder, const FolderEnv& env, const std::string& shippedFolder);
+
+// The same choice for a run that only reads (the batch output): nothing is created or seeded,
+// so the user's data folder need not exist. A file it lacks is read from `shipped` instead.
+ProgramFolder findProgramFolder(const std::string& exeFolder, const FolderEnv& env, const std::string& shippedFolder);
 
 }  // namespace pomelda

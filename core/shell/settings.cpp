@@ -4,7 +4,10 @@
 #include "core/base/save_text.h"
 #include "core/base/text.h"
 
+#include <cerrno>
 #include <new>
+#include <string_view>
+#include <sys/stat.h>
 #include <utility>
 
 namespace pomelda {
@@ -56,9 +59,35 @@ bool readSettings(State& st, bool applyDebugSwitch)
     return false;
 }
 
+namespace {
+
+bool holdsLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// True when `path` is nothing yet, or a regular file that no other name shares. A link would
+// carry the write outside the program's folder, as with the debug log.
+bool plainFileOrNothing(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+}  // namespace
+
 void WriteX(State& st)
 {
     putDbg(st, "**** Enter WriteX XNameQrn = " + st.XNameQrn + " ****");
+    // A name with a line break would spill into the next line: the layout's name would be read
+    // back as the profile's.
+    if (holdsLineBreak(st.XNameQrn) || holdsLineBreak(st.XNamePrn) ||
+        !plainFileOrNothing(st.path(programFileName(st.folder, "Quarn", ".hst")))) {
+        return;
+    }
     // A settings file that cannot be written is given up silently: the old one stays as it was.
     if (!saveText(st.ui, st.folder, "Quarn", ".hst",
                   joinLines({st.FlgDbg == 1 ? "DBG=ON" : "'DBG=ON", st.XNameQrn, st.XNamePrn}), st.writeFaults,

@@ -18,7 +18,9 @@ void setDbg(State& st, std::string_view Str1);
 bool readSettings(State& st, bool applyDebugSwitch = true);
 
 // Writes Quarn.hst from the current state. A failure is given up silently: the old file stays
-// as it was and the program goes on.
+// as it was and the program goes on. So is a write that would go outside the folder or break the
+// file: Quarn.hst is written only as a plain file of its own (never through a symbolic link or
+// into a file with a second hard link), and only when neither name holds a line break.
 void WriteX(State& st);
 
 }  // namespace pomelda

@@ -1,17 +1,22 @@
-// The batch output, run as the real executable in a portable copy of the program: the PDF it
-// writes (page count and the marks where the composer puts them), what it leaves alone, and
-// its answers to bad command lines and files it cannot write.
+// The batch output, run as the real executable with no display: in a portable copy of the
+// program, the PDF it writes (page count and the marks where the composer puts them), what it
+// leaves alone, and its answers to bad command lines and files it cannot write; in an installed
+// copy, a first run in a fresh home; and --help, --version and the window without a display.
 
 #include "core/base/units.h"
 #include "support/test_folder.h"
 #include "widgets/print_marks.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace pomelda;
@@ -24,8 +29,17 @@ using namespace pomelda::test;
 struct Run {
     bool finished = false;
     int exitCode = -1;
+    QString out;
     QString err;
 };
+
+// A picture of one colour, as a PNG file.
+void writePng(const std::string& path, QColor colour)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY(image.save(QString::fromStdString(path), "PNG"));
+}
 
 }  // namespace
 
@@ -60,9 +74,18 @@ class BatchPdf : public QObject {
         return names;
     }
 
-    Run run(const QStringList& args) const
+    // Runs `exe` (by default the portable copy) with no display at all. `fileSizeLimit` above 0
+    // caps the size of every file the run writes, as a full disk would.
+    Run run(const QStringList& args, const QString& exe = {}, rlim_t fileSizeLimit = 0) const
     {
         QProcess p;
+        if (fileSizeLimit > 0) {
+            p.setChildProcessModifier([fileSizeLimit] {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            });
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // No display at all: the batch output chooses the offscreen platform itself.
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME"}) {
@@ -72,12 +95,30 @@ class BatchPdf : public QObject {
         env.insert("XDG_RUNTIME_DIR", runtime_->path());
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QString::fromStdString(caller_->path()));
-        p.start(QString::fromStdString(prog_->file("pomelda")), args);
+        p.start(exe.isEmpty() ? QString::fromStdString(prog_->file("pomelda")) : exe, args);
         Run r;
         r.finished = p.waitForFinished(120000);
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
+    }
+
+    // An installed copy, as `cmake --install` lays it out under a prefix: bin/pomelda and the
+    // shipped files in share/pomelda/shipped. Returns the executable.
+    QString install(const TestFolder& prefix) const
+    {
+        fs::create_directories(prefix.file("bin"));
+        fs::create_directories(prefix.file("share/pomelda/shipped"));
+        std::error_code ec;
+        fs::create_hard_link(POMELDA_EXE, prefix.file("bin/pomelda"), ec);
+        if (ec) {
+            fs::copy_file(POMELDA_EXE, prefix.file("bin/pomelda"));
+        }
+        for (const char* name : {"Sample.qrn", "BJC-35v.Prn", "Msgbox02.ico"}) {
+            fs::copy_file(fs::path(POMELDA_DATA_DIR) / name, prefix.file(std::string("share/pomelda/shipped/") + name));
+        }
+        return QString::fromStdString(prefix.file("bin/pomelda"));
     }
 
 private slots:
@@ -173,13 +214,14 @@ private slots:
         QTest::newRow("sheets not a number") << QStringList{"--pdf", "x.pdf", "--sheets", "two"};
         QTest::newRow("sheets and slot") << QStringList{"--pdf", "x.pdf", "--sheets", "2", "--slot", "1"};
         QTest::newRow("a slot beyond the sheet") << QStringList{"--pdf", "x.pdf", "--slot", "4"};
-        QTest::newRow("a layout in another folder") << QStringList{"--pdf", "x.pdf", "../Marks"};
+        QTest::newRow("a slot on a sheet of -2 x -17") << QStringList{"--pdf", "x.pdf", "--slot", "34", "Negative"};
         QTest::newRow("an unknown option") << QStringList{"--pdf", "x.pdf", "--copies", "2"};
         QTest::newRow("sheets without a file") << QStringList{"--sheets", "2"};
     }
     void badArgumentsExit2()
     {
         QFETCH(QStringList, args);
+        prog_->writeSjis("Negative.qrn", {"ラベル幅=91", "ラベル高さ=55", "列数=-2", "行数=-17"});
         const auto before = snapshot();
         const Run r = run(args);
         QVERIFY(r.finished);
@@ -195,10 +237,13 @@ private slots:
         QTest::newRow("a folder that does not exist") << QStringList{"--pdf", "no/such/folder/x.pdf"};
         QTest::newRow("FILE is a folder") << QStringList{"--pdf", "old"};
         QTest::newRow("a layout that is not there") << QStringList{"--pdf", "old.pdf", "Gone"};
+        QTest::newRow("a layout path that is not there") << QStringList{"--pdf", "old.pdf", "cards/gone.qrn"};
+        QTest::newRow("a sheet of -2 x -17 has no slots") << QStringList{"--pdf", "old.pdf", "Negative"};
     }
     void failureLeavesNoPdf()
     {
         QFETCH(QStringList, args);
+        prog_->writeSjis("Negative.qrn", {"ラベル幅=91", "ラベル高さ=55", "列数=-2", "行数=-17"});
         QVERIFY(fs::create_directory(caller_->file("old")));
         caller_->writeBytes("old.pdf", "the old file");
         const Run r = run(args);
@@ -207,6 +252,138 @@ private slots:
         QVERIFY(r.err.startsWith("pomelda: "));
         QCOMPARE(callerEntries(), (std::vector<std::string>{"old", "old.pdf"}));
         QCOMPARE(caller_->readBytes("old.pdf"), std::string("the old file"));
+    }
+
+    // Only a regular file or a new name is written: a FIFO (or a device, or a folder) keeps its
+    // place, and nothing waits for a reader.
+    void aFifoIsRefused()
+    {
+        const std::string fifo = caller_->file("pipe");
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        const Run r = run({"--pdf", "pipe"});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith("pomelda: PDF ファイル " + QString::fromStdString(fifo)), qPrintable(r.err));
+        struct stat st {};
+        QVERIFY(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+        QCOMPARE(callerEntries(), std::vector<std::string>{"pipe"});
+    }
+
+    // A disk that fills up while the PDF is written: early in the file, and with only its last
+    // bytes left over, where the PDF writer itself reports nothing.
+    void aFullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("shortBy");  // how many bytes short of the whole PDF the disk is; 0 for 8 KiB
+        QTest::newRow("room for the first 8 KiB") << 0;
+        QTest::newRow("one byte short") << 1;
+        QTest::newRow("a block short") << 4096;
+    }
+    void aFullDiskKeepsTheOldFile()
+    {
+        QFETCH(int, shortBy);
+        const Run whole = run({"--pdf", "whole.pdf", "--sheets", "5", "Sample"});
+        QVERIFY2(whole.finished && whole.exitCode == 0, qPrintable(whole.err));
+        const auto size = static_cast<rlim_t>(fs::file_size(caller_->file("whole.pdf")));
+        QVERIFY(size > 8192 + 4096);
+        fs::remove(caller_->file("whole.pdf"));
+
+        caller_->writeBytes("cards.pdf", "the old file");
+        const Run r = run({"--pdf", "cards.pdf", "--sheets", "5", "Sample"}, {}, shortBy == 0 ? 8192 : size - shortBy);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith("pomelda: PDF ファイル ") && r.err.count('\n') == 1, qPrintable(r.err));
+        QCOMPARE(caller_->readBytes("cards.pdf"), std::string("the old file"));
+        QCOMPARE(callerEntries(), std::vector<std::string>{"cards.pdf"});  // no temporary file left
+    }
+
+    // A layout kept anywhere, by its path: its pictures beside it come before the program's
+    // folder's, and a picture that is not there is named with its item while the rest prints.
+    void aLayoutByItsPathWithItsPictures()
+    {
+        QVERIFY(fs::create_directory(caller_->file("cards")));
+        caller_->writeSjis("cards/mine.qrn",
+                           {"上余白=10", "左余白=10", "ラベル幅=91", "ラベル高さ=55", "列数=1", "行数=1",
+                            "画像1上余白=300", "画像1左余白=300", "画像1幅=600", "画像1高さ=600",
+                            "画像1ファイル名=logo.png", "画像2上余白=1000", "画像2左余白=300", "画像2幅=600",
+                            "画像2高さ=600", "画像2ファイル名=gone.png"});
+        writePng(caller_->file("cards/logo.png"), Qt::black);
+        writePng(prog_->file("logo.png"), Qt::white);  // the program's folder's would print nothing
+        const Run r = run({"--pdf", "cards.pdf", "cards/mine.qrn"});
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString("pomelda: 画像2のファイルがみつかりません(gone.png)。その画像は印刷されません\n"));
+        const QImage page = renderPdfPage(inCaller("cards.pdf"));
+        QVERIFY(!page.isNull());
+        const QRect marks = marksOf(page);
+        QVERIFY2(!marks.isEmpty(), "the picture beside the layout was not printed");
+        // 600 twips is 60 rendered pixels: the logo alone, not a frame for the missing picture.
+        QVERIFY2(std::abs(marks.width() - 60) <= 2 && std::abs(marks.height() - 60) <= 2,
+                 qPrintable(QString("marks %1 x %2").arg(marks.width()).arg(marks.height())));
+    }
+
+    // An installed copy in a home where the window never ran: the run prints the shipped
+    // sample with the shipped profile, says nothing, and creates nothing in the home.
+    void aFirstRunInAFreshHomeIsSilentAndWritesNothing()
+    {
+        const TestFolder prefix;
+        const QString exe = install(prefix);
+        const Run r = run({"--pdf", "cards.pdf", "--sheets", "2"}, exe);
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QString());
+        QCOMPARE(pdfPageCount(inCaller("cards.pdf")), 2);
+        QVERIFY2(fs::is_empty(home_->path()), "the run made files in the home");
+        QVERIFY(!fs::exists(prefix.file("share/pomelda/Sample.qrn")));
+    }
+
+    // What the program says without opening a window; the window itself needs a display.
+    void withoutAWindow_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");  // what standard output starts with
+        QTest::addColumn<QString>("err");  // what standard error starts with
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "使い方: pomelda\n"
+                                << "";
+        QTest::newRow("-h beside a batch command") << QStringList{"--pdf", "x.pdf", "-h"} << 0 << "使い方: pomelda\n"
+                                                   << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "pomelda 0."
+                                   << "";
+        QTest::newRow("the window with no display") << QStringList{} << 1 << ""
+                                                    << "pomelda: 画面がないので";
+    }
+    void withoutAWindow()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const Run r = run(args);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(out.isEmpty() ? r.out.isEmpty() : r.out.startsWith(out), qPrintable(r.out));
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.startsWith(err), qPrintable(r.err));
+        if (!err.isEmpty()) {
+            // One line, naming the variable and the way that needs no display.
+            QCOMPARE(r.err.count('\n'), 1);
+            QVERIFY(r.err.contains("DISPLAY") && r.err.contains("--pdf"));
+        }
+        QVERIFY(callerEntries().empty());
+    }
+
+    // Help that never reached its reader is no success.
+    void helpThatCannotBeWrittenFails()
+    {
+        if (!QFileInfo::exists("/dev/full")) {
+            QSKIP("no /dev/full here");
+        }
+        QProcess p;
+        p.setStandardOutputFile("/dev/full");
+        p.start(QString::fromStdString(prog_->file("pomelda")), {"--help"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
     }
 };
 

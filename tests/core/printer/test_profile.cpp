@@ -2,6 +2,7 @@
 #include "support/core_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -193,4 +194,30 @@ TEST_F(Profile, ChoosingNoValidEntryChangesNothing)
         EXPECT_FLOAT_EQ(st.yy0, 9);
     }
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// A file name with a line break is listed like any other, but no profile may take that name:
+// Quarn.hst keeps it as one line.
+TEST_F(Profile, ANameWithALineBreakIsRefused)
+{
+    dir.writeSjis("two\nlines.Prn", {"上余白=9"});
+    cboPrnDropDown(st);
+    ASSERT_EQ(st.FNamePrn, std::vector<std::string>{"two\nlines"});
+    st.XNamePrn = "Mine";
+    st.AdjustY = 1;
+
+    EXPECT_FALSE(choosePrinterProfile(st, 0));
+    cboPrnClick(st, 0);
+    EXPECT_EQ(st.XNamePrn, "Mine");
+    EXPECT_FLOAT_EQ(st.AdjustY, 1);
+    const std::string refused = "[two↵lines]は改行を含むので、プリンタ設定ファイルの名前に使えません。";
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{refused, refused}));
+
+    ui.messages.clear();
+    st.XNamePrn = "new\r\nname";
+    EXPECT_FALSE(writeProfile(st));
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"[new↵name]は改行を含むので、プリンタ設定ファイルの名前に使えません。\r\n"
+                                       "プリンタ設定ファイルの保存に失敗しました。"});
+    EXPECT_FALSE(std::filesystem::exists(dir.file("new\r\nname.Prn")));
 }

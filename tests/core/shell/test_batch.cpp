@@ -1,3 +1,4 @@
+#include "core/print/model_view.h"
 #include "core/shell/batch.h"
 #include "support/core_fixture.h"
 
@@ -6,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
+#include <utility>
 
 using namespace pomelda;
 using pomelda::test::CoreFixture;
+using pomelda::test::TestFolder;
 
 namespace {
 
@@ -50,7 +54,7 @@ TEST(BatchArgs, CommandLines)
         {"sheets and slot", {"--pdf", "a", "--sheets", "2", "--slot", "1"}, true, false, "", 1, -1, ""},
         {"a negative slot", {"--pdf", "a", "--slot", "-1"}, true, false, "", 1, -1, ""},
         {"a slot beyond 16 bits", {"--pdf", "a", "--slot", "40000"}, true, false, "", 1, -1, ""},
-        {"a layout in another folder", {"--pdf", "a", "../Other"}, true, false, "", 1, -1, ""},
+        {"a layout by its path", {"--pdf", "a", "../cards/mine.qrn"}, true, true, "a", 1, -1, "../cards/mine.qrn"},
         {"two layouts", {"--pdf", "a", "One", "Two"}, true, false, "", 1, -1, ""},
         {"an unknown option", {"--pdf", "a", "--colour"}, true, false, "", 1, -1, ""},
         {"an empty layout name", {"--pdf", "a", ""}, true, false, "", 1, -1, ""},
@@ -58,6 +62,7 @@ TEST(BatchArgs, CommandLines)
     for (const ArgsCase& c : cases) {
         SCOPED_TRACE(c.name);
         const BatchArgs a = parseBatchArgs(c.args);
+        EXPECT_FALSE(a.help || a.version);
         EXPECT_EQ(a.requested, c.requested);
         EXPECT_EQ(a.ok(), c.ok) << a.error;
         if (c.ok && c.requested) {
@@ -67,6 +72,80 @@ TEST(BatchArgs, CommandLines)
             EXPECT_EQ(a.layout, c.layout);
         }
     }
+}
+
+// --help and --version answer whatever else the command line holds, even a wrong one.
+TEST(BatchArgs, HelpAndVersionWin)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool help, version;
+    } cases[] = {
+        {{"--help"}, true, false},
+        {{"-h"}, true, false},
+        {{"--version"}, false, true},
+        {{"--pdf", "a.pdf", "--sheets", "0", "--help"}, true, false},
+        {{"--version", "--help"}, false, true},
+        {{"--colour", "--version"}, false, true},
+        {{"--helpful"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const BatchArgs a = parseBatchArgs(c.args);
+        EXPECT_EQ(a.help, c.help);
+        EXPECT_EQ(a.version, c.version);
+    }
+    EXPECT_NE(helpText().find("pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]"), std::string::npos);
+}
+
+TEST(BatchArgs, ALayoutIsAPathWhenItHoldsASlashOrEndsInQrn)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"Sample", false},  {"名刺", false},         {"mine.qrn", true},  {"mine.QRN", true},
+        {"mine.Qrn", true}, {"./mine", true},        {"/tmp/x", true},    {"~/cards/mine.qrn", true},
+        {".qrn", true},     {"mine.qrn.bak", false}, {"mine.prn", false}, {"qrn", false},
+    };
+    for (const auto& [arg, path] : cases) {
+        SCOPED_TRACE(arg);
+        EXPECT_EQ(isLayoutPath(arg), path);
+        EXPECT_EQ(parseBatchArgs({"--pdf", "a.pdf", arg}).layoutIsPath, path);
+    }
+}
+
+TEST(BatchArgs, TheWindowNeedsADisplay)
+{
+    const std::vector<std::string> none;
+    EXPECT_FALSE(haveDisplay(nullptr, nullptr, nullptr, none));
+    EXPECT_FALSE(haveDisplay("", "", "", none));
+    EXPECT_TRUE(haveDisplay(":0", nullptr, nullptr, none));
+    EXPECT_TRUE(haveDisplay(nullptr, "wayland-0", nullptr, none));
+    EXPECT_TRUE(haveDisplay(nullptr, nullptr, "offscreen", none));
+    EXPECT_TRUE(haveDisplay(nullptr, nullptr, nullptr, {"-platform", "offscreen"}));
+    EXPECT_TRUE(haveDisplay(nullptr, nullptr, nullptr, {"--platform", "offscreen"}));
+    EXPECT_FALSE(haveDisplay(nullptr, nullptr, nullptr, {"-platform"}));
+    // The message names what is missing and what works without it.
+    const std::string said = NoDisplayMessage;
+    EXPECT_NE(said.find("DISPLAY"), std::string::npos);
+    EXPECT_NE(said.find("--pdf"), std::string::npos);
+    EXPECT_EQ(said.find('\n'), std::string::npos);
+}
+
+TEST(BatchArgs, OnlyARegularFileOrANewNameTakesThePdf)
+{
+    TestFolder d;
+    d.writeBytes("old.pdf", "x");
+    std::filesystem::create_symlink(d.file("old.pdf"), d.file("link.pdf"));
+    std::filesystem::create_symlink(d.file("nowhere.pdf"), d.file("dangling.pdf"));
+    ASSERT_EQ(::mkfifo(d.file("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(d.file("folder"));
+    std::filesystem::create_symlink(d.file("fifo"), d.file("link-to-fifo"));
+    for (const char* ok : {"old.pdf", "new.pdf", "link.pdf", "dangling.pdf"}) {
+        EXPECT_EQ(pdfTargetProblem(d.file(ok)), "") << ok;
+    }
+    for (const char* bad : {"fifo", "folder", "link-to-fifo"}) {
+        EXPECT_NE(pdfTargetProblem(d.file(bad)).find(d.file(bad)), std::string::npos) << bad;
+    }
+    EXPECT_NE(pdfTargetProblem("/dev/null"), "");
 }
 
 TEST(BatchPlatform, WritesEachMessageAsLinesAndAnswersNo)
@@ -82,8 +161,12 @@ TEST(BatchPlatform, WritesEachMessageAsLinesAndAnswersNo)
 namespace {
 
 // The program's folder of a returning user: a settings file with the debug log on, naming the
-// layout "Mine" and the profile "Near"; the shipped files beside them.
+// layout "Mine" and the profile "Near"; their own Sample.qrn and default profile beside them.
+// The installed shipped files differ from theirs, to tell which was read.
 struct BatchLoad : CoreFixture {
+    TestFolder shipped;
+    BatchSources sources;
+
     BatchLoad()
     {
         dir.writeSjis("Quarn.hst", {"DBG=ON", "Mine", "Near"});
@@ -92,21 +175,29 @@ struct BatchLoad : CoreFixture {
         dir.writeSjis("Sample.qrn", {"上余白=11", "左余白=14", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5"});
         dir.writeSjis("Near.Prn", {"上余白=1", "左余白=2"});
         dir.writeSjis("BJC-35v.Prn", {"上余白=3", "左余白=3.4"});
+        shipped.writeSjis("Sample.qrn", {"上余白=11", "左余白=14", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=3"});
+        shipped.writeSjis("BJC-35v.Prn", {"上余白=3", "左余白=7"});
+        shipped.writeBytes("Msgbox02.ico", "icon");
+        sources.shippedFolder = shipped.path();
     }
     BatchExit load(std::vector<std::string> args)
     {
         args.insert(args.begin(), {"--pdf", "out.pdf"});
         const BatchArgs a = parseBatchArgs(args);
         EXPECT_TRUE(a.ok()) << a.error;
-        return loadForBatch(st, a);
+        State fresh;
+        attach(fresh);
+        fresh.folder = st.folder;
+        st = fresh;
+        return loadForBatch(st, a, sources);
     }
     // Every entry of the folder with its bytes.
-    std::map<std::string, std::string> snapshot() const
+    static std::map<std::string, std::string> snapshot(const TestFolder& folder)
     {
         std::map<std::string, std::string> files;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
             const std::string name = e.path().filename().string();
-            files[name] = dir.readBytes(name);
+            files[name] = folder.readBytes(name);
         }
         return files;
     }
@@ -120,7 +211,7 @@ TEST_F(BatchLoad, RememberedLayoutAndProfileWithoutLogOrWrites)
     dir.writeBytes("Mine.qrn.tmp-a1b2c3", "half");
     std::filesystem::last_write_time(dir.file("Mine.qrn.tmp-a1b2c3"),
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
-    const auto before = snapshot();
+    const auto before = snapshot(dir);
 
     ASSERT_EQ(load({}), BatchWritten);
     EXPECT_TRUE(ui.messages.empty());
@@ -134,7 +225,8 @@ TEST_F(BatchLoad, RememberedLayoutAndProfileWithoutLogOrWrites)
     EXPECT_FLOAT_EQ(st.yy0, 19);
     EXPECT_EQ(st.FlgDbg, 0);
     EXPECT_FALSE(st.dbg.on());
-    EXPECT_EQ(snapshot(), before);  // no Debug.txt, nothing written, nothing removed
+    EXPECT_EQ(snapshot(dir), before);  // no Debug.txt, nothing written, nothing removed
+    EXPECT_EQ(sources.layoutFolder, dir.path());
 }
 
 TEST_F(BatchLoad, LayoutNamedOnTheCommandLine)
@@ -162,22 +254,167 @@ TEST_F(BatchLoad, RememberedLayoutThatIsMissingFallsBackToSample)
     EXPECT_EQ(st.XNameQrn, "Sample");
 }
 
-TEST_F(BatchLoad, WithoutSettingsFileTheUsualDefaults)
+// A first run, before the window ever started: there is no data folder, and the batch neither
+// makes one nor says a word; the layout and profile are the installed shipped ones.
+TEST_F(BatchLoad, AFirstRunReadsTheShippedFilesQuietlyAndCreatesNothing)
 {
-    std::filesystem::remove(dir.file("Quarn.hst"));
+    st.folder = dir.file("home/.local/share/pomelda");
     ASSERT_EQ(load({}), BatchWritten);
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Quarn.hstがありません", ".Prn がありません(2)"}));
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0];
     EXPECT_EQ(st.XNameQrn, "Sample");
     EXPECT_EQ(st.XNamePrn, "BJC-35v");
-    EXPECT_FALSE(dir.exists("Quarn.hst"));
+    EXPECT_EQ(st.RowLabel, 3);
+    EXPECT_FLOAT_EQ(st.AdjustX, 7);
+    EXPECT_EQ(sources.layoutFolder, shipped.path());
+    EXPECT_EQ(sources.placeholderFolder(st), shipped.path());
+    EXPECT_FALSE(dir.exists("home"));
+}
+
+// Each of the user's own files wins over the shipped one; only what the folder lacks comes from
+// the install, and only for the shipped files.
+TEST_F(BatchLoad, TheUsersFilesBeforeTheShippedOnes)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> removed;
+        std::vector<std::string> args;
+        BatchExit exit;
+        int rows;
+        float adjustX;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"no settings file: Sample and BJC-35v without a word", {"Quarn.hst"}, {}, BatchWritten, 5, 3.4f, {}},
+        {"the user's Sample is gone", {"Quarn.hst", "Sample.qrn"}, {}, BatchWritten, 3, 3.4f, {}},
+        {"the user's default profile is gone", {"Quarn.hst", "BJC-35v.Prn"}, {}, BatchWritten, 5, 7, {}},
+        {"a remembered profile that is gone",
+         {"Near.Prn", "BJC-35v.Prn"},
+         {},
+         BatchWritten,
+         2,
+         7,
+         {"Near.Prn がありません(2)"}},
+        {"a named layout comes only from the user's folder",
+         {"Mine.qrn"},
+         {"Mine"},
+         BatchFailed,
+         0,
+         2,
+         {"Mine.qrn がありません(2)", "レイアウト Mine を読めないので、何も印刷しません"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder own;
+        for (const char* f : {"Quarn.hst", "Mine.qrn", "Sample.qrn", "Near.Prn", "BJC-35v.Prn"}) {
+            std::filesystem::copy_file(dir.file(f), own.file(f));
+        }
+        for (const char* f : c.removed) {
+            std::filesystem::remove(own.file(f));
+        }
+        st.folder = own.path();
+        ui.messages.clear();
+        ASSERT_EQ(load(c.args), c.exit);
+        EXPECT_EQ(ui.messages, c.messages);
+        if (c.exit == BatchWritten) {
+            EXPECT_EQ(st.RowLabel, c.rows);
+        }
+        EXPECT_FLOAT_EQ(st.AdjustX, c.adjustX);
+        EXPECT_EQ(sources.placeholderFolder(st), shipped.path()) << "the user's folder has no Msgbox02.ico";
+    }
+}
+
+TEST_F(BatchLoad, ALayoutByItsPathAndItsPictures)
+{
+    TestFolder cards;
+    cards.writeSjis("mine.QRN", {"列数=1", "行数=1", "画像1ファイル名=logo.png", "画像2ファイル名=shared.png",
+                                 "画像3ファイル名=" + cards.file("abs.png")});
+    cards.writeBytes("logo.png", "");
+    dir.writeBytes("shared.png", "");
+    dir.writeBytes("logo.png", "");
+    ASSERT_EQ(load({cards.file("mine.QRN")}), BatchWritten);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(st.XNameQrn, "mine");
+    EXPECT_EQ(st.XNamePrn, "Near");
+    EXPECT_EQ(st.ColLabel, 1);
+    EXPECT_EQ(sources.layoutFolder, cards.path());
+    // Beside the layout first, then in the program's folder; an absolute name as it stands.
+    EXPECT_EQ(sources.picturePath(st, "logo.png"), cards.file("logo.png"));
+    EXPECT_EQ(sources.picturePath(st, "shared.png"), dir.file("shared.png"));
+    EXPECT_EQ(sources.picturePath(st, "gone.png"), dir.file("gone.png"));
+    EXPECT_EQ(sources.picturePath(st, cards.file("abs.png")), cards.file("abs.png"));
+
+    ui.messages.clear();
+    EXPECT_EQ(load({cards.file("missing.qrn")}), BatchFailed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find(cards.file("missing.qrn")), std::string::npos);
+}
+
+TEST_F(BatchLoad, MissingPicturesAreNamedOnceWithTheirItems)
+{
+    std::vector<std::string> lines = {"列数=1", "行数=1"};
+    auto picture = [&](int n, const std::string& name) {
+        lines.push_back("画像" + std::to_string(n) + "ファイル名=" + name);
+    };
+    picture(1, "gone.png");
+    picture(2, "here.png");
+    picture(3, "gone.png");
+    picture(4, "");  // the placeholder
+    picture(5, "lost.bmp");
+    for (int n = 6; n <= 17; ++n) {
+        picture(n, "many.png");
+    }
+    dir.writeSjis("Pics.qrn", lines);
+    dir.writeBytes("here.png", "");
+    ASSERT_EQ(load({"Pics"}), BatchWritten);
+    st.DataPic[4].Deleted = 1;  // a deleted item shows nothing, so nothing of it is missing
+
+    const ModelCardView view(st);
+    reportMissingPictures(st, sources, view);
+    EXPECT_EQ(
+        ui.messages,
+        (std::vector<std::string>{
+            "画像1,3のファイルがみつかりません(gone.png)。その画像は印刷されません",
+            "画像6,7,8,9,10,11,12,13,14,15 ほか 2 件のファイルがみつかりません(many.png)。その画像は印刷されません",
+        }));
+}
+
+// The print run's rule for every command: a sheet has columns x rows slots when both are
+// above 0, and none otherwise, whatever the product of two negative counts.
+TEST_F(BatchLoad, SlotsOfTheSheet)
+{
+    const struct {
+        const char* cols;
+        const char* rows;
+        std::vector<std::string> args;
+        BatchExit exit;
+    } cases[] = {
+        {"2", "2", {"--slot", "3"}, BatchWritten},
+        {"2", "2", {"--slot", "4"}, BatchBadArguments},
+        {"-2", "-17", {"--slot", "34"}, BatchBadArguments},
+        {"-2", "-17", {"--slot", "0"}, BatchBadArguments},
+        {"-2", "-17", {}, BatchFailed},
+        {"0", "5", {"--slot", "0"}, BatchBadArguments},
+        {"3", "-1", {"--sheets", "2"}, BatchFailed},
+        {"3", "1", {"--sheets", "2"}, BatchWritten},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cols) + " x " + c.rows);
+        dir.writeSjis("Odd.qrn",
+                      {"ラベル幅=91", "ラベル高さ=55", std::string("列数=") + c.cols, std::string("行数=") + c.rows});
+        std::vector<std::string> args = c.args;
+        args.push_back("Odd");
+        ui.messages.clear();
+        EXPECT_EQ(load(args), c.exit);
+        EXPECT_EQ(ui.messages.size(), c.exit == BatchWritten ? 0u : 1u);
+    }
 }
 
 TEST_F(BatchLoad, NoProfileAtAllEndsTheRun)
 {
     std::filesystem::remove(dir.file("Near.Prn"));
     std::filesystem::remove(dir.file("BJC-35v.Prn"));
+    sources.shippedFolder.clear();
     EXPECT_EQ(load({}), BatchFailed);
-    EXPECT_TRUE(st.programEnded);
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Near.Prn がありません(2)", "BJC-35v.Prn がありません(2)"}));
 }
 
 TEST_F(BatchLoad, UnusableBarcodesPrintNothing)
@@ -185,20 +422,4 @@ TEST_F(BatchLoad, UnusableBarcodesPrintNothing)
     dir.writeSjis("Bad.qrn", {"列数=2", "行数=2", "バーコード1出力列=x"});
     EXPECT_EQ(load({"Bad"}), BatchFailed);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"バーコード1の出力列が不正です"});
-}
-
-TEST_F(BatchLoad, SlotMustLieOnTheSheet)
-{
-    ASSERT_EQ(load({"--slot", "3"}), BatchWritten);  // the last of 2 x 2
-
-    ui.messages.clear();
-    EXPECT_EQ(load({"--slot", "4"}), BatchBadArguments);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].find("0 から 3"), std::string::npos) << ui.messages[0];
-
-    // A sheet without columns has no slot at all, and nothing divides by its zero.
-    dir.writeSjis("Empty.qrn", {"ラベル幅=91", "ラベル高さ=55", "列数=0", "行数=5"});
-    ui.messages.clear();
-    EXPECT_EQ(load({"--slot", "0", "Empty"}), BatchBadArguments);
-    EXPECT_EQ(ui.messages.size(), 1u);
 }

@@ -131,6 +131,27 @@ TEST_F(ProgramFolderTest, AShippedFileMissingAtTheSourceIsSkipped)
     EXPECT_FALSE(fs::exists(userFolder() + "/BJC-35v.Prn"));
 }
 
+// The batch output only reads: it is given the folder the window would use, with the shipped
+// files to read from, and nothing is made or copied.
+TEST_F(ProgramFolderTest, FindingTheFolderCreatesNothing)
+{
+    ProgramFolder r = findProgramFolder(exe.path(), env, shipped.path());
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_FALSE(r.portable);
+    EXPECT_EQ(r.folder, userFolder());
+    EXPECT_EQ(r.shipped, shipped.path());
+    EXPECT_FALSE(fs::exists(home.file(".local")));
+
+    exe.writeBytes("Sample.qrn", "portable");
+    r = findProgramFolder(exe.path(), env, shipped.path());
+    EXPECT_TRUE(r.portable);
+    EXPECT_EQ(r.folder, exe.path());
+    EXPECT_EQ(r.shipped, exe.path());
+    EXPECT_EQ(std::distance(fs::directory_iterator(exe.path()), fs::directory_iterator()), 1);
+
+    EXPECT_FALSE(findProgramFolder(home.path(), {"", ""}, shipped.path()).ok());
+}
+
 TEST(ProgramFolderFailures, AreClearMessages)
 {
     struct Case {

@@ -1,7 +1,9 @@
 #include "core/shell/settings.h"
 #include "support/core_fixture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace pomelda;
 using pomelda::test::CoreFixture;
@@ -90,4 +92,43 @@ TEST_F(Settings, WriteXWritesThreeLinesInTheStandardForm)
     off.XNamePrn = "BJC-35v";
     WriteX(off);
     EXPECT_EQ(dir.readBytes("Quarn.hst"), TestFolder::sjisLines({"'DBG=ON", "Sample", "BJC-35v"}));
+}
+
+// Quarn.hst is rewritten only as a plain file of the folder's own: a link in its place would
+// carry the names into a file elsewhere, which must stay as it was, and so must the link.
+TEST_F(Settings, WriteXNeverWritesThroughALink)
+{
+    TestFolder outside;
+    outside.writeBytes("victim", "not the program's\r\n");
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "a second hard link" : "a symbolic link");
+        std::filesystem::remove(dir.file("Quarn.hst"));
+        if (hard) {
+            std::filesystem::create_hard_link(outside.file("victim"), dir.file("Quarn.hst"));
+        } else {
+            std::filesystem::create_symlink(outside.file("victim"), dir.file("Quarn.hst"));
+        }
+        st.XNameQrn = "Mine";
+        st.XNamePrn = "P";
+        WriteX(st);
+        EXPECT_EQ(outside.readBytes("victim"), "not the program's\r\n");
+        EXPECT_EQ(std::filesystem::is_symlink(dir.file("Quarn.hst")), !hard);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+// A name with a line break would break the file: its second half would be read back as the
+// next line's name (the profile's, for a layout name).
+TEST_F(Settings, WriteXRefusesNamesThatHoldALineBreak)
+{
+    const std::string kept = TestFolder::sjisLines({"'DBG=ON", "Mine", "P"});
+    for (const auto& [qrn, prn] :
+         {std::pair{"Mine\nOther", "P"}, std::pair{"Mine", "P\r\nQ"}, std::pair{"Mine\r", "P"}}) {
+        SCOPED_TRACE(std::string(qrn) + "|" + prn);
+        dir.writeBytes("Quarn.hst", kept);
+        st.XNameQrn = qrn;
+        st.XNamePrn = prn;
+        WriteX(st);
+        EXPECT_EQ(dir.readBytes("Quarn.hst"), kept);
+    }
 }

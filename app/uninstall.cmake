@@ -1,0 +1,28 @@
+# Removes the files that an install listed in MANIFEST (build/install_manifest.txt), then the
+# shipped files' folder if that is left empty. Folders holding anything else stay, so the user's
+# data folder (share/pomelda under the prefix ~/.local) keeps every file of the user's.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "No install to remove: ${MANIFEST} is missing (run cmake --install first)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+foreach(f IN LISTS files)
+  if(IS_SYMLINK "${f}" OR EXISTS "${f}")
+    if(IS_DIRECTORY "${f}" AND NOT IS_SYMLINK "${f}")
+      message(STATUS "Kept (a folder): ${f}")
+    else()
+      message(STATUS "Removing ${f}")
+      file(REMOVE "${f}")
+    endif()
+  endif()
+  get_filename_component(dir "${f}" DIRECTORY)
+  if(dir MATCHES "/pomelda/shipped$")
+    set(shipped_dir "${dir}")
+  endif()
+endforeach()
+if(DEFINED shipped_dir AND IS_DIRECTORY "${shipped_dir}")
+  file(GLOB left "${shipped_dir}/*" "${shipped_dir}/.*")
+  if(NOT left)
+    # rmdir removes only an empty folder.
+    execute_process(COMMAND rmdir "${shipped_dir}" ERROR_QUIET)
+  endif()
+endif()
