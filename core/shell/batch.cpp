@@ -19,6 +19,7 @@
 #include <ostream>
 #include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pomelda {
 
@@ -223,8 +224,16 @@ bool StreamPlatform::askYesNo(const std::string& text)
 std::string pdfTargetProblem(const std::string& path)
 {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
-        return "";  // a new name (or a link to one), or a file to replace
+    if (::stat(path.c_str(), &st) != 0) {
+        return "";  // a new name (or a link to one)
+    }
+    if (S_ISREG(st.st_mode)) {
+        // The new file replaces the old one by a rename, which the folder's permission allows:
+        // a file the user may not write is kept, as a layout of that kind is by a save.
+        if (::access(path.c_str(), W_OK) != 0) {
+            return "PDF ファイル " + path + " は書き込みが許されていないので書き込みません";
+        }
+        return "";
     }
     const char* what = S_ISDIR(st.st_mode)    ? "フォルダ"
                        : S_ISFIFO(st.st_mode) ? "名前付きパイプ"

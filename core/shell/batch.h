@@ -70,7 +70,8 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args);
 
 // Why the PDF may not be written at `path`: it names something other than a regular file (a
 // folder, a FIFO, a device or a socket, after following links), which a new file must never
-// replace. Empty for a regular file or a name that does not exist yet.
+// replace, or a regular file the user may not write. Empty for a regular file the user may
+// write or a name that does not exist yet.
 std::string pdfTargetProblem(const std::string& path);
 
 // The desktop of the batch output: every message is written to `out` as one line (line breaks

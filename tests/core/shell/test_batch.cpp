@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace pomelda;
@@ -146,6 +147,18 @@ TEST(BatchArgs, OnlyARegularFileOrANewNameTakesThePdf)
         EXPECT_NE(pdfTargetProblem(d.file(bad)).find(d.file(bad)), std::string::npos) << bad;
     }
     EXPECT_NE(pdfTargetProblem("/dev/null"), "");
+}
+
+// A rename could replace a file the user may not write; the file is kept instead.
+TEST(BatchArgs, AFileTheUserMayNotWriteKeepsItsPdf)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write any file";
+    }
+    TestFolder d;
+    d.writeBytes("kept.pdf", "x");
+    ASSERT_EQ(::chmod(d.file("kept.pdf").c_str(), 0444), 0);
+    EXPECT_NE(pdfTargetProblem(d.file("kept.pdf")).find("書き込みが許されていない"), std::string::npos);
 }
 
 TEST(BatchPlatform, WritesEachMessageAsLinesAndAnswersNo)
