@@ -44,6 +44,8 @@ private:
     // The print run of the sheet-count mode; `quiet` for Enter on 確 定.
     void printSheets(bool quiet);
     void printingChanged(bool printing);
+    // 中 止: closes the dialog, or stops the dialog's print while one runs.
+    void quitClicked();
 
     pomelda::State& st_;
     frmMain& main_;
