@@ -217,6 +217,7 @@ private slots:
     void stopMidRun();
     void leaveMidRun_data();
     void leaveMidRun();
+    void leaveDuringATestPrint();
     void missingPictureIsNamed();
     void closingPrintsNothing_data();
     void closingPrintsNothing();
@@ -632,6 +633,25 @@ void TestPrintDialogs::leaveMidRun()
         QVERIFY(f.w->isVisible());
         QCOMPARE(f.s.read(QStringLiteral("Quarn.hst")).size(), 4);
     }
+}
+
+// A test print is one card: leaving during it waits for its page, then leaves.
+void TestPrintDialogs::leaveDuringATestPrint()
+{
+    PrintFixture f(OneString);
+    f.s.ui.answers = {true};
+    f.out->onCall = [&](const std::string& op) {
+        if (op == "print 山田 花子") {
+            QTimer::singleShot(0, [&] { QTest::keyClick(f.w, Qt::Key_F1); });
+            QTest::qSleep(pomelda::WindowProgress::DefaultTurnMs + 20);
+        }
+    };
+    f.s.st.StartPos = 4;
+    QVERIFY(f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.questions, std::vector<std::string>{"印刷中です。印刷を中止して終了しますか？"});
+    QCOMPARE(f.out->ends, std::vector<int16_t>{4});
+    QCOMPARE(f.s.ui.ended, 0);
+    QTRY_COMPARE(f.s.ui.ended, 1);
 }
 
 // A picture whose file is missing at print time is named, with its item, before the print,
