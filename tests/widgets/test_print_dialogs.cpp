@@ -1053,6 +1053,14 @@ void TestPrintDialogs::printToAFile()
     QCOMPARE(f.s.bytes(QStringLiteral("cards.pdf")), QByteArray("the old file"));
     QCOMPARE(leftovers(), QStringList());
 
+    // A folder that is not there takes no file.
+    f.s.ui.messages.clear();
+    const QString nowhere = f.s.file(QStringLiteral("no/such/cards.pdf"));
+    printer.setOutputFileName(nowhere);
+    QVERIFY(!f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに書き込めません。(" + nowhere.toStdString() + ")"});
+    QVERIFY(!QFileInfo::exists(f.s.file(QStringLiteral("no"))));
+
     // A pipe or a folder of that name is refused before anything is printed, and stays.
     f.s.ui.messages.clear();
     QVERIFY(QFile::remove(pdf));

@@ -65,7 +65,7 @@ public:
     {
         const bool drawn = surface_->finish();
         if (!opened_) {
-            error = pdfNotWritten(path_) + "\r\n" + file_.errorString().toStdString();
+            error = pdfNotWritten(path_);
             return false;
         }
         if (!drawn) {
