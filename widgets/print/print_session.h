@@ -103,8 +103,9 @@ public:
     bool ready();
 
     // Prints `sheets` sheets, every slot of each (the print run); with `quiet` without
-    // orientation and captions. False when nothing was printed for a reason the user has been
-    // told, or because a print is under way.
+    // orientation and captions. The run stops after a card when `hooks.stopRequested` or stop()
+    // asks. False when nothing was printed for a reason the user has been told, or because a
+    // print is under way.
     bool printSheets(int sheets, const RunHooks& hooks, bool quiet);
     // Prints one card at st.StartPos on one page, at high quality and in portrait.
     bool printTestSlot();
