@@ -52,7 +52,7 @@ float netPanelMargin(const State& st, PanelField f, float offset, float modelNet
 // The face the card shows a string of no face in; the printed card uses the same.
 constexpr const char* DefaultFace = "ＭＳ ゴシック";
 
-void printStrings(State& st, PrinterSurface& printer, CardView& view, float x0, float y0)
+void printStrings(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, float x0, float y0)
 {
     const TwipsRect card = view.card();
     // The card's left edge on the printer, placed as a free string is: a string shown at the
@@ -85,13 +85,17 @@ void printStrings(State& st, PrinterSurface& printer, CardView& view, float x0, 
         putDbg(st, "Printer.CurrentY = " + fmtGeneral(y));
         putDbg(st, "frmMain.Label1(" + fmtInt(i) + ").Caption = " + T);
         printer.print(std::string(trimSpaces(T)));
+        // A turn for the window after every string: a card of thousands of strings takes
+        // seconds. Nothing of this item is used after it.
+        progress.processEvents();
     }
 }
 
-void printLines(const State& st, PrinterSurface& printer, float x0, float y0)
+void printLines(const State& st, PrinterSurface& printer, PrintProgress& progress, float x0, float y0)
 {
     for (int i = 0; i < st.NumLin; ++i) {
         const LinItem l = st.DataLin[static_cast<size_t>(i)];
+        progress.processEvents();
         if (l.Deleted != 0) {
             continue;
         }
@@ -217,8 +221,8 @@ void PrnEach(State& st, PrinterSurface& printer, CardView& view, PrintProgress& 
     const float y0 = OY + static_cast<float>(row) * st.NextY * TwipPerMm;
     const float x0 = OX + static_cast<float>(column) * st.NextX * TwipPerMm;
 
-    printStrings(st, printer, view, x0, y0);
-    printLines(st, printer, x0, y0);
+    printStrings(st, printer, view, progress, x0, y0);
+    printLines(st, printer, progress, x0, y0);
     printPictures(st, printer, view, progress, x0, y0);
 
     if (st.flgTest == 1) {

@@ -40,12 +40,16 @@ public:
 };
 
 // What a long print shows while it runs: the progress caption (lblCount of the main window),
-// the busy pointer, and the pending window events processed once a picture row.
+// the busy pointer, and turns for the window.
 class PrintProgress {
 public:
     virtual ~PrintProgress() = default;
     virtual void setCaption(const std::string& text) = 0;
     virtual void setBusy(bool busy) = 0;
+    // Offered after every string, line, picture row and card: a cheap call, which processes the
+    // pending window events only when their turn is due, so that the window keeps answering
+    // however long a print runs. While events run the user may change the layout, so callers
+    // hold no reference into the model across it.
     virtual void processEvents() = 0;
 };
 

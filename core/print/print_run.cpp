@@ -1,11 +1,15 @@
 #include "core/print/print_run.h"
 
 #include "core/base/numbers.h"
+#include "core/design/adding.h"
 #include "core/shell/sheet_panel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <sys/stat.h>
 
 namespace pomelda {
 namespace {
@@ -66,14 +70,19 @@ int slotsPerSheet(const State& st)
     return std::min(MaxSlots, st.ColLabel * st.RowLabel);
 }
 
-void printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
+std::string sheetProgressCaption(int sheet, int card, int cards)
+{
+    return fmtInt(sheet) + " 枚目 (" + fmtInt(card) + "/" + fmtInt(cards) + ")";
+}
+
+bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
               const RunHooks& hooks, bool quiet)
 {
     st.flgTest = 0;
     const int slots = slotsPerSheet(st);
     // A sheet without slots prints nothing: no empty documents go to the printer.
     if (sheets < 1 || slots == 0) {
-        return;
+        return true;
     }
     const auto show = [&](const std::function<void(const std::string&)>& hook, const std::string& text) {
         if (!quiet && hook) {
@@ -84,17 +93,68 @@ void printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress&
         printer.setPortrait();
     }
     for (int k = 1; k <= sheets; ++k) {
-        show(hooks.sheetCaption, fmtInt(k) + " 枚目");
         for (int j = 0; j < slots; ++j) {
+            show(hooks.sheetCaption, sheetProgressCaption(k, j + 1, slots));
             show(hooks.slotCaption, std::string("/").append(fmtInt(j + 1)));
             st.StartPos = static_cast<int16_t>(j);
             // A test print started while the run waits on the window would end the page early.
             st.flgTest = 0;
             PrnEach(st, printer, view, progress);
+            progress.processEvents();
+            if (hooks.stopRequested && hooks.stopRequested()) {
+                // The cards printed so far make the sheet's last page: it is ended, not dropped.
+                show(hooks.slotCaption, "");
+                printer.endDoc();
+                return false;
+            }
         }
         show(hooks.slotCaption, "");
         printer.endDoc();
     }
+    return true;
+}
+
+std::vector<MissingPicture> missingPictures(const State& st, const CardView& view)
+{
+    // A file named by many items is looked up once.
+    std::map<std::string, bool> missing;
+    const auto isMissing = [&](const std::string& name) {
+        const auto known = missing.find(name);
+        if (known != missing.end()) {
+            return known->second;
+        }
+        const std::string path = name.starts_with('/') ? name : st.folder + "/" + name;
+        struct stat info {};
+        // Missing as the picture reader sees it: no entry of that name, or no folder on its way.
+        const bool gone = ::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+        missing.emplace(name, gone);
+        return gone;
+    };
+    std::vector<MissingPicture> out;
+    for (int i = 0; i < st.NumPic && static_cast<size_t>(i) < st.DataPic.size(); ++i) {
+        if (!view.pictureShown(i)) {
+            continue;
+        }
+        const std::string& name = st.DataPic[static_cast<size_t>(i)].Name;
+        const std::string file = name.empty() ? std::string(PlaceholderPicture) : name;
+        if (file.find('\0') == std::string::npos && isMissing(file)) {
+            out.push_back({i + 1, file});
+        }
+    }
+    return out;
+}
+
+std::string missingPicturesMessage(const std::vector<MissingPicture>& missing)
+{
+    std::string text = "次の画像のファイルがみつかりません。画面に表示されているとおりに印刷します。";
+    const size_t named = std::min(missing.size(), static_cast<size_t>(MaxMissingNamed));
+    for (size_t n = 0; n < named; ++n) {
+        text += "\r\n画像" + fmtInt(missing[n].item) + "：" + missing[n].file;
+    }
+    if (missing.size() > named) {
+        text += "\r\nほか " + fmtInt(static_cast<long long>(missing.size() - named)) + " 件";
+    }
+    return text;
 }
 
 Miniature buildMiniature(const State& st, float dialogWidth, float dialogHeight)

@@ -29,11 +29,20 @@ std::string sheetCountPrompt(const State& st);
 // even into 16 bits, plus 1; 0 when that is below 1 ("3" 3, "2.5" 3, "1.5" 1, "" 0, "-2" 0).
 int sheetsToPrint(std::string_view text);
 
-// What a print run shows while it prints.
+// The message of a number box that gives no sheets (empty, 0, negative, no number, too many).
+inline constexpr const char* NoSheetsMessage = "印刷する枚数を1から32768までの数で入力してください。";
+
+// What a print run shows while it prints, and how it is told to stop.
 struct RunHooks {
-    std::function<void(const std::string&)> sheetCaption;  // the dialog's lblCount: "1 枚目"
-    std::function<void(const std::string&)> slotCaption;   // the main window's lblMsg(6): "/3", then ""
+    // The number dialog's lblCount, before each card: the sheet and the card in it, "1 枚目 (3/10)".
+    std::function<void(const std::string&)> sheetCaption;
+    std::function<void(const std::string&)> slotCaption;  // the main window's lblMsg(6): "/3", then ""
+    // Asked after every card: true ends the run there, the sheet under way ended as a document.
+    std::function<bool()> stopRequested = {};
 };
+
+// The number dialog's progress: sheet `sheet`, card `card` of `cards` in it ("1 枚目 (3/10)").
+std::string sheetProgressCaption(int sheet, int card, int cards);
 
 // The slots of one sheet: columns x rows of the model, none when either is 0 or below, at most
 // as many as StartPos can count.
@@ -43,8 +52,29 @@ int slotsPerSheet(const State& st);
 // document. With `quiet` (Enter on the focused 確 定) no orientation is set and no caption is
 // shown. The disk-space message is the caller's. A sheet without slots prints nothing, not even
 // an empty document (slotsPerSheet tells the caller beforehand). Sets flgTest to 0.
-void printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
+//
+// The window gets a turn (progress.processEvents) after every card, as well as inside the
+// composer; when hooks.stopRequested then says so, the run stops after that card and ends the
+// sheet's document, so that what was sent is a whole page. Returns false when it was stopped.
+bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
               const RunHooks& hooks, bool quiet = false);
+
+// A picture item whose file is not there at print time: its number (1 for the first item, as
+// the layout file counts it) and the file it names.
+struct MissingPicture {
+    int item = 0;
+    std::string file;
+};
+
+// The picture items the card prints (those `view` shows) whose file is missing from the
+// program's folder: the file the item names, or the placeholder for an item that names none.
+// A file that is there but cannot be read is no missing file: the card shows the placeholder.
+std::vector<MissingPicture> missingPictures(const State& st, const CardView& view);
+
+// The warning shown before such a print, naming each item and its file (the first
+// MaxMissingNamed of them, then how many more).
+inline constexpr int MaxMissingNamed = 10;
+std::string missingPicturesMessage(const std::vector<MissingPicture>& missing);
 
 // The start-slot dialog's miniature: one rectangle a slot, row by row, touching without gaps.
 struct Miniature {

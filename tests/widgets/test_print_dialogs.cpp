@@ -15,6 +15,7 @@
 #include "widgets/shell/frmMain.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -28,12 +29,16 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 using pomelda::test::Session;
@@ -206,6 +211,14 @@ private slots:
     void sheetCountPromptFollowsThePanel();
     void commitPrints_data();
     void commitPrints();
+    void noSheetsIsTold_data();
+    void noSheetsIsTold();
+    void stopMidRun_data();
+    void stopMidRun();
+    void leaveMidRun_data();
+    void leaveMidRun();
+    void leaveDuringATestPrint();
+    void missingPictureIsNamed();
     void closingPrintsNothing_data();
     void closingPrintsNothing();
     void noPrinterKeepsTheDialog();
@@ -220,6 +233,7 @@ private slots:
     void onePrintAtATime();
     void printerSetUp();
     void qtOutput();
+    void printToAFile();
     void cardViewReadsThePreview();
     void windowProgress();
     void printerChooserReadsOffsets();
@@ -262,7 +276,7 @@ void TestPrintDialogs::sheetCountDialog()
     } controls[] = {
         {"txtInput", "", {1920, 360, 495, 270}},
         {"lblMsg(1)", "枚", {2415, 480, 720, 210}},
-        {"lblCount", "", {960, 840, 1335, 255}},
+        {"lblCount", "", {120, 840, 3015, 255}},
         {"cmdQuit", "中 止", {120, 1200, 855, 375}},
         {"cmdSetPrn", "ﾌﾟﾘﾝﾀ設定", {1080, 1200, 1095, 375}},
         {"cmdCommit", "確 定", {2280, 1200, 855, 375}},
@@ -321,14 +335,15 @@ void TestPrintDialogs::commitPrints_data()
     QTest::newRow("2.5 sheets by Space") << QStringLiteral("2.5") << QStringLiteral("space") << 3;
     QTest::newRow("Enter on 確 定") << QStringLiteral("2") << QStringLiteral("enter") << 2;
     QTest::newRow("keypad Enter on 確 定") << QStringLiteral("1") << QStringLiteral("keypad") << 1;
-    QTest::newRow("0 sheets") << QStringLiteral("0") << QStringLiteral("click") << 0;
-    QTest::newRow("empty box") << QString() << QStringLiteral("click") << 0;
-    QTest::newRow("empty box, Enter") << QString() << QStringLiteral("enter") << 0;
 }
 
+// The disk message, in the program's own words.
+const char* const DiskMessage = "印刷処理はハードディスクに処理ファイルを作成します。\r\nハードディスク上に十分な空き"
+                                "領域がないとエラーになります。";
+
 // 確 定 shows the disk message and prints every slot of every sheet, a document a sheet, with
-// the progress captions; Enter on 確 定 prints the same sheets once, without the message,
-// orientation or captions. The dialog closes either way.
+// the sheet and the card in it as progress; Enter on 確 定 prints the same sheets once, without
+// the message, orientation or captions. The dialog closes either way.
 void TestPrintDialogs::commitPrints()
 {
     QFETCH(QString, text);
@@ -350,9 +365,8 @@ void TestPrintDialogs::commitPrints()
     f.out->onCall = [&](const std::string& op) {
         QVERIFY(alive);
         QVERIFY(f.w->printSession().printing());
-        // The dialog cannot be closed while its print runs.
-        QVERIFY(!d->close());
-        QVERIFY(!child<QPushButton>(d, "cmdQuit")->isEnabled());
+        // 中 止 stops the run while it prints.
+        QVERIFY(child<QPushButton>(d, "cmdQuit")->isEnabled());
         if (op == "endDoc") {
             atEnd << lblCount->text() + u'|' + f.w->lblMsg6()->text();
         } else if (!f.w->lblMsg6()->text().isEmpty()) {
@@ -371,23 +385,23 @@ void TestPrintDialogs::commitPrints()
         QTest::keyClick(cmdCommit, Qt::Key_Enter, Qt::KeypadModifier);
     }
 
-    const std::vector<std::string> message{pomelda::DiskSpaceMessage};
+    const std::vector<std::string> message{DiskMessage};
     QCOMPARE(f.s.ui.messages, quiet ? std::vector<std::string>{} : message);
     // One print, whichever way 確 定 was used: Enter is no click as well.
-    QCOMPARE(f.out->begun, sheets > 0 ? 1 : 0);
+    QCOMPARE(f.out->begun, 1);
     QTRY_VERIFY(alive.isNull());
     QVERIFY(!f.w->printSession().printing());
     QVERIFY(f.s.find<QPushButton>(QStringLiteral("cmdCommit"))->isEnabled());
     QCOMPARE(f.s.st.flgTest, int16_t(0));
 
     QCOMPARE(f.out->count("endDoc"), sheets);
-    QCOMPARE(f.out->count("setPortrait"), quiet || sheets == 0 ? 0 : 1);
+    QCOMPARE(f.out->count("setPortrait"), quiet ? 0 : 1);
     // Every slot of every sheet, in order.
     std::vector<int16_t> expectedSlots;
     QStringList expectedEnds;
     for (int k = 1; k <= sheets; ++k) {
         expectedSlots.push_back(9);
-        expectedEnds << (quiet ? QStringLiteral("|") : QStringLiteral("%1 枚目|").arg(k));
+        expectedEnds << (quiet ? QStringLiteral("|") : QStringLiteral("%1 枚目 (10/10)|").arg(k));
     }
     QCOMPARE(f.out->ends, expectedSlots);
     QCOMPARE(atEnd, expectedEnds);
@@ -395,6 +409,49 @@ void TestPrintDialogs::commitPrints()
         QVERIFY2(!quiet && QRegularExpression(QStringLiteral("^/([1-9]|10)$")).match(c).hasMatch(), qPrintable(c));
     }
     QCOMPARE(f.w->lblMsg6()->text(), QString());
+}
+
+void TestPrintDialogs::noSheetsIsTold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how");
+    const char* texts[] = {"", "0", "-2", "abc", "0.4枚", "40000"};
+    for (const char* how : {"click", "enter", "space"}) {
+        for (const char* text : texts) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, \"%2\"").arg(QLatin1String(how), QString::fromUtf8(text))))
+                << QString::fromUtf8(text) << QString::fromLatin1(how);
+        }
+    }
+}
+
+// A count that gives no sheets is told before anything else, on every path, and the dialog
+// stays with the box focused and its text selected for a new count.
+void TestPrintDialogs::noSheetsIsTold()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    PrintFixture f;
+    f.out->why = "プリンタがありません。";  // asked only once the count is good
+    frmInpNum* d = f.openInpNum();
+    QPointer<frmInpNum> alive = d;
+    auto* box = child<QLineEdit>(d, "txtInput");
+    box->setText(text);
+    auto* cmdCommit = child<QPushButton>(d, "cmdCommit");
+    cmdCommit->setFocus();
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(cmdCommit, Qt::LeftButton);
+    } else if (how == QLatin1String("space")) {
+        QTest::keyClick(cmdCommit, Qt::Key_Space);
+    } else {
+        QTest::keyClick(cmdCommit, Qt::Key_Return);
+    }
+    QTest::qWait(20);
+    QVERIFY(alive);
+    QVERIFY(d->isVisible());
+    QCOMPARE(f.out->begun, 0);
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"印刷する枚数を1から32768までの数で入力してください。"});
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(box->selectedText(), text);
 }
 
 void TestPrintDialogs::closingPrintsNothing_data()
@@ -460,8 +517,7 @@ void TestPrintDialogs::aFailedPrintIsReported()
     struct Case {
         std::string error;
         std::string shown;
-    } cases[] = {{"PDF ファイルに書き込めません。", "PDF ファイルに書き込めません。"},
-                 {"", pomelda::PrintFailedMessage}};
+    } cases[] = {{"PDF ファイルに書き込めません。", "PDF ファイルに書き込めません。"}, {"", "印刷できませんでした。"}};
     for (const auto& c : cases) {
         PrintFixture f;
         f.out->fail = true;
@@ -472,6 +528,166 @@ void TestPrintDialogs::aFailedPrintIsReported()
         QVERIFY(!f.w->printSession().printing());
         QVERIFY(f.s.find<QPushButton>(QStringLiteral("cmdPrnTest"))->isEnabled());
     }
+}
+
+// A card with one string, so that every card makes calls on the surface.
+const QStringList OneString{QStringLiteral("文字列1内容=山田 花子"), QStringLiteral("文字列1上余白=10"),
+                            QStringLiteral("文字列1左余白=20")};
+
+// Runs `act` from the event loop during the print, once the first sheet has ended: queued, and
+// with the next turn of the window due, as when the user acts while the print runs.
+void duringTheSecondSheet(RecordingOutput& out, std::function<void()> act)
+{
+    out.onCall = [&out, act](const std::string& op) {
+        if (op == "endDoc" && out.ends.size() == 1) {
+            QTimer::singleShot(0, act);
+            QTest::qSleep(pomelda::WindowProgress::DefaultTurnMs + 20);
+        }
+    };
+}
+
+void TestPrintDialogs::stopMidRun_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("中 止") << false;
+    QTest::newRow("close box") << true;
+}
+
+// 中 止 (or the close box) during a run stops it after the card being printed: the sheet under
+// way is ended as a document, nothing more is printed, and the dialog closes.
+void TestPrintDialogs::stopMidRun()
+{
+    QFETCH(bool, closeBox);
+    PrintFixture f(OneString);
+    frmInpNum* d = f.openInpNum();
+    QPointer<frmInpNum> alive = d;
+    child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("3"));
+    QString shown;
+    duringTheSecondSheet(*f.out, [&] {
+        shown = child<QLabel>(d, "lblCount")->text();
+        if (closeBox) {
+            QVERIFY(!d->close());
+        } else {
+            QTest::mouseClick(child<QPushButton>(d, "cmdQuit"), Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    // The stop came during the first card of the second sheet, which is printed and ended.
+    QCOMPARE(shown, QStringLiteral("2 枚目 (1/10)"));
+    QCOMPARE(f.out->ends, (std::vector<int16_t>{9, 0}));
+    QCOMPARE(f.out->count("print 山田 花子"), 11);
+    QCOMPARE(f.out->begun, 1);
+    QTRY_VERIFY(alive.isNull());
+    QVERIFY(!f.w->printSession().printing());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{DiskMessage});
+    QCOMPARE(f.w->lblMsg6()->text(), QString());
+}
+
+void TestPrintDialogs::leaveMidRun_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("yes");
+    for (const char* how : {"F1", "終 了", "終了(&X)", "close box"}) {
+        QTest::newRow(qPrintable(QString::fromUtf8(how) + QStringLiteral(", Yes"))) << QString::fromUtf8(how) << true;
+    }
+    QTest::newRow("F1, No") << QStringLiteral("F1") << false;
+    QTest::newRow("close box, No") << QStringLiteral("close box") << false;
+}
+
+// Leaving during a print asks whether to stop it. Yes: the print stops after its card and the
+// program ends only then; No: the print goes on to its end and the window stays.
+void TestPrintDialogs::leaveMidRun()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, yes);
+    PrintFixture f(OneString);
+    f.s.ui.answers = {yes};
+    frmInpNum* d = f.openInpNum();
+    child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("3"));
+    duringTheSecondSheet(*f.out, [&] {
+        if (how == QLatin1String("F1")) {
+            QTest::keyClick(f.w, Qt::Key_F1);
+        } else if (how == QLatin1String("終 了")) {
+            QTest::mouseClick(f.s.find<QPushButton>(QStringLiteral("cmdFin")), Qt::LeftButton);
+        } else if (how == QLatin1String("close box")) {
+            QVERIFY(!f.w->close());
+        } else {
+            f.w->findChild<QAction*>(QStringLiteral("miExit"))->trigger();
+        }
+        // Nothing ends while the print runs, and a second leave asks nothing more.
+        QTest::keyClick(f.w, Qt::Key_F1);
+        QCOMPARE(f.s.ui.ended, 0);
+        QVERIFY(f.w->isVisible());
+    });
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QCOMPARE(f.s.ui.questions, (std::vector<std::string>(yes ? 1 : 2, "印刷中です。印刷を中止して終了しますか？")));
+    QCOMPARE(f.out->ends, yes ? (std::vector<int16_t>{9, 0}) : (std::vector<int16_t>{9, 9, 9}));
+    if (yes) {
+        // The leave follows the print's end, as F1 leaves: the settings file is written.
+        QTRY_COMPARE(f.s.ui.ended, 1);
+        QVERIFY(f.s.st.programEnded);
+        QCOMPARE(f.s.read(QStringLiteral("Quarn.hst")).size(), 3);
+    } else {
+        QTest::qWait(20);
+        QCOMPARE(f.s.ui.ended, 0);
+        QVERIFY(f.w->isVisible());
+        QCOMPARE(f.s.read(QStringLiteral("Quarn.hst")).size(), 4);
+    }
+}
+
+// A test print is one card: leaving during it waits for its page, then leaves.
+void TestPrintDialogs::leaveDuringATestPrint()
+{
+    PrintFixture f(OneString);
+    f.s.ui.answers = {true};
+    f.out->onCall = [&](const std::string& op) {
+        if (op == "print 山田 花子") {
+            QTimer::singleShot(0, [&] { QTest::keyClick(f.w, Qt::Key_F1); });
+            QTest::qSleep(pomelda::WindowProgress::DefaultTurnMs + 20);
+        }
+    };
+    f.s.st.StartPos = 4;
+    QVERIFY(f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.questions, std::vector<std::string>{"印刷中です。印刷を中止して終了しますか？"});
+    QCOMPARE(f.out->ends, std::vector<int16_t>{4});
+    QCOMPARE(f.s.ui.ended, 0);
+    QTRY_COMPARE(f.s.ui.ended, 1);
+}
+
+// A picture whose file is missing at print time is named, with its item, before the print,
+// which then goes on; a file that is there and a deleted item are not named.
+void TestPrintDialogs::missingPictureIsNamed()
+{
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    QStringList items;
+    for (int n = 1; n <= 4; ++n) {
+        items << QStringLiteral("画像%1上余白=300").arg(n) << QStringLiteral("画像%1左余白=450").arg(n)
+              << QStringLiteral("画像%1高さ=300").arg(n) << QStringLiteral("画像%1幅=300").arg(n);
+    }
+    items << QStringLiteral("画像1ファイル名=gone.png") << QStringLiteral("画像2ファイル名=red.png")
+          << QStringLiteral("画像3ファイル名=later.png") << QStringLiteral("画像4ファイル名=gone.png");
+    PrintFixture f(items, [&](Session& s) {
+        QVERIFY(red.save(s.file(QStringLiteral("red.png"))));
+        QVERIFY(red.save(s.file(QStringLiteral("later.png"))));
+    });
+    f.w->preview()->pic1(3).hide();  // as a deleted picture is
+    f.s.remove(QStringLiteral("later.png"));
+    f.s.ui.messages.clear();
+
+    const std::string named = "次の画像のファイルがみつかりません。画面に表示されているとおりに印刷します。\r\n"
+                              "画像1：gone.png\r\n画像3：later.png";
+    f.s.st.StartPos = 0;
+    QVERIFY(f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{named});
+    QCOMPARE(f.out->begun, 1);
+
+    f.s.ui.messages.clear();
+    frmInpNum* d = f.openInpNum();
+    child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("1"));
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QCOMPARE(f.s.ui.messages, (std::vector<std::string>{DiskMessage, named}));
+    QCOMPARE(f.out->begun, 2);
 }
 
 void TestPrintDialogs::startSlotDialog()
@@ -737,6 +953,27 @@ void TestPrintDialogs::printerSetUp()
         QVERIFY(d->isVisible());
     }
 
+    // Until a file is chosen, the dialog proposes the layout's name in the documents folder (or
+    // the home folder), never the program's folder; a cancel leaves the printer as it was.
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    QString proposed;
+    QPrinter::OutputFormat formatInDialog = QPrinter::NativeFormat;
+    f.w->printSession().setSetUpDialog([&](QPrinter& p, QWidget*) {
+        proposed = p.outputFileName();
+        formatInDialog = p.outputFormat();
+        return false;
+    });
+    QTest::mouseClick(child<QPushButton>(inpNum, "cmdSetPrn"), Qt::LeftButton);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QFileInfo(documents).isDir()) {
+        documents = QDir::homePath();
+    }
+    QCOMPARE(proposed, documents + QStringLiteral("/Card.pdf"));
+    QVERIFY(!proposed.startsWith(f.s.dir.path()));
+    QCOMPARE(formatInDialog, format);
+    QCOMPARE(printer.outputFileName(), QString());
+    QCOMPARE(printer.outputFormat(), format);
+
     // A file chosen in the dialog is where the next prints go.
     const QString pdf = f.s.file(QStringLiteral("out.pdf"));
     f.w->printSession().setSetUpDialog([&](QPrinter& p, QWidget*) {
@@ -757,7 +994,8 @@ void TestPrintDialogs::qtOutput()
     QPrinter printer(QPrinter::HighResolution);
     pomelda::QtPrintOutput out;
     if (QPrinterInfo::availablePrinters().isEmpty() && printer.outputFileName().isEmpty()) {
-        QCOMPARE(out.unavailable(printer), std::string(pomelda::NoPrinterMessage));
+        QCOMPARE(out.unavailable(printer), std::string("使用できるプリンタがありません。\r\nﾌﾟﾘﾝﾀ設定でプリンタか"
+                                                       "ファイルへの出力を選んでください。"));
     }
     printer.setOutputFileName(QDir::temp().filePath(QStringLiteral("pomelda-unused.pdf")));
     QCOMPARE(out.unavailable(printer), std::string());
@@ -772,6 +1010,73 @@ void TestPrintDialogs::qtOutput()
         QVERIFY(printer.resolution() >= before);
     }
     QVERIFY(!QFile::exists(printer.outputFileName()) || QFile::remove(printer.outputFileName()));
+}
+
+// A print to a PDF file from the window: the whole file replaces the old one and the user is
+// told where it went; a write that fails keeps the old file and says so; only a file is written.
+void TestPrintDialogs::printToAFile()
+{
+    PrintFixture f(OneString);
+    f.w->printSession().setOutput(std::make_unique<pomelda::QtPrintOutput>());
+    QPrinter& printer = f.w->printSession().printer();
+    const QString pdf = f.s.file(QStringLiteral("cards.pdf"));
+    printer.setOutputFileName(pdf);
+    f.s.st.StartPos = 0;
+    const auto leftovers = [&] {
+        return f.s.dir.entryList({QStringLiteral("cards.pdf?*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    };
+
+    QVERIFY(f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに出力しました。\r\n" + pdf.toStdString()});
+    const QByteArray written = f.s.bytes(QStringLiteral("cards.pdf"));
+    QVERIFY(written.startsWith("%PDF-"));
+    QVERIFY(written.trimmed().endsWith("%%EOF"));
+
+    // A disk that fills up part way: every write beyond the first kilobyte fails.
+    f.s.ui.messages.clear();
+    {
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("the old file");
+    }
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool printed = f.w->printSession().printTestSlot();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
+    std::signal(SIGXFSZ, oldSignal);
+    QVERIFY(!printed);
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに書き込めません。(" + pdf.toStdString() + ")"});
+    QCOMPARE(f.s.bytes(QStringLiteral("cards.pdf")), QByteArray("the old file"));
+    QCOMPARE(leftovers(), QStringList());
+
+    // A folder that is not there takes no file.
+    f.s.ui.messages.clear();
+    const QString nowhere = f.s.file(QStringLiteral("no/such/cards.pdf"));
+    printer.setOutputFileName(nowhere);
+    QVERIFY(!f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに書き込めません。(" + nowhere.toStdString() + ")"});
+    QVERIFY(!QFileInfo::exists(f.s.file(QStringLiteral("no"))));
+
+    // A pipe or a folder of that name is refused before anything is printed, and stays.
+    f.s.ui.messages.clear();
+    QVERIFY(QFile::remove(pdf));
+    QCOMPARE(mkfifo(QFile::encodeName(pdf).constData(), 0600), 0);
+    const QString folder = f.s.file(QStringLiteral("folder.pdf"));
+    QVERIFY(QDir().mkdir(folder));
+    for (const QString& target : {pdf, folder}) {
+        printer.setOutputFileName(target);
+        QVERIFY(!f.w->printSession().printTestSlot());
+        QCOMPARE(f.s.ui.messages.back(), "PDFファイルに書き込めません。(" + target.toStdString() +
+                                             ")\r\nこの名前はフォルダや装置などで、ファイルではありません。");
+    }
+    QCOMPARE(f.s.ui.messages.size(), size_t(2));
+    QVERIFY(QFileInfo(pdf).exists() && !QFileInfo(pdf).isFile());
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(leftovers(), QStringList());
 }
 
 // What the composer reads is what the card shows; reading makes no element and moves none.
@@ -828,6 +1133,24 @@ void TestPrintDialogs::windowProgress()
         progress.processEvents();
     }
     QVERIFY(!QGuiApplication::overrideCursor());
+
+    // A turn is taken only once it is due: offers in between cost nothing.
+    int ran = 0;
+    const auto post = [&] { QTimer::singleShot(0, [&] { ++ran; }); };
+    pomelda::WindowProgress eager(&caption, 0);
+    post();
+    eager.processEvents();
+    QCOMPARE(ran, 1);
+    QCOMPARE(eager.turns(), 1);
+    pomelda::WindowProgress patient(&caption, 60 * 60 * 1000);
+    post();
+    for (int i = 0; i < 1000; ++i) {
+        patient.processEvents();
+    }
+    QCOMPARE(ran, 1);
+    QCOMPARE(patient.turns(), 0);
+    eager.processEvents();
+    QCOMPARE(ran, 2);
 }
 
 // Choosing a profile reads its offsets at once; the margins shown stay, the net margins follow.

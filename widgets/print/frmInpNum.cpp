@@ -51,7 +51,9 @@ frmInpNum::frmInpNum(pomelda::State& st, frmMain& main, pomelda::PrintSession& s
     lblCount_ = new QLabel(this);
     lblCount_->setObjectName(QStringLiteral("lblCount"));
     lblCount_->setAlignment(Qt::AlignCenter);
-    placeTwips(lblCount_, {960, 840, DialogWidth - 2 * 960, 255});
+    // Centred where the sheet count stands, as wide as the dialog, so that the sheet and the card
+    // in it fit ("12 枚目 (10/10)").
+    placeTwips(lblCount_, {120, 840, DialogWidth - 2 * 120, 255});
 
     // Enter on a button is no click: only 確 定 handles it, in its own way.
     cmdQuit_ = pomelda::dialogButton(this, "cmdQuit", "中 止", {120, 1200, 855, 375});
@@ -59,7 +61,7 @@ frmInpNum::frmInpNum(pomelda::State& st, frmMain& main, pomelda::PrintSession& s
     cmdCommit_ = pomelda::dialogButton(this, "cmdCommit", "確 定", {2280, 1200, 855, 375});
     cmdCommit_->installEventFilter(this);
 
-    connect(cmdQuit_, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdQuit_, &QPushButton::clicked, this, &frmInpNum::quitClicked);
     connect(cmdSetPrn_, &QPushButton::clicked, this, [this] { session_.setUpPrinter(this); });
     connect(cmdCommit_, &QPushButton::clicked, this, [this] { commit(Commit::Click); });
     connect(&session_, &pomelda::PrintSession::printingChanged, this, &frmInpNum::printingChanged);
@@ -96,29 +98,46 @@ void frmInpNum::printSheets(bool quiet)
         return;
     }
     const int sheets = pomelda::sheetsToPrint(txtInput_->text().toStdString());
+    // A count that gives no sheets is said before anything else, and the box is ready for a
+    // new one.
+    if (sheets < 1) {
+        st_.ui->msgBox(pomelda::NoSheetsMessage);
+        if (isVisible()) {
+            activateWindow();
+        }
+        txtInput_->setFocus();
+        txtInput_->selectAll();
+        return;
+    }
     // With no printer to print on, the user is told and the dialog stays, so that a printer
     // can be chosen with ﾌﾟﾘﾝﾀ設定.
-    if (sheets > 0 && !session_.ready()) {
+    if (!session_.ready()) {
         return;
     }
     if (!quiet) {
         st_.ui->msgBox(pomelda::DiskSpaceMessage);
     }
     pomelda::RunHooks hooks;
-    hooks.sheetCaption = [this](const std::string& text) {
-        lblCount_->setText(QString::fromStdString(text));
-        lblCount_->repaint();
-    };
-    hooks.slotCaption = [this](const std::string& text) {
-        QLabel* l = main_.lblMsg6();
-        l->setText(QString::fromStdString(text));
-        l->repaint();
-    };
+    // The window gets its turns all through the run, and paints the captions then.
+    hooks.sheetCaption = [this](const std::string& text) { lblCount_->setText(QString::fromStdString(text)); };
+    hooks.slotCaption = [this](const std::string& text) { main_.lblMsg6()->setText(QString::fromStdString(text)); };
     running_ = true;
-    cmdQuit_->setEnabled(false);
+    // 中 止 is the stop button while the run prints.
+    cmdQuit_->setEnabled(true);
     session_.printSheets(sheets, hooks, quiet);
     running_ = false;
     close();
+}
+
+void frmInpNum::quitClicked()
+{
+    if (!running_) {
+        close();
+        return;
+    }
+    // The run ends after the card it is printing; the dialog closes then, as after any run.
+    session_.stop();
+    cmdQuit_->setEnabled(false);
 }
 
 void frmInpNum::printingChanged(bool printing)
@@ -161,8 +180,10 @@ void frmInpNum::showEvent(QShowEvent* event)
 
 void frmInpNum::closeEvent(QCloseEvent* event)
 {
-    // Its own print must end first: the print still shows its progress here.
+    // The close box during its own print is 中 止: the dialog closes once the print has
+    // stopped, since the print still shows its progress here.
     if (running_) {
+        quitClicked();
         event->ignore();
         return;
     }

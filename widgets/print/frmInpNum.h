@@ -5,7 +5,8 @@
 // its actions asks the mode what to do.
 //
 // Modeless: the opener shows it and returns; it closes itself after its work, and deletes
-// itself when closed.
+// itself when closed. While its print runs it shows the sheet and the card being printed, and
+// 中 止 (or the close box) stops the print after that card; the dialog then closes.
 
 #include "core/layout/model.h"
 
@@ -44,6 +45,8 @@ private:
     // The print run of the sheet-count mode; `quiet` for Enter on 確 定.
     void printSheets(bool quiet);
     void printingChanged(bool printing);
+    // 中 止: closes the dialog, or stops the dialog's print while one runs.
+    void quitClicked();
 
     pomelda::State& st_;
     frmMain& main_;

@@ -50,6 +50,11 @@ PixelGrid PreviewCardView::picturePixels(int i, int32_t width, int32_t height)
     return pomelda::picturePixels(preview_.pic1(i).picture(), width, height);
 }
 
+WindowProgress::WindowProgress(QLabel* caption, int turnMs) : caption_(caption), turnMs_(turnMs)
+{
+    sinceTurn_.start();
+}
+
 WindowProgress::~WindowProgress()
 {
     setBusy(false);
@@ -79,7 +84,14 @@ void WindowProgress::setBusy(bool busy)
 
 void WindowProgress::processEvents()
 {
+    if (sinceTurn_.elapsed() < turnMs_) {
+        return;
+    }
+    ++turns_;
     QCoreApplication::processEvents();
+    // Counted from the end of the turn: a turn that ran long (a message box) is no reason to
+    // take the next one at once.
+    sinceTurn_.restart();
 }
 
 }  // namespace pomelda

@@ -5,6 +5,7 @@
 
 #include "core/print/composer.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 
@@ -28,20 +29,32 @@ private:
 };
 
 // The progress caption in the main window's lblCount, the busy pointer as an application-wide
-// override cursor, and the pending events processed on request. The pointer is given back when
-// the progress ends, however the print ended.
+// override cursor, and the window's turns. The pointer is given back when the progress ends,
+// however the print ended.
+//
+// The composer offers a turn after every string, line, picture row and card, far more often
+// than the window needs one: a turn is taken only when `turnMs` have passed since the last, so
+// that the offers cost a clock reading and the window still answers well within a tenth of a
+// second.
 class WindowProgress : public PrintProgress {
 public:
-    explicit WindowProgress(QLabel* caption) : caption_(caption) {}
+    static constexpr int DefaultTurnMs = 30;
+
+    explicit WindowProgress(QLabel* caption, int turnMs = DefaultTurnMs);
     ~WindowProgress() override;
 
     void setCaption(const std::string& text) override;
     void setBusy(bool busy) override;
     void processEvents() override;
+    // The turns taken so far.
+    int turns() const { return turns_; }
 
 private:
     QPointer<QLabel> caption_;
     bool busy_ = false;
+    int turnMs_;
+    int turns_ = 0;
+    QElapsedTimer sinceTurn_;
 };
 
 }  // namespace pomelda

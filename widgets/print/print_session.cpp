@@ -4,9 +4,14 @@
 #include "widgets/print/preview_card_view.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -18,6 +23,81 @@ bool printsToFile(const QPrinter& p)
 {
     return p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
 }
+
+QString absolutePdfPath(const QPrinter& p)
+{
+    return QFileInfo(p.outputFileName()).absoluteFilePath();
+}
+
+std::string pdfNotWritten(const QString& path)
+{
+    return "PDFファイルに書き込めません。(" + path.toStdString() + ")";
+}
+
+// A print to a PDF file: the pages go into a temporary file beside it, which replaces the file
+// only when the whole of it has been written and flushed to the disk.
+class FileRun : public RunSurface {
+public:
+    explicit FileRun(QPrinter& printer) : path_(absolutePdfPath(printer)), file_(path_)
+    {
+        opened_ = file_.open(QIODevice::WriteOnly);
+        if (opened_) {
+            writer_ = std::make_unique<QPdfWriter>(&file_);
+            writer_->setCreator(QStringLiteral("Pomelda"));
+            writer_->setTitle(printer.docName());
+            writer_->setResolution(printer.resolution());
+            // The page as the set-up chose it, with no border: a PDF page can be drawn to its edge.
+            QPageLayout layout = printer.pageLayout();
+            layout.setMinimumMargins(QMarginsF());
+            layout.setMargins(QMarginsF());
+            writer_->setPageLayout(layout);
+        }
+        QtPrinterSurface::Target t;
+        t.device = writer_.get();
+        t.oneFile = true;
+        t.monochrome = printer.colorMode() == QPrinter::GrayScale;
+        surface_ = std::make_unique<QtPrinterSurface>(std::move(t));
+    }
+
+    PrinterSurface& surface() override { return *surface_; }
+
+    bool finish(std::string& error) override
+    {
+        const bool drawn = surface_->finish();
+        if (!opened_) {
+            error = pdfNotWritten(path_);
+            return false;
+        }
+        if (!drawn) {
+            file_.cancelWriting();
+            error = surface_->error();
+            return false;
+        }
+        // A write cut short by a full disk is not always reported as failed: the file is only
+        // taken when it holds every byte the PDF writer gave it, and has reached the disk.
+        const qint64 given = file_.pos();
+        const bool whole = given > 0 && file_.flush() && file_.size() == given && file_.error() == QFileDevice::NoError;
+        if (!whole) {
+            file_.cancelWriting();
+        }
+        if (!whole || !file_.commit()) {
+            error = pdfNotWritten(path_);
+            return false;
+        }
+        written_ = path_.toStdString();
+        return true;
+    }
+
+    std::string writtenFile() const override { return written_; }
+
+private:
+    QString path_;
+    QSaveFile file_;
+    bool opened_ = false;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QtPrinterSurface> surface_;
+    std::string written_;
+};
 
 class QtRun : public RunSurface {
 public:
@@ -40,7 +120,15 @@ private:
 
 std::string QtPrintOutput::unavailable(QPrinter& printer)
 {
-    if (printsToFile(printer) || !QPrinterInfo::availablePrinters().isEmpty()) {
+    if (printsToFile(printer)) {
+        // A folder, a device or a pipe of that name is never replaced by the print.
+        const QFileInfo target(absolutePdfPath(printer));
+        if (target.exists() && !target.isFile()) {
+            return pdfNotWritten(target.absoluteFilePath()) + "\r\n" + NotAFileMessage;
+        }
+        return {};
+    }
+    if (!QPrinterInfo::availablePrinters().isEmpty()) {
         return {};
     }
     return NoPrinterMessage;
@@ -52,9 +140,11 @@ std::unique_ptr<RunSurface> QtPrintOutput::begin(QPrinter& printer)
     // inside it: that is the origin the printer offsets are measured from.
     const QPageLayout layout = printer.pageLayout();
     printer.setPageMargins(layout.minimumMargins(), layout.units());
+    if (printsToFile(printer)) {
+        return std::make_unique<FileRun>(printer);
+    }
     QtPrinterSurface::Target t;
     t.device = &printer;
-    t.oneFile = printsToFile(printer);
     t.monochrome = printer.colorMode() == QPrinter::GrayScale;
     t.highQuality = [&printer] {
         // The finest resolution the printer offers, if it is finer than the high resolution the
@@ -113,13 +203,29 @@ bool PrintSession::ready()
     return true;
 }
 
+void PrintSession::stop()
+{
+    if (printing_) {
+        stop_ = true;
+    }
+}
+
 bool PrintSession::run(const std::function<void(PrinterSurface&, CardView&, PrintProgress&)>& draw)
 {
     if (!ready()) {
         return false;
     }
+    {
+        // Said before anything is printed, so that the user knows why a logo is not on the card.
+        const PreviewCardView view(preview_);
+        const std::vector<MissingPicture> missing = missingPictures(st_, view);
+        if (!missing.empty()) {
+            st_.ui->msgBox(missingPicturesMessage(missing));
+        }
+    }
     bool ok = false;
     std::string error;
+    std::string written;
     {
         // The flag and the buttons come back however the print ends.
         struct Printing {
@@ -127,11 +233,13 @@ bool PrintSession::run(const std::function<void(PrinterSurface&, CardView&, Prin
             explicit Printing(PrintSession& session) : s(session)
             {
                 s.printing_ = true;
+                s.stop_ = false;
                 emit s.printingChanged(true);
             }
             ~Printing()
             {
                 s.printing_ = false;
+                s.stop_ = false;
                 emit s.printingChanged(false);
             }
         } printing(*this);
@@ -140,10 +248,14 @@ bool PrintSession::run(const std::function<void(PrinterSurface&, CardView&, Prin
         WindowProgress progress(lblCount_);
         draw(run->surface(), view, progress);
         ok = run->finish(error);
+        written = run->writtenFile();
     }
     if (!ok) {
         st_.ui->msgBox(error.empty() ? std::string(PrintFailedMessage) : error);
+    } else if (!written.empty()) {
+        st_.ui->msgBox(std::string(PdfWrittenMessage) + "\r\n" + written);
     }
+    emit finished();
     return ok;
 }
 
@@ -156,11 +268,14 @@ bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet)
     if (sheets <= 0) {
         return true;
     }
+    // The run stops when its dialog asks, or when the session is asked (the user leaving).
+    RunHooks withStop = hooks;
+    withStop.stopRequested = [this, asked = hooks.stopRequested] { return stop_ || (asked && asked()); };
     return run([&](PrinterSurface& surface, CardView& view, PrintProgress& progress) {
         // Whole sheets, whatever the start-slot dialog set last: a card a page would waste the
         // sheets.
         st_.flgTest = 0;
-        printRun(st_, surface, view, progress, sheets, hooks, quiet);
+        printRun(st_, surface, view, progress, sheets, withStop, quiet);
     });
 }
 
@@ -171,13 +286,37 @@ bool PrintSession::printTestSlot()
     });
 }
 
+QString proposedPdfFile(const State& st)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QDir::homePath();
+    }
+    const QString name = st.XNameQrn.empty() ? QStringLiteral("Pomelda") : QString::fromStdString(st.XNameQrn);
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
 void PrintSession::setUpPrinter(QWidget* parent)
 {
     // The printer cannot change in the middle of a print.
     if (printing_) {
         return;
     }
-    setUpDialog_(printer(), parent);
+    QPrinter& p = printer();
+    // Until the user has chosen a file, the dialog would propose one in the current folder, the
+    // program's hidden one: a file of the layout's name in the documents folder is proposed
+    // instead. Naming a file makes the printer a PDF printer, so its own kind is given back.
+    const bool propose = p.outputFileName().isEmpty();
+    const QPrinter::OutputFormat format = p.outputFormat();
+    if (propose) {
+        p.setOutputFileName(proposedPdfFile(st_));
+        p.setOutputFormat(format);
+    }
+    if (!setUpDialog_(p, parent) && propose) {
+        // A cancel leaves the printer as it was.
+        p.setOutputFileName(QString());
+        p.setOutputFormat(format);
+    }
 }
 
 }  // namespace pomelda

@@ -3,10 +3,12 @@
 // dialog, and the two kinds of print (whole sheets, and one card in one slot). What the user
 // chooses in the set-up dialog stays chosen until the program ends.
 //
-// Only one print runs at a time: pending window events are processed while pictures print, so
-// the print commands could otherwise start a second print whose pages would land among the
-// first one's. While a print runs, `printing()` is true, every print command and the set-up
-// are refused, and printingChanged() lets the windows disable their print buttons.
+// Only one print runs at a time: the window keeps answering all through a print (the composer
+// gives it a turn every few tens of milliseconds), so the print commands could otherwise start
+// a second print whose pages would land among the first one's. While a print runs,
+// `printing()` is true, every print command and the set-up are refused, and printingChanged()
+// lets the windows disable their print buttons. Before a print starts, picture files that are
+// missing are named.
 
 #include "core/layout/model.h"
 #include "core/print/composer.h"
@@ -34,6 +36,8 @@ public:
     virtual PrinterSurface& surface() = 0;
     // Ends the print. False when nothing could be printed; `error` then says why, for the user.
     virtual bool finish(std::string& error) = 0;
+    // The file the print was written to, once finish() has written it; empty for a printer.
+    virtual std::string writtenFile() const { return {}; }
 };
 
 // Where the session's prints go: the printer through the Qt surface in the program, a
@@ -48,7 +52,9 @@ public:
 };
 
 // The program's output: QtPrinterSurface over the session's printer. A printer that prints to
-// a file keeps every sheet of a run as a page of that one file.
+// a file keeps every sheet of a run as a page of that one file. The file is written beside its
+// name first and takes its place only once all of it has been written, so that a failed print
+// (a full disk) leaves the old file as it was; only a regular file or a new name is written.
 class QtPrintOutput : public PrintOutput {
 public:
     std::string unavailable(QPrinter& printer) override;
@@ -58,8 +64,21 @@ public:
 // The message shown when there is no printer and the output is not a file.
 inline constexpr const char* NoPrinterMessage =
     "使用できるプリンタがありません。\r\nﾌﾟﾘﾝﾀ設定でプリンタかファイルへの出力を選んでください。";
+// The second line of the message when the PDF file named is a folder, a device or a pipe.
+inline constexpr const char* NotAFileMessage = "この名前はフォルダや装置などで、ファイルではありません。";
 // The message of a print that failed without saying why.
 inline constexpr const char* PrintFailedMessage = "印刷できませんでした。";
+
+// The question when the user leaves while a print runs.
+inline constexpr const char* StopPrintQuestion = "印刷中です。印刷を中止して終了しますか？";
+
+// The message after a print to a file, with the file's path after a line break.
+inline constexpr const char* PdfWrittenMessage = "PDFファイルに出力しました。";
+
+// The PDF file the printer set-up proposes when none has been chosen: the layout's name in the
+// user's documents folder, or in the home folder when there is none; never the program's
+// folder, which is hidden among the user's data.
+QString proposedPdfFile(const State& st);
 
 class PrintSession : public QObject {
     Q_OBJECT
@@ -74,14 +93,19 @@ public:
     QPrinter& printer();
 
     bool printing() const { return printing_; }
+    // Asks the print under way to stop after the card it is printing; the print then ends as
+    // any print does. Nothing happens when no print runs.
+    void stop();
+    bool stopping() const { return printing_ && stop_; }
 
     // Whether a print could start now. Tells the user when there is no printer; a print
     // under way refuses silently, its buttons being disabled.
     bool ready();
 
     // Prints `sheets` sheets, every slot of each (the print run); with `quiet` without
-    // orientation and captions. False when nothing was printed for a reason the user has been
-    // told, or because a print is under way.
+    // orientation and captions. The run stops after a card when `hooks.stopRequested` or stop()
+    // asks. False when nothing was printed for a reason the user has been told, or because a
+    // print is under way.
     bool printSheets(int sheets, const RunHooks& hooks, bool quiet);
     // Prints one card at st.StartPos on one page, at high quality and in portrait.
     bool printTestSlot();
@@ -96,6 +120,8 @@ public:
 
 signals:
     void printingChanged(bool printing);
+    // A print has ended (or stopped), and every message about it has been shown.
+    void finished();
 
 private:
     // Runs `draw` on a fresh surface, with the printing flag held, and reports a failure.
@@ -108,6 +134,7 @@ private:
     std::unique_ptr<PrintOutput> output_;
     std::function<bool(QPrinter&, QWidget*)> setUpDialog_;
     bool printing_ = false;
+    bool stop_ = false;
 };
 
 }  // namespace pomelda

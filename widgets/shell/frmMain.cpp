@@ -107,6 +107,17 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent) : QMainWindow(parent), st_
         cmdCommit_->setEnabled(!printing);
         cmdPrnTest_->setEnabled(!printing);
     });
+    // A leave that waited for the print goes on once the print has ended and said all it had to
+    // say; queued, so that it runs from the event loop and not from inside the print's caller.
+    connect(
+        print_, &pomelda::PrintSession::finished, this,
+        [this] {
+            if (leaveAfterPrint_) {
+                leaveAfterPrint_ = false;
+                runExit();
+            }
+        },
+        Qt::QueuedConnection);
 
     // Fixed size: the client area as given, with the menu bar above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -459,8 +470,25 @@ void frmMain::openNameDialog()
     // program simply goes on running, as after a cancelled dialog.
 }
 
+bool frmMain::leaveDuringPrint()
+{
+    if (!print_->printing()) {
+        return false;
+    }
+    // Asked once: a leave already waits for the print to stop. The print waits while the
+    // question is open, since the question is asked during one of its turns.
+    if (!leaveAfterPrint_ && st_.ui->askYesNo(pomelda::StopPrintQuestion)) {
+        leaveAfterPrint_ = true;
+        print_->stop();
+    }
+    return true;
+}
+
 void frmMain::keyF1()
 {
+    if (leaveDuringPrint()) {
+        return;
+    }
     runExit();
 }
 
@@ -482,7 +510,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    // The close box leaves the way F1 does; an end of the program closes the window too.
+    // The close box leaves the way F1 does; an end of the program closes the window too. During
+    // a print the window stays until the print has ended.
+    if (!st_.programEnded && leaveDuringPrint()) {
+        event->ignore();
+        return;
+    }
     if (st_.programEnded || runExit()) {
         event->accept();
     } else {

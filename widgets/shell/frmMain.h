@@ -115,6 +115,9 @@ private:
     void cboPrnActivated(int index);
     // Runs the exit flow; true when the program has been ended.
     bool runExit();
+    // A leave asked for while a print runs: asks whether to stop the print, and on Yes stops it
+    // and leaves once it has ended. True when a print was running, whatever the answer.
+    bool leaveDuringPrint();
     // The name dialog, opened when the user wants to save before leaving.
     void openNameDialog();
 
@@ -135,5 +138,6 @@ private:
     QLabel* label2_ = nullptr;
     std::unique_ptr<pomelda::CardMouse> mouse_;
     bool keyPreview_ = false;
-    bool prnListShown_ = false;  // cboPrn holds the list its drop-down built
+    bool prnListShown_ = false;     // cboPrn holds the list its drop-down built
+    bool leaveAfterPrint_ = false;  // the user chose to stop the print and leave
 };

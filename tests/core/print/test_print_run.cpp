@@ -130,7 +130,14 @@ TEST_F(PrintRun, PrintsEverySlotOfEverySheet)
         }
         EXPECT_EQ(cards, 10);
     }
-    EXPECT_EQ(sheetCaptions, (std::vector<std::string>{"1 枚目", "2 枚目"}));
+    // The sheet and the card in it, before every card.
+    std::vector<std::string> progressShown;
+    for (int k = 1; k <= 2; ++k) {
+        for (int j = 1; j <= 10; ++j) {
+            progressShown.push_back(std::to_string(k) + " 枚目 (" + std::to_string(j) + "/10)");
+        }
+    }
+    EXPECT_EQ(sheetCaptions, progressShown);
     auto expected = counted("/", 10);
     expected.push_back("");
     auto twice = expected;
@@ -150,6 +157,111 @@ TEST_F(PrintRun, PrintsQuietlyTheSameSheets)
     EXPECT_EQ(printer.of(Kind::Print).size(), 2u * 10 * 2);
     EXPECT_TRUE(sheetCaptions.empty());
     EXPECT_TRUE(slotCaptions.empty());
+}
+
+// The window gets a turn after every string, every line and every card, so that no stretch of
+// printing runs without one; pictures have theirs row by row.
+TEST_F(PrintRun, OffersTheWindowATurnAfterEveryItemAndCard)
+{
+    struct Turns : PrintProgress {
+        RecordingSurface* printer = nullptr;
+        std::vector<size_t> at;  // the number of surface calls made when each turn was offered
+        void setCaption(const std::string&) override {}
+        void setBusy(bool) override {}
+        void processEvents() override { at.push_back(printer->calls.size()); }
+    } turns;
+    turns.printer = &printer;
+    sheet("10", "10", "91", "55", "1", "2");
+    addString("A");
+    addString("B");
+    addString("");
+    addLine(1000, 500, 2000, 500);
+    addLine(1000, 500, 1000, 900).Deleted = 1;
+    addLine(1000, 500, 2000, 900);
+    ModelCardView view(st);
+    EXPECT_TRUE(printRun(st, printer, view, turns, 2, hooks));
+
+    // Between two turns, at most one string or one line is drawn.
+    size_t from = 0;
+    int cards = 0;
+    for (const size_t to : turns.at) {
+        int drawn = 0;
+        for (size_t c = from; c < to; ++c) {
+            const Kind k = printer.calls[c].kind;
+            drawn +=
+                (k == Kind::Print && !printer.calls[c].text.empty() && printer.calls[c].text != " ") || k == Kind::Line;
+        }
+        EXPECT_LE(drawn, 1) << "calls " << from << " to " << to;
+        from = to;
+    }
+    // Every string, every line (a deleted one too) and every card: 3 + 3 + 1 a card, 4 cards.
+    for (size_t c = 0; c < printer.calls.size(); ++c) {
+        cards += printer.calls[c].kind == Kind::EndDoc;
+    }
+    EXPECT_EQ(cards, 2);
+    EXPECT_EQ(turns.at.size(), 4u * 7);
+}
+
+// A turn of the window may change the layout: the composer reads the counts afresh and never
+// reaches past them.
+TEST_F(PrintRun, ALayoutEmptiedDuringATurnPrintsNoMore)
+{
+    struct Emptying : PrintProgress {
+        State* st = nullptr;
+        int turns = 0;
+        void setCaption(const std::string&) override {}
+        void setBusy(bool) override {}
+        void processEvents() override
+        {
+            if (++turns == 2) {
+                emptyItems(*st, false);
+            }
+        }
+    } emptying;
+    emptying.st = &st;
+    sheet("10", "10", "91", "55", "1", "2");
+    for (const char* c : {"A", "B", "C"}) {
+        addString(c);
+    }
+    addLine(1000, 500, 2000, 500);
+    ModelCardView view(st);
+    EXPECT_TRUE(printRun(st, printer, view, emptying, 1, hooks));
+    std::vector<std::string> printed;
+    for (const auto& c : printer.of(Kind::Print)) {
+        if (c.text != " ") {
+            printed.push_back(c.text);
+        }
+    }
+    EXPECT_EQ(printed, (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(printer.of(Kind::Line).empty());
+    EXPECT_EQ(printer.of(Kind::EndDoc).size(), 1u);
+}
+
+// A stop asked for while a card prints takes effect after that card: the sheet under way is
+// ended as a document of the cards printed, and nothing follows.
+TEST_F(PrintRun, StopsAfterTheCardBeingPrinted)
+{
+    sheet("10", "10", "91", "55", "2", "5");
+    addString("A");
+    addString("B");
+    int askedAt = 0;
+    hooks.stopRequested = [&] {
+        ++askedAt;
+        return askedAt == 13;  // the third card of the second sheet
+    };
+    ModelCardView view(st);
+    EXPECT_FALSE(printRun(st, printer, view, progress, 5, hooks));
+    const auto docs = printer.documents();
+    ASSERT_EQ(docs.size(), 3u);
+    EXPECT_TRUE(docs[2].empty());
+    int secondSheet = 0;
+    for (const auto& c : docs[1]) {
+        secondSheet += c.kind == Kind::Print && c.text == "B";
+    }
+    EXPECT_EQ(secondSheet, 3);
+    EXPECT_EQ(askedAt, 13);
+    EXPECT_EQ(slotCaptions.back(), "");
+    EXPECT_EQ(sheetCaptions.back(), "2 枚目 (3/10)");
 }
 
 TEST_F(PrintRun, PrintsNothingWithoutSheetsOrSlots)
