@@ -1032,7 +1032,7 @@ QImage renderWmf(const QByteArray& bytes, PlayBudget& budget, QString* error, QS
     }
     QImage image = player.finish();
     if (image.isNull()) {
-        return fail(QStringLiteral("out of memory for the picture"));
+        return fail(QString::fromLatin1(kWmfOutOfMemory));
     }
     return image;
 }

@@ -118,6 +118,13 @@ QImage twoColourImage(QSize size, QImage::Format format = QImage::Format_RGB32)
     return img;
 }
 
+QImage blueSquare()
+{
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    return img;
+}
+
 QByteArray encoded(const QImage& img, const char* format)
 {
     QByteArray bytes;
@@ -212,11 +219,12 @@ QByteArray pngChunk(const char* type, const QByteArray& data)
 }
 
 // A valid PNG header for a picture far too large to decode; no pixel data follows.
-QByteArray hugePngHeader()
+// A PNG that is all header: its size is what a reader sees before it decodes anything.
+QByteArray hugePngHeader(uint32_t side = 100000)
 {
     QByteArray ihdr;
-    putBig32(ihdr, 100000);
-    putBig32(ihdr, 100000);
+    putBig32(ihdr, side);
+    putBig32(ihdr, side);
     ihdr.append('\x08').append('\x06').append('\0').append('\0').append('\0');
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray()) +
            pngChunk("IEND", QByteArray());
@@ -562,6 +570,171 @@ private slots:
         // The peak may only have grown by a few times the limit (ru_maxrss is in kilobytes).
         const long grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
         QVERIFY2(grownMb < 4 * kMaxSvgBytes / (1024 * 1024), qPrintable(QStringLiteral("%1 MB more").arg(grownMb)));
+    }
+
+    // SVG that pulls in more work than its size shows: entities, <use> and embedded images.
+    // Each is refused (or the part that reaches outside left out) before Qt's renderer, which
+    // cannot be stopped once it draws, sees it; quickly and without the memory it asks for.
+    void svgWorkIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("svg");
+        QTest::addColumn<PictureLoad>("status");
+        // The colour at (5, 5) of a 20 x 10 picture, and at (15, 5), when it is drawn.
+        QTest::addColumn<QColor>("left");
+        QTest::addColumn<QColor>("right");
+
+        const QByteArray open = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+                                " width='20' height='10'>";
+        const QByteArray red = "<rect width='10' height='10' fill='#ff0000'/>";
+        const QColor none = Qt::transparent;
+        auto image = [&](const QByteArray& href) {
+            return open + red + "<image x='10' width='10' height='10' xlink:href='" + href + "'/></svg>";
+        };
+
+        QByteArray laughs = "<!DOCTYPE svg [<!ENTITY a0 'laugh'>";
+        for (int i = 1; i < 10; ++i) {
+            laughs += "<!ENTITY a" + QByteArray::number(i) + " '" +
+                      QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "'>";
+        }
+        laughs += "]>" + open + "<text>&a9;</text></svg>";
+        QTest::newRow("entities nested nine deep") << laughs << PictureLoad::Unreadable << none << none;
+        QTest::newRow("one large entity, many times")
+            << "<!DOCTYPE svg [<!ENTITY big '" + QByteArray(4000, 'x') + "'>]>" + open + "<text>" +
+                   QByteArray("&big;").repeated(20000) + "</text></svg>"
+            << PictureLoad::Unreadable << none << none;
+        QTest::newRow("an entity that holds shapes") << "<!DOCTYPE svg [<!ENTITY r \"" + red.repeated(80) + "\">]>" +
+                                                            open + QByteArray("&r;").repeated(700) + "</svg>"
+                                                     << PictureLoad::Unreadable << none << none;
+        QTest::newRow("an entity that names itself")
+            << "<!DOCTYPE svg [<!ENTITY a 'x&a;'>]>" + open + "<text>&a;</text></svg>" << PictureLoad::Unreadable
+            << none << none;
+        // As drawing programs write them: names of namespaces, used a few times.
+        QTest::newRow("small entities are expanded")
+            << "<!DOCTYPE svg [<!ENTITY fill 'fill=\"#ff0000\"'><!ENTITY c '#0000ff'>]>" + open +
+                   "<rect width='10' height='10' fill='&c;'/><rect x='10' width='10' height='10' fill='&c;'/></svg>"
+            << PictureLoad::Ok << QColor(Qt::blue) << QColor(Qt::blue);
+
+        // Ten shapes, shown ten times by each of six levels of <use>: a million shapes.
+        QByteArray uses = open + "<defs><g id='u0'>" + red.repeated(10) + "</g>";
+        for (int i = 1; i <= 6; ++i) {
+            uses += "<g id='u" + QByteArray::number(i) + "'>" +
+                    QByteArray("<use xlink:href='#u" + QByteArray::number(i - 1) + "'/>").repeated(10) + "</g>";
+        }
+        QTest::newRow("use of use of use")
+            << uses + "</defs><use xlink:href='#u6'/></svg>" << PictureLoad::Unreadable << none << none;
+        QTest::newRow("a use that shows its own group")
+            << open + "<g id='loop'>" + red + "<use xlink:href='#loop'/></g></svg>" << PictureLoad::Unreadable << none
+            << none;
+        QTest::newRow("a use shown before its shape is defined")
+            << open + "<use x='10' xlink:href='#later'/><defs>" +
+                   "<rect id='later' width='10' height='10' fill='#0000ff'/></defs>" + red + "</svg>"
+            << PictureLoad::Ok << QColor(Qt::red) << QColor(Qt::blue);
+
+        const QByteArray blue = encoded(blueSquare(), "png");
+        QTest::newRow("an image inline") << image("data:image/png;base64," + blue.toBase64()) << PictureLoad::Ok
+                                         << QColor(Qt::red) << QColor(Qt::blue);
+        // What a header claims is what decoding it would cost.
+        QTest::newRow("an inline image of 9000 x 9000")
+            << image("data:image/png;base64," + hugePngHeader(9000).toBase64()) << PictureLoad::Unreadable << none
+            << none;
+        QTest::newRow("an inline image wider than any picture")
+            << image("data:image/png;base64," + hugePngHeader(20000).toBase64()) << PictureLoad::Unreadable << none
+            << none;
+        QTest::newRow("inline images that fill the memory together")
+            << open +
+                   QByteArray("<image width='1' height='1' xlink:href='data:;base64," + hugePngHeader(5000).toBase64() +
+                              "'/>")
+                       .repeated(3) +
+                   "</svg>"
+            << PictureLoad::Unreadable << none << none;
+        QTest::newRow("an SVG inline in an SVG is left out")
+            << image("data:image/svg+xml;base64," + (open + red + "</svg>").toBase64()) << PictureLoad::Ok
+            << QColor(Qt::red) << none;
+    }
+
+    void svgWorkIsBounded()
+    {
+        QFETCH(QByteArray, svg);
+        QFETCH(PictureLoad, status);
+        QFETCH(QColor, left);
+        QFETCH(QColor, right);
+
+        const QString path = write("work.svg", svg);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer clock;
+        clock.start();
+        const LoadedPicture pic = loadPicture(path);
+        const qint64 ms = clock.elapsed();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        QCOMPARE(pic.status, status);
+        QVERIFY2(ms < 10000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        const long grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        QVERIFY2(grownMb < 300, qPrintable(QStringLiteral("%1 MB more").arg(grownMb)));
+        if (status == PictureLoad::Ok) {
+            QCOMPARE(pic.image.size(), QSize(20, 10));
+            QVERIFY2(near(pic.image.pixel(5, 5), left, 0), qPrintable(describe(pic.image.pixel(5, 5))));
+            QVERIFY2(near(pic.image.pixel(15, 5), right, 0), qPrintable(describe(pic.image.pixel(15, 5))));
+        }
+    }
+
+    // The files an SVG's <image> may name: a regular file in the SVG's own folder or below it.
+    // Anything else is left out of the picture, and the rest of it is drawn.
+    void svgImagesNameOnlyFilesBesideIt_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("drawn");
+
+        const QString root = QString::fromStdString(dir_.path());
+        const QByteArray blue = encoded(blueSquare(), "png");
+        QDir(root).mkpath("svgs/art");
+        QDir(root).mkpath("outside");
+        write("svgs/beside.png", blue);
+        write("svgs/art/below.png", blue);
+        write("outside/secret.png", blue);
+        write("svgs/drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>");
+        QFile::link(root + "/outside/secret.png", root + "/svgs/link-out.png");
+        QFile::link(root + "/svgs/beside.png", root + "/svgs/link-in.png");
+        ::mkfifo(QFile::encodeName(root + "/svgs/pipe.png").constData(), 0600);
+
+        QTest::newRow("a file beside it") << "beside.png" << true;
+        QTest::newRow("a file in a folder below") << "art/below.png" << true;
+        QTest::newRow("a link to a file beside it") << "link-in.png" << true;
+        QTest::newRow("an absolute path") << root + "/outside/secret.png" << false;
+        QTest::newRow("a file URL") << "file://" + root + "/outside/secret.png" << false;
+        QTest::newRow("up and out") << "../outside/secret.png" << false;
+        QTest::newRow("down, then up and out") << "art/../../outside/secret.png" << false;
+        QTest::newRow("a link that leads out") << "link-out.png" << false;
+        // Opened by the renderer, this would wait for a writer for ever.
+        QTest::newRow("a FIFO") << "pipe.png" << false;
+        QTest::newRow("a device") << "/dev/zero" << false;
+        QTest::newRow("a missing file") << "gone.png" << false;
+        QTest::newRow("an SVG, which could name itself") << "drawing.svg" << false;
+        QTest::newRow("itself") << "self.svg" << false;
+    }
+
+    void svgImagesNameOnlyFilesBesideIt()
+    {
+        QFETCH(QString, href);
+        QFETCH(bool, drawn);
+
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+                               " width='20' height='10'><rect width='10' height='10' fill='#ff0000'/>"
+                               "<image x='10' width='10' height='10' xlink:href='" +
+                               href.toUtf8() + "'/></svg>";
+        // The program's folder is the current folder, and the layout's pictures lie in it.
+        const QString was = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(dir_.file("svgs"))));
+        QElapsedTimer clock;
+        clock.start();
+        const LoadedPicture pic = loadPicture(write("svgs/self.svg", svg));
+        QDir::setCurrent(was);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(pic.status, PictureLoad::Ok);
+        QVERIFY(near(pic.image.pixel(5, 5), Qt::red, 0));
+        const QColor right = drawn ? QColor(Qt::blue) : QColor(Qt::transparent);
+        QVERIFY2(near(pic.image.pixel(15, 5), right, 0), qPrintable(describe(pic.image.pixel(15, 5))));
     }
 
     void wmfJapaneseText_data()

@@ -6,9 +6,8 @@
 #include "core/shell/settings.h"
 #include "support/core_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -36,10 +35,10 @@ TEST(DebugLogBound, TheLastLineThatFitsIsFollowedByTheCutLine)
         size_t bound;
         std::vector<std::string> lines;
     } cases[] = {
-        {"three lines and the cut line fill it exactly", fits,
+        {"three lines and the cut line fill it exactly",
+         fits,
          {"\"DBG0\"", "\"abc\"", "\"abc\"", "\"abc\"", "\"" + cut + "\""}},
-        {"one byte less leaves the third line out", fits - 1,
-         {"\"DBG0\"", "\"abc\"", "\"abc\"", "\"" + cut + "\""}},
+        {"one byte less leaves the third line out", fits - 1, {"\"DBG0\"", "\"abc\"", "\"abc\"", "\"" + cut + "\""}},
         {"a bound below the cut line writes nothing", 5, {}},
     };
     for (const auto& c : cases) {
