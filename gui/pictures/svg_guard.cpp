@@ -147,8 +147,8 @@ std::optional<QByteArray> dataUri(QStringView href)
     if (comma < 0 || !href.first(comma).endsWith(u";base64", Qt::CaseInsensitive)) {
         return std::nullopt;
     }
-    const auto decoded = QByteArray::fromBase64Encoding(href.sliced(comma + 1).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(href.sliced(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         return std::nullopt;
     }
@@ -159,8 +159,8 @@ std::optional<QByteArray> dataUri(QStringView href)
 // there; nothing for anything else.
 std::optional<QByteArray> fileReference(QStringView href, const QString& folder, qsizetype maxBytes)
 {
-    if (href.isEmpty() || href.startsWith(u'/') || href.contains(u'\\') || href.contains(u':') ||
-        href.contains(u'?') || href.contains(u'#')) {
+    if (href.isEmpty() || href.startsWith(u'/') || href.contains(u'\\') || href.contains(u':') || href.contains(u'?') ||
+        href.contains(u'#')) {
         return std::nullopt;
     }
     for (QStringView part : href.split(u'/')) {

@@ -12,15 +12,15 @@
 namespace pomelda {
 
 struct SvgLimits {
-    qsizetype maxTextBytes = 0;   // the text once entities are expanded
-    qsizetype maxElements = 0;    // counted through <use> and entities
-    double maxImageBytes = 0;     // the decoded size of the embedded images, all together
-    int maxImageSide = 0;         // pixels a side of one embedded image
+    qsizetype maxTextBytes = 0;  // the text once entities are expanded
+    qsizetype maxElements = 0;   // counted through <use> and entities
+    double maxImageBytes = 0;    // the decoded size of the embedded images, all together
+    int maxImageSide = 0;        // pixels a side of one embedded image
 };
 
 struct CheckedSvg {
-    QByteArray text;              // what the renderer may read: no DTD, no outside reference
-    double imageBytes = 0;        // the decoded size of the images it embeds
+    QByteArray text;        // what the renderer may read: no DTD, no outside reference
+    double imageBytes = 0;  // the decoded size of the images it embeds
 };
 
 // Checks the SVG text `svg`, whose file lies in `folder`, and writes it out again for the

@@ -23,6 +23,35 @@ inline void put32(QByteArray& b, uint32_t v)
     put16(b, static_cast<int>(v >> 16));
 }
 
+inline void putBig32(QByteArray& b, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        b.append(static_cast<char>((v >> shift) & 0xFF));
+    }
+}
+
+inline QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray c;
+    putBig32(c, static_cast<uint32_t>(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    c.append(body);
+    putBig32(c, static_cast<uint32_t>(
+                    ::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
+    return c;
+}
+
+// A PNG that is all header: its size is what a reader sees before it decodes anything.
+inline QByteArray hugePngHeader(uint32_t side = 100000)
+{
+    QByteArray ihdr;
+    putBig32(ihdr, side);
+    putBig32(ihdr, side);
+    ihdr.append('\x08').append('\x06').append('\0').append('\0').append('\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray()) +
+           pngChunk("IEND", QByteArray());
+}
+
 // Writes a metafile record by record, the way a Windows program's metafile DC would.
 class Wmf {
 public:

@@ -31,6 +31,7 @@ using pomelda::PictureLoad;
 using pomelda::renderWmf;
 using pomelda::test::gzip;
 using pomelda::test::gzipRepeated;
+using pomelda::test::hugePngHeader;
 using pomelda::test::put16;
 using pomelda::test::put32;
 using pomelda::test::Wmf;
@@ -198,36 +199,6 @@ QByteArray multiIcon(const QList<QImage>& images)
         out.append(d);
     }
     return out;
-}
-
-void putBig32(QByteArray& b, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        b.append(static_cast<char>((v >> shift) & 0xFF));
-    }
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray c;
-    putBig32(c, static_cast<uint32_t>(data.size()));
-    const QByteArray body = QByteArray(type) + data;
-    c.append(body);
-    putBig32(c, static_cast<uint32_t>(
-                    ::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
-    return c;
-}
-
-// A valid PNG header for a picture far too large to decode; no pixel data follows.
-// A PNG that is all header: its size is what a reader sees before it decodes anything.
-QByteArray hugePngHeader(uint32_t side = 100000)
-{
-    QByteArray ihdr;
-    putBig32(ihdr, side);
-    putBig32(ihdr, side);
-    ihdr.append('\x08').append('\x06').append('\0').append('\0').append('\0');
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray()) +
-           pngChunk("IEND", QByteArray());
 }
 
 // A 2 x 2 24-bit DIB: top row red, green; bottom row blue, white.
