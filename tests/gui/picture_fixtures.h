@@ -189,6 +189,28 @@ inline QByteArray slowWmf(int ellipses)
     return w.eof().bytes();
 }
 
+// One record of `points` points zigzagging up and down across a 1024-pixel square, drawn with a
+// red brush and a pen `penWidth` pixels wide: a polyline (0x0325), a polygon (0x0324) or a
+// polypolygon of one polygon (0x0538). Every edge crosses most of the picture's scanlines, so
+// its cost grows with its points however small the file.
+inline QByteArray zigzagWmf(int function, int points, int penWidth)
+{
+    Wmf w;
+    w.placeable(0, 0, 1024, 1024, 96).window(0, 0, 1024, 1024).pen(penWidth, Qt::blue).select(0);
+    w.brush(Qt::red).select(1);
+    QByteArray tail;
+    for (int i = 0; i < points; ++i) {
+        put16(tail, (i * 37) % 1024);
+        put16(tail, i % 2 == 0 ? 100 : 900);
+    }
+    if (function == 0x0538) {
+        w.rec(function, {1, points}, tail);
+    } else {
+        w.rec(function, {points}, tail);
+    }
+    return w.eof().bytes();
+}
+
 // The gzip file of `bytes`, as gzip(1) writes it.
 inline QByteArray gzip(const QByteArray& bytes)
 {

@@ -892,6 +892,56 @@ private slots:
         }
     }
 
+    // The play's time budget holds inside one record: a single polyline or polygon of many
+    // overlapping edges is drawn without smoothing when smoothing would take minutes, and one
+    // beyond what a record may cost stops the play at once. Small shapes are drawn as before.
+    void wmfRecordWorkIsBounded_data()
+    {
+        QTest::addColumn<int>("function");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("pen");
+        QTest::addColumn<bool>("drawn");
+
+        constexpr int polyline = 0x0325;
+        constexpr int polygon = 0x0324;
+        constexpr int polyPolygon = 0x0538;
+        QTest::newRow("polyline of 4 points") << polyline << 4 << 10 << true;
+        QTest::newRow("polyline of 1000 points") << polyline << 1000 << 10 << true;
+        QTest::newRow("polyline of 1000 points, a wide pen") << polyline << 1000 << 1000 << true;
+        QTest::newRow("polyline of 32767 points") << polyline << 32767 << 10 << false;
+        QTest::newRow("polygon of 1000 points") << polygon << 1000 << 0 << true;
+        QTest::newRow("polygon of 32767 points") << polygon << 32767 << 0 << false;
+        QTest::newRow("polypolygon of 1000 points") << polyPolygon << 1000 << 0 << true;
+        QTest::newRow("polypolygon of 32767 points") << polyPolygon << 32767 << 0 << false;
+    }
+
+    void wmfRecordWorkIsBounded()
+    {
+        QFETCH(int, function);
+        QFETCH(int, points);
+        QFETCH(int, pen);
+        QFETCH(bool, drawn);
+
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        const QImage img = renderWmf(pomelda::test::zigzagWmf(function, points, pen), &error);
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms < pomelda::kPlayBudgetMs + 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QCOMPARE(img.isNull(), !drawn);
+        if (drawn) {
+            QCOMPARE(img.size(), QSize(1024, 1024));
+            // The first edge runs from (0, 100) to (37, 900), through (18.5, 500); a thin pen
+            // draws nothing above the zigzag's top.
+            QVERIFY2(qAlpha(img.pixel(18, 500)) > 0, qPrintable(describe(img.pixel(18, 500))));
+            if (pen < 50) {
+                QCOMPARE(qAlpha(img.pixel(500, 20)), 0);
+            }
+        } else {
+            QVERIFY(!error.isEmpty());
+        }
+    }
+
     void wmfTolerated_data()
     {
         QTest::addColumn<QByteArray>("bytes");
