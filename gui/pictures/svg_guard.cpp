@@ -147,8 +147,10 @@ std::optional<QByteArray> dataUri(QStringView href)
     if (comma < 0 || !href.first(comma).endsWith(u";base64", Qt::CaseInsensitive)) {
         return std::nullopt;
     }
-    const auto decoded =
-        QByteArray::fromBase64Encoding(href.sliced(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    // Drawing programs break long payloads into lines, which the attribute keeps as spaces.
+    QByteArray payload = href.sliced(comma + 1).toLatin1();
+    payload.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    const auto decoded = QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         return std::nullopt;
     }

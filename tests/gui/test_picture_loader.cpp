@@ -604,6 +604,12 @@ private slots:
         const QByteArray blue = encoded(blueSquare(), "png");
         QTest::newRow("an image inline") << image("data:image/png;base64," + blue.toBase64()) << PictureLoad::Ok
                                          << QColor(Qt::red) << QColor(Qt::blue);
+        QByteArray lines = blue.toBase64();
+        for (qsizetype at = 60; at < lines.size(); at += 61) {
+            lines.insert(at, '\n');
+        }
+        QTest::newRow("an image inline, its data in lines")
+            << image("data:image/png;base64,\n" + lines) << PictureLoad::Ok << QColor(Qt::red) << QColor(Qt::blue);
         // What a header claims is what decoding it would cost.
         QTest::newRow("an inline image of 9000 x 9000")
             << image("data:image/png;base64," + hugePngHeader(9000).toBase64()) << PictureLoad::Unreadable << none

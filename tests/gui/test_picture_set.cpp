@@ -29,6 +29,14 @@ using pomelda::test::Wmf;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
 QByteArray png(QSize size, QColor colour)
 {
     QImage img(size, QImage::Format_RGB32);
@@ -234,12 +242,13 @@ private slots:
         QCOMPARE(set.load(path("small.png")).status, PictureLoad::Ok);
     }
 
-#if !defined(__SANITIZE_ADDRESS__)
     // A picture within every limit whose memory the system will not give is reported as such,
-    // not shown as the placeholder of a damaged file. (The address sanitizer reserves more
-    // address space than any cap, so this cannot run under it.)
+    // not shown as the placeholder of a damaged file.
     void memoryTheSystemRefusesIsReported()
     {
+        if (underAddressSanitizer) {
+            QSKIP("the address sanitizer reserves more address space than any cap leaves");
+        }
         // All header: the reader asks for the pixels' memory before it reads any.
         const QString big = write("big.png", pomelda::test::hugePngHeader(8000));
         rlimit old{};
@@ -262,7 +271,6 @@ private slots:
         // With the memory there, the same file is only a damaged picture.
         QCOMPARE(loadPicture(big).status, PictureLoad::Unreadable);
     }
-#endif
 
     // Every play takes the time it used, record checks included, from the budget it is given.
     void aPlayTakesItsTimeFromItsBudget()
