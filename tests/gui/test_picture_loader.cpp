@@ -585,6 +585,12 @@ private slots:
                    "<rect width='10' height='10' fill='&c;'/><rect x='10' width='10' height='10' fill='&c;'/></svg>"
             << PictureLoad::Ok << QColor(Qt::blue) << QColor(Qt::blue);
 
+        QTest::newRow("the SVG 1.1 document type, with the entities a drawing program writes")
+            << "<?xml version='1.0'?><!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' "
+               "'http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd' [<!ENTITY ns_svg 'http://www.w3.org/2000/svg'>]>"
+               "<svg xmlns='&ns_svg;' width='20' height='10'><!-- a note -->" +
+                   red + "</svg>"
+            << PictureLoad::Ok << QColor(Qt::red) << none;
         // Ten shapes, shown ten times by each of six levels of <use>: a million shapes.
         QByteArray uses = open + "<defs><g id='u0'>" + red.repeated(10) + "</g>";
         for (int i = 1; i <= 6; ++i) {
