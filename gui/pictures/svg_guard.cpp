@@ -292,10 +292,6 @@ std::optional<CheckedSvg> checkSvg(const QByteArray& svg, const QString& folder,
                 if (isUse && isHref(a) && a.value().startsWith(u'#')) {
                     e.useTarget = a.value().sliced(1).toString();
                 }
-                if ((a.qualifiedName() == u"id" || a.qualifiedName() == u"xml:id") &&
-                    !ids.contains(a.value().toString())) {
-                    ids.insert(a.value().toString(), static_cast<int>(elements.size()));
-                }
                 if (isImage && isHref(a) && inlined.isEmpty()) {
                     const QStringView href = a.value().trimmed();
                     const double room = static_cast<double>(limits.maxTextBytes) - embeddedFileBytes;
@@ -334,6 +330,13 @@ std::optional<CheckedSvg> checkSvg(const QByteArray& svg, const QString& folder,
             if (isImage && inlined.isEmpty()) {
                 skipped = 1;
                 break;
+            }
+            // Only an element that is kept can be shown by a <use>.
+            for (const QXmlStreamAttribute& a : attributes) {
+                if ((a.qualifiedName() == u"id" || a.qualifiedName() == u"xml:id") &&
+                    !ids.contains(a.value().toString())) {
+                    ids.insert(a.value().toString(), static_cast<int>(elements.size()));
+                }
             }
             open.push_back(static_cast<int>(elements.size()));
             elements.push_back(std::move(e));

@@ -630,6 +630,12 @@ private slots:
                        .repeated(3) +
                    "</svg>"
             << PictureLoad::Unreadable << none << none;
+        // The left-out image's name must not pass to the group after it, which would then seem
+        // to show itself.
+        QTest::newRow("a use of an image that is left out")
+            << open + "<image id='gone' width='10' height='10' xlink:href='gone.png'/><g>" + red +
+                   "<use xlink:href='#gone'/></g></svg>"
+            << PictureLoad::Ok << QColor(Qt::red) << none;
         QTest::newRow("an SVG inline in an SVG is left out")
             << image("data:image/svg+xml;base64," + (open + red + "</svg>").toBase64()) << PictureLoad::Ok
             << QColor(Qt::red) << none;
