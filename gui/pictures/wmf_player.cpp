@@ -46,6 +46,9 @@ constexpr double kScreenDpi = 96.0;
 // smoothly, up to the second without smoothing (a few seconds at most), and a record beyond
 // that stops the play, as a play that runs out of time does.
 constexpr double kMaxSmoothScanlines = 16'384;
+// Glyph outlines seldom overlap, so smoothing them costs only in proportion; a string is drawn
+// smoothly up to this many outline elements times the scanlines of its height.
+constexpr double kMaxSmoothTextScanlines = 2.0 * 1024 * 1024;
 constexpr double kMaxRecordScanlines = 32.0 * 1024 * 1024;
 // A plain metafile has no size of its own, and libwmf's guess depends on the mapping mode
 // (twips for some, points for others): keep its longer side between a size that still
@@ -189,7 +192,9 @@ public:
         if (!started_) {
             start(dc);
         }
-        return painter_.isActive() && !tooMuch_ ? &painter_ : nullptr;
+        // Asked at every drawing call, not only between records: one record can make thousands
+        // of calls (a string with spacings is handed over a character at a time).
+        return painter_.isActive() && !timeUp() ? &painter_ : nullptr;
     }
 
     QImage finish()
@@ -409,17 +414,21 @@ double scanlines(const QPainter& g, const QPen& pen, const std::vector<const QPo
 // without smoothing when it is not, and not at all (the play stops) beyond what one record may
 // take.
 template <typename Draw>
-void drawByCost(Player& p, QPainter& g, const std::vector<const QPolygonF*>& polys, bool closed, Draw draw)
+void drawByWork(Player& p, QPainter& g, double work, double smoothWork, Draw draw)
 {
-    const double work = scanlines(g, g.pen(), polys, closed);
     if (!std::isfinite(work) || work > kMaxRecordScanlines) {
         p.stop();
         return;
     }
-    const bool smooth = work <= kMaxSmoothScanlines;
-    g.setRenderHint(QPainter::Antialiasing, smooth);
+    g.setRenderHint(QPainter::Antialiasing, work <= smoothWork);
     draw();
     g.setRenderHint(QPainter::Antialiasing, true);
+}
+
+template <typename Draw>
+void drawByCost(Player& p, QPainter& g, const std::vector<const QPolygonF*>& polys, bool closed, Draw draw)
+{
+    drawByWork(p, g, scanlines(g, g.pen(), polys, closed), kMaxSmoothScanlines, draw);
 }
 
 QBrush brushOf(const Player& p, const wmfDC* dc)
@@ -869,7 +878,11 @@ void drawText(wmfAPI* api, wmfDrawText_t* t)
     // one direction, and Qt's glyph cache crashes on such glyphs.
     QPainterPath outline;
     outline.addText(QPointF(0, 0), qfont, text);
-    g->fillPath(outline, colorOf(t->dc->textcolor));
+    const double deviceHeight = g->device() ? std::max(1, g->device()->height()) : 1.0;
+    const double glyphHeight =
+        std::min(g->transform().mapRect(QRectF(0, -ascent / k, 1, (ascent + descent) / k)).height(), deviceHeight);
+    drawByWork(p, *g, static_cast<double>(outline.elementCount()) * std::max(1.0, glyphHeight), kMaxSmoothTextScanlines,
+               [&] { g->fillPath(outline, colorOf(t->dc->textcolor)); });
     g->restore();
 }
 
@@ -1087,7 +1100,8 @@ QImage renderWmf(const QByteArray& bytes, PlayBudget& budget, QString* error, QS
     }
     player.setScan(bbox, displayWidth, displayHeight);
     player.setScanning(false);
-    if (wmf_play(api.get(), 0, &bbox) != wmf_E_None) {
+    if (wmf_play(api.get(), 0, &bbox) != wmf_E_None || player.timeUp()) {
+        // A play that ran out of time in its last record has left out what it did not draw.
         return fail(player.timeUp() ? QStringLiteral("metafile takes too long") : QStringLiteral("damaged metafile"));
     }
     QImage image = player.finish();

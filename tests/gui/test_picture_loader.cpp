@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -958,6 +959,43 @@ private slots:
         } else {
             QVERIFY(!error.isEmpty());
         }
+    }
+
+    // A record that hands over its work in many drawing calls, as a string with spacings does
+    // (a character at a time), is stopped within the play's budget rather than after the record.
+    void wmfBudgetHoldsInsideOneRecord_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("drawn");
+
+        // With a spacing, one call a character; without, the whole string as one outline.
+        auto text = [](int characters, int height, std::optional<int> spacing) {
+            Wmf w;
+            w.placeable(0, 0, 1024, 1024, 96).window(0, 0, 1024, 1024).font(height, 0, "DejaVu Sans").select(0);
+            const QByteArray s(characters, 'W');
+            (spacing ? w.extTextOut(0, 0, s, *spacing) : w.textOut(0, 0, s)).eof();
+            return w.bytes();
+        };
+        QTest::newRow("ten characters") << text(10, 100, 60) << true;
+        QTest::newRow("ten characters in one outline") << text(10, 100, std::nullopt) << true;
+        QTest::newRow("ten thousand large characters, one on another") << text(10000, 1000, 0) << false;
+        QTest::newRow("a thousand large characters in one outline") << text(1000, 1000, std::nullopt) << true;
+    }
+
+    void wmfBudgetHoldsInsideOneRecord()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, drawn);
+
+        constexpr int budgetMs = 1000;
+        pomelda::PlayBudget budget(budgetMs);
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        const QImage img = renderWmf(bytes, budget, &error);
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms < budgetMs + 1500, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QCOMPARE(img.isNull(), !drawn);
     }
 
     void wmfTolerated_data()
