@@ -71,8 +71,8 @@ LoadedPicture ok(QImage image)
     return {PictureLoad::Ok, std::move(image), 0};
 }
 
-// Whether `bytes` more could be had now: a picture that decodes to nothing may have been
-// refused by the allocator rather than be damaged.
+// Whether the pixels of a picture of `size` could be had now: a picture that decodes to nothing
+// may have been refused by the allocator rather than be damaged.
 bool memoryAvailable(const QSize& size)
 {
     return !QImage(size, QImage::Format_ARGB32).isNull();
