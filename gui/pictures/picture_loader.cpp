@@ -31,6 +31,11 @@ constexpr int kMaxDecodedMegabytes = 256;
 constexpr size_t kMaxFileBytes = 256 * 1024 * 1024;
 // An SVG that gives no size of its own.
 constexpr int kDefaultSvgSide = 256;
+// What drawing an SVG may cost: its effective elements times the pixels it is drawn on, each
+// element counted as if it covered the whole picture (about 5 s of blending here). A drawing of
+// more elements is drawn smaller, however few of them are large: a file of a kilobyte can show
+// a thousand shapes as large as the picture through <use>.
+constexpr double kMaxSvgPixelWork = 16.0 * 1024 * 1024 * 1024;
 
 LoadedPicture notFound()
 {
@@ -109,8 +114,10 @@ LoadedPicture renderSvg(const QByteArray& bytes, const Decoding& d)
         size = QSizeF(kDefaultSvgSide, kDefaultSvgSide);
     }
     // A vector picture is drawn smaller rather than refused.
-    const double k = std::min({1.0, kMaxSide / size.width(), kMaxSide / size.height(),
-                               std::sqrt(kMaxDecodedBytes / 4 / (size.width() * size.height()))});
+    const double pixels = size.width() * size.height();
+    const double k =
+        std::min({1.0, kMaxSide / size.width(), kMaxSide / size.height(), std::sqrt(kMaxDecodedBytes / 4 / pixels),
+                  std::sqrt(kMaxSvgPixelWork / std::max(1.0, checked->elements) / pixels)});
     const QSize px(std::clamp(static_cast<int>(std::lround(size.width() * k)), 1, kMaxSide),
                    std::clamp(static_cast<int>(std::lround(size.height() * k)), 1, kMaxSide));
     // The embedded images are decoded beside the drawing while it is drawn.

@@ -384,6 +384,7 @@ std::optional<CheckedSvg> checkSvg(const QByteArray& svg, const QString& folder,
     if (!effective || *effective > static_cast<double>(limits.maxElements)) {
         return std::nullopt;
     }
+    out.elements = *effective;
     return out;
 }
 

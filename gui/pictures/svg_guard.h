@@ -21,6 +21,7 @@ struct SvgLimits {
 struct CheckedSvg {
     QByteArray text;        // what the renderer may read: no DTD, no outside reference
     double imageBytes = 0;  // the decoded size of the images it embeds
+    double elements = 0;    // its effective elements, counted through <use> and entities
 };
 
 // Checks the SVG text `svg`, whose file lies in `folder`, and writes it out again for the

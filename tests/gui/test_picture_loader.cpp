@@ -669,6 +669,44 @@ private slots:
         }
     }
 
+    // A kilobyte that shows a thousand half-transparent squares as large as an 8000-pixel
+    // picture through <use> would take Qt half a minute to draw at its own size: the more
+    // elements an SVG has, the smaller it is drawn. One of few elements keeps its size.
+    void manyLargeSvgShapesAreDrawnSmaller_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<bool>("fullSize");
+        QTest::newRow("ten squares") << 1 << true;
+        QTest::newRow("a thousand squares") << 3 << false;
+    }
+
+    void manyLargeSvgShapesAreDrawnSmaller()
+    {
+        QFETCH(int, levels);
+        QFETCH(bool, fullSize);
+
+        QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+                         " width='8000' height='8000'><defs><g id='u0'>"
+                         "<rect width='8000' height='8000' fill='#ff0000' fill-opacity='0.5'/></g>";
+        for (int i = 1; i <= levels; ++i) {
+            svg += "<g id='u" + QByteArray::number(i) + "'>" +
+                   QByteArray("<use xlink:href='#u" + QByteArray::number(i - 1) + "'/>").repeated(10) + "</g>";
+        }
+        svg += "</defs><use xlink:href='#u" + QByteArray::number(levels) + "'/></svg>";
+        QVERIFY(svg.size() < 1024);
+
+        QElapsedTimer clock;
+        clock.start();
+        const LoadedPicture pic = loadPicture(write("squares.svg", svg));
+        const qint64 ms = clock.elapsed();
+        QCOMPARE(pic.status, PictureLoad::Ok);
+        QVERIFY2(ms < 10000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QCOMPARE(pic.image.width() == 8000, fullSize);
+        QCOMPARE(pic.image.width(), pic.image.height());
+        const QRgb centre = pic.image.pixel(pic.image.width() / 2, pic.image.height() / 2);
+        QVERIFY2(qRed(centre) == 255 && qAlpha(centre) > 128, qPrintable(describe(centre)));
+    }
+
     // The files an SVG's <image> may name: a regular file in the SVG's own folder or below it.
     // Anything else is left out of the picture, and the rest of it is drawn.
     void svgImagesNameOnlyFilesBesideIt_data()
