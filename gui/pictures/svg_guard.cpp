@@ -8,10 +8,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +24,7 @@ namespace {
 
 // Entities may nest this deep; a chain deeper than this is no drawing's need.
 constexpr int kMaxEntityDepth = 32;
+
 // The raster formats an embedded image may have: those whose files announce themselves.
 const QList<QByteArray>& imageFormats()
 {
