@@ -32,10 +32,12 @@ int DebugLog::open(bool empty) const
     return fd;
 }
 
-void DebugLog::start(const std::string& path)
+void DebugLog::start(const std::string& path, size_t maxBytes)
 {
     on_ = true;
     givenUp_ = false;
+    written_ = 0;
+    maxBytes_ = maxBytes;
     path_ = path;
     const int fd = open(true);
     if (fd >= 0) {
@@ -46,12 +48,30 @@ void DebugLog::start(const std::string& path)
 
 void DebugLog::put(std::string_view text) const
 {
-    if (!on_ || givenUp_) {
+    if (!on()) {
         return;
     }
     std::string line = "\"";
     utf8ToCp932(text, line);
     line += "\"\r\n";
+    // The cut line always fits: it is kept in reserve below the bound.
+    std::string cut = "\"";
+    utf8ToCp932(kDebugLogCutLine, cut);
+    cut += "\"\r\n";
+    const size_t room = maxBytes_ > cut.size() ? maxBytes_ - cut.size() : 0;
+    if (written_ + line.size() > room) {
+        if (written_ + cut.size() <= maxBytes_) {
+            append(cut);
+        }
+        // The switch itself (FlgDbg, and so the settings file) stays as the user set it.
+        givenUp_ = true;
+        return;
+    }
+    append(line);
+}
+
+void DebugLog::append(const std::string& line) const
+{
     const int fd = open(false);
     if (fd < 0) {
         return;
@@ -65,6 +85,7 @@ void DebugLog::put(std::string_view text) const
             break;
         }
         p += n;
+        written_ += static_cast<size_t>(n);
     }
     ::close(fd);
 }

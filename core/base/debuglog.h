@@ -2,31 +2,47 @@
 // The optional trace Debug.txt: one quoted line per message, the file opened and closed for
 // every line so that the trace survives a crash.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace pomelda {
 
+// The most one run writes into Debug.txt. A print traces three lines a pixel, so a large picture
+// alone would fill gigabytes; a few megabytes hold every start-up, refresh and drag in detail.
+constexpr size_t kDebugLogMaxBytes = 4 * 1024 * 1024;
+
+// The line that ends a trace cut at its size bound.
+inline constexpr std::string_view kDebugLogCutLine = "Debug.txtが上限の大きさに達したので、ここで記録を止めます";
+
 class DebugLog {
 public:
-    // Switches the log on, empties (or creates) the file at `path` and writes "DBG0".
-    void start(const std::string& path);
-    bool on() const { return on_; }
+    // Switches the log on, empties (or creates) the file at `path` and writes "DBG0". The run
+    // writes at most `maxBytes` into it, the line that says it was cut included.
+    void start(const std::string& path, size_t maxBytes = kDebugLogMaxBytes);
+    // True while lines are still written: the log is on and has been neither given up nor cut.
+    // Callers ask it before building costly lines.
+    bool on() const { return on_ && !givenUp_; }
     // Appends `text` between double quotes as one CR LF line, in code page 932. Does nothing
     // while the log is off. A log that cannot be written is given up silently: tracing must
     // never stop the program's real work. The log is written only into a plain file of its own:
     // a symbolic link, a second hard link, a FIFO or a device of that name gives the trace up
     // for the rest of the run, so that tracing never writes outside the program's folder nor
-    // waits for a reader.
+    // waits for a reader. A line that would take the run past its bound is replaced by
+    // kDebugLogCutLine, and tracing stops for the rest of the run.
     void put(std::string_view text) const;
 
 private:
     // Opens the log for writing, appending or emptying it; -1 (and the trace given up) when the
     // name is not a plain file of its own.
     int open(bool empty) const;
+    // Appends one line as it is; the bytes that reached the file are counted.
+    void append(const std::string& line) const;
 
     bool on_ = false;
     mutable bool givenUp_ = false;
+    mutable size_t written_ = 0;
+    size_t maxBytes_ = kDebugLogMaxBytes;
     std::string path_;
 };
 

@@ -2,11 +2,13 @@
 
 #include "core/base/textfile.h"
 #include "gui/pictures/gzip.h"
+#include "gui/pictures/svg_guard.h"
 #include "gui/pictures/wmf.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,12 +25,17 @@ namespace pomelda {
 namespace {
 
 constexpr int kMaxSide = 10000;
-constexpr double kMaxDecodedBytes = 256.0 * 1024 * 1024;
+constexpr double kMaxDecodedBytes = kMaxPictureBytes;
 constexpr int kMaxDecodedMegabytes = 256;
 // No picture we accept decodes from more than this.
 constexpr size_t kMaxFileBytes = 256 * 1024 * 1024;
 // An SVG that gives no size of its own.
 constexpr int kDefaultSvgSide = 256;
+// What drawing an SVG may cost: its effective elements times the pixels it is drawn on, each
+// element counted as if it covered the whole picture (about 5 s of blending here). A drawing of
+// more elements is drawn smaller, however few of them are large: a file of a kilobyte can show
+// a thousand shapes as large as the picture through <use>.
+constexpr double kMaxSvgPixelWork = 16.0 * 1024 * 1024 * 1024;
 
 LoadedPicture notFound()
 {
@@ -39,6 +47,21 @@ LoadedPicture unreadable()
     return {PictureLoad::Unreadable, QImage(), kPictureErrInvalid};
 }
 
+LoadedPicture outOfMemory()
+{
+    return {PictureLoad::OutOfMemory, QImage(), kPictureErrOutOfMemory};
+}
+
+// Where a picture is decoded: its folder (for the images an SVG names) and the budgets it
+// takes its play time and memory from.
+struct Decoding {
+    PlayBudget& play;
+    MemoryBudget& memory;
+    QString folder;
+    // The memory this picture may take: its own limit, or what the layout has left.
+    double room() const { return std::min(kMaxDecodedBytes, memory.remaining()); }
+};
+
 LoadedPicture ok(QImage image)
 {
     if (image.isNull()) {
@@ -47,9 +70,17 @@ LoadedPicture ok(QImage image)
     // One format for every picture, so that whoever reads its pixels needs no cases.
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
-        return unreadable();
+        // Converting a picture we hold fails only for want of memory.
+        return outOfMemory();
     }
     return {PictureLoad::Ok, std::move(image), 0};
+}
+
+// Whether the pixels of a picture of `size` could be had now: a picture that decodes to nothing
+// may have been refused by the allocator rather than be damaged.
+bool memoryAvailable(const QSize& size)
+{
+    return !QImage(size, QImage::Format_ARGB32).isNull();
 }
 
 bool withinLimits(const QSize& s)
@@ -59,28 +90,21 @@ bool withinLimits(const QSize& s)
 }
 
 // `bytes` is SVG text: compressed bytes never reach QSvgRenderer, which would inflate them
-// without a limit.
-// The number of start tags in SVG text: every "<" followed by a letter.
-qsizetype svgElementCount(const QByteArray& text)
+// without a limit. What it reads is the checked text, with no entity, no outside file and no
+// more effective elements than we allow.
+LoadedPicture renderSvg(const QByteArray& bytes, const Decoding& d)
 {
-    qsizetype n = 0;
-    for (qsizetype i = text.indexOf('<'); i >= 0 && i + 1 < text.size(); i = text.indexOf('<', i + 1)) {
-        const char c = text[i + 1];
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            ++n;
-        }
+    if (isGzip(bytes) || bytes.size() > kMaxSvgBytes) {
+        return unreadable();
     }
-    return n;
-}
-
-QImage renderSvg(const QByteArray& bytes)
-{
-    if (isGzip(bytes) || bytes.size() > kMaxSvgBytes || svgElementCount(bytes) > kMaxSvgElements) {
-        return {};
+    const std::optional<CheckedSvg> checked =
+        checkSvg(bytes, d.folder, {kMaxSvgBytes, kMaxSvgElements, kMaxDecodedBytes, kMaxSide});
+    if (!checked) {
+        return unreadable();
     }
-    QSvgRenderer svg(bytes);
+    QSvgRenderer svg(checked->text);
     if (!svg.isValid()) {
-        return {};
+        return unreadable();
     }
     QSizeF size = svg.defaultSize();
     if (size.isEmpty()) {
@@ -90,13 +114,19 @@ QImage renderSvg(const QByteArray& bytes)
         size = QSizeF(kDefaultSvgSide, kDefaultSvgSide);
     }
     // A vector picture is drawn smaller rather than refused.
-    const double k = std::min({1.0, kMaxSide / size.width(), kMaxSide / size.height(),
-                               std::sqrt(kMaxDecodedBytes / 4 / (size.width() * size.height()))});
+    const double pixels = size.width() * size.height();
+    const double k =
+        std::min({1.0, kMaxSide / size.width(), kMaxSide / size.height(), std::sqrt(kMaxDecodedBytes / 4 / pixels),
+                  std::sqrt(kMaxSvgPixelWork / std::max(1.0, checked->elements) / pixels)});
     const QSize px(std::clamp(static_cast<int>(std::lround(size.width() * k)), 1, kMaxSide),
                    std::clamp(static_cast<int>(std::lround(size.height() * k)), 1, kMaxSide));
+    // The embedded images are decoded beside the drawing while it is drawn.
+    if (checked->imageBytes + 4.0 * px.width() * px.height() > d.room()) {
+        return outOfMemory();
+    }
     QImage image(px, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
-        return {};
+        return outOfMemory();
     }
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -104,7 +134,7 @@ QImage renderSvg(const QByteArray& bytes)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     svg.render(&painter);
     painter.end();
-    return image;
+    return ok(std::move(image));
 }
 
 QByteArray formatOf(const QByteArray& bytes)
@@ -116,13 +146,13 @@ QByteArray formatOf(const QByteArray& bytes)
 }
 
 // A compressed SVG is inflated here, with a limit, and only SVG text may come out of it.
-LoadedPicture decodeCompressedSvg(const QByteArray& bytes)
+LoadedPicture decodeCompressedSvg(const QByteArray& bytes, const Decoding& d)
 {
     const std::optional<QByteArray> text = inflateGzip(bytes, kMaxSvgBytes);
     if (!text || isGzip(*text) || formatOf(*text) != "svg") {
         return unreadable();
     }
-    return ok(renderSvg(*text));
+    return renderSvg(*text, d);
 }
 
 // Bits per pixel of each entry in an icon's directory, to prefer the richest of equal sizes.
@@ -181,13 +211,21 @@ bool acceptedFormat(const QByteArray& format)
     return accepted.contains(format.toLower());
 }
 
-LoadedPicture decode(const QByteArray& bytes, PlayBudget& budget)
+LoadedPicture decode(const QByteArray& bytes, const Decoding& d)
 {
     if (looksLikeWmf(bytes)) {
-        return ok(renderWmf(bytes, budget));
+        QString why;
+        QImage image = renderWmf(bytes, d.play, &why);
+        if (image.isNull() && why == QLatin1String(kWmfOutOfMemory)) {
+            return outOfMemory();
+        }
+        if (static_cast<double>(image.sizeInBytes()) > d.room()) {
+            return outOfMemory();
+        }
+        return ok(std::move(image));
     }
     if (isGzip(bytes)) {
-        return decodeCompressedSvg(bytes);
+        return decodeCompressedSvg(bytes, d);
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -198,7 +236,7 @@ LoadedPicture decode(const QByteArray& bytes, PlayBudget& budget)
         return unreadable();
     }
     if (format == "svg") {
-        return ok(renderSvg(bytes));
+        return renderSvg(bytes, d);
     }
     if (format == "ico" || format == "cur") {
         if (!jumpToLargestIcon(reader, bytes)) {
@@ -210,11 +248,20 @@ LoadedPicture decode(const QByteArray& bytes, PlayBudget& budget)
     if (claimed.isValid() && !withinLimits(claimed)) {
         return unreadable();
     }
+    if (claimed.isValid() && 4.0 * claimed.width() * claimed.height() > d.room()) {
+        return outOfMemory();
+    }
     // Photographs carry their orientation apart from the pixels; show them upright.
     reader.setAutoTransform(true);
     QImage image = reader.read();
+    if (image.isNull() && claimed.isValid() && !memoryAvailable(claimed)) {
+        return outOfMemory();
+    }
     if (image.isNull() || !withinLimits(image.size())) {
         return unreadable();
+    }
+    if (static_cast<double>(image.sizeInBytes()) > d.room()) {
+        return outOfMemory();
     }
     return ok(std::move(image));
 }
@@ -229,19 +276,37 @@ LoadedPicture loadPicture(const QString& path)
 
 LoadedPicture loadPicture(const QString& path, PlayBudget& budget)
 {
+    MemoryBudget memory(kMaxDecodedBytes);
+    return loadPicture(path, budget, memory);
+}
+
+std::string pictureOutOfMemoryMessage(const std::string& name)
+{
+    return "メモリが足りないため画像を読み込めません(" + name + ")";
+}
+
+LoadedPicture loadPicture(const QString& path, PlayBudget& budget, MemoryBudget& memory)
+{
     // Qt refuses pictures above 128 MB on its own; our limits are the ones to apply.
     const int limit = QImageReader::allocationLimit();
     if (limit != 0 && limit < kMaxDecodedMegabytes) {
         QImageReader::setAllocationLimit(kMaxDecodedMegabytes);
     }
-    std::string bytes;
-    switch (readRegularFile(QFile::encodeName(path).toStdString(), bytes, kMaxFileBytes)) {
-    case ReadStatus::Missing: return notFound();
-    case ReadStatus::Unreadable: return unreadable();
-    case ReadStatus::Ok: break;
+    try {
+        std::string bytes;
+        switch (readRegularFile(QFile::encodeName(path).toStdString(), bytes, kMaxFileBytes)) {
+        case ReadStatus::Missing: return notFound();
+        case ReadStatus::Unreadable: return unreadable();
+        case ReadStatus::Ok: break;
+        }
+        const Decoding d{budget, memory, QFileInfo(path).absolutePath()};
+        // A view of the bytes, which live until the picture is decoded: no second copy of the file.
+        LoadedPicture picture = decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), d);
+        memory.spend(static_cast<double>(picture.image.sizeInBytes()));
+        return picture;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     }
-    // A view of the bytes, which live until the picture is decoded: no second copy of the file.
-    return decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), budget);
 }
 
 }  // namespace pomelda

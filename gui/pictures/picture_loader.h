@@ -4,22 +4,48 @@
 #include <QImage>
 #include <QString>
 
+#include <string>
+
 namespace pomelda {
 
 class PlayBudget;
 
-enum class PictureLoad { Ok, NotFound, Unreadable };
+// OutOfMemory: a picture that is there and readable, but that the memory left for the layout's
+// pictures cannot hold, or whose memory could not be had.
+enum class PictureLoad { Ok, NotFound, Unreadable, OutOfMemory };
 
 // The error numbers logged on "Enter ERROR5 Err = ": 53 for "file not found", 481 for
-// "invalid picture".
+// "invalid picture", 7 for "out of memory".
 constexpr int kPictureErrNotFound = 53;
 constexpr int kPictureErrInvalid = 481;
+constexpr int kPictureErrOutOfMemory = 7;
+
+// The most one picture may take decoded, and the most all the pictures of one layout may take
+// together (one refresh of the card, or one print run).
+constexpr double kMaxPictureBytes = 256.0 * 1024 * 1024;
+constexpr double kLayoutPictureBytes = 512.0 * 1024 * 1024;
+
+// What the user is told of a picture that memory could not hold, `name` as the item names it.
+std::string pictureOutOfMemoryMessage(const std::string& name);
+
+// The decoded memory that pictures may take, shared by every load it is handed to: each
+// picture read takes its size, and one that would take more than is left is not decoded.
+class MemoryBudget {
+public:
+    explicit MemoryBudget(double bytes) : remaining_(bytes) {}
+    double remaining() const { return remaining_; }
+    void spend(double bytes) { remaining_ -= bytes; }
+
+private:
+    double remaining_;
+};
 
 // The longest SVG text we read, plain or once inflated.
 constexpr qsizetype kMaxSvgBytes = 64 * 1024 * 1024;
-// The most elements an SVG may have. Qt's SVG renderer cannot be stopped once it draws, and a
-// few tens of kilobytes of compressed SVG can hold a million large shapes that take minutes to
-// draw; no logo or illustration for a card comes near this many.
+// The most elements an SVG may have, counted as drawn: each <use> counts what it shows and each
+// entity the elements it holds. Qt's SVG renderer cannot be stopped once it draws, and a few
+// tens of kilobytes of compressed SVG can hold a million large shapes that take minutes to draw;
+// no logo or illustration for a card comes near this many.
 constexpr qsizetype kMaxSvgElements = 50'000;
 
 struct LoadedPicture {
@@ -36,8 +62,15 @@ struct LoadedPicture {
 // NotFound when no file of that name exists; Unreadable for anything else that gives no
 // picture: a folder, a device or a FIFO (only regular files are opened), a file that is not a
 // picture or is damaged, a picture above 10000 pixels a side or 256 MB decoded, or an SVG of
-// more than 64 MB of text, plain or once inflated (a compressed SVG is inflated only that far).
-// SVG and metafiles are rendered at their natural size, scaled down to fit those limits.
+// more than 64 MB of text, plain or once inflated (a compressed SVG is inflated only that far),
+// or whose work passes the limits of checkSvg (entities, <use>, embedded images). SVG and
+// metafiles are rendered at their natural size, scaled down to fit those limits. An SVG's
+// <image> is drawn only from a regular file in the SVG's own folder or below it, or from data
+// inside the SVG.
+//
+// OutOfMemory when the picture, its embedded images included, would decode to more than is left
+// of the memory budget (a budget of its own, 256 MB, unless one is given), or when its memory
+// could not be allocated. The size a picture takes is spent from the budget.
 //
 // The image is Format_ARGB32 when the picture has transparency, Format_RGB32 otherwise. Needs
 // a QGuiApplication (fonts for SVG and metafile text). Raises Qt's own image allocation limit
@@ -50,5 +83,8 @@ LoadedPicture loadPicture(const QString& path);
 // between pictures: a metafile is Unreadable when the budget runs out during its play or was
 // spent before it.
 LoadedPicture loadPicture(const QString& path, PlayBudget& budget);
+
+// The same, with the decoded memory taken from `memory` as well.
+LoadedPicture loadPicture(const QString& path, PlayBudget& budget, MemoryBudget& memory);
 
 }  // namespace pomelda

@@ -21,7 +21,7 @@ std::optional<std::pair<quint64, quint64>> fileIdentity(const QString& path)
 
 }  // namespace
 
-PictureSet::PictureSet(int playBudgetMs) : budget_(playBudgetMs) {}
+PictureSet::PictureSet(int playBudgetMs, double memoryBytes) : budget_(playBudgetMs), memory_(memoryBytes) {}
 
 const LoadedPicture& PictureSet::load(const QString& path)
 {
@@ -35,7 +35,7 @@ const LoadedPicture& PictureSet::load(const QString& path)
             return *same->second;
         }
     }
-    const LoadedPicture& picture = pictures_.emplace_back(loadPicture(path, budget_));
+    const LoadedPicture& picture = pictures_.emplace_back(loadPicture(path, budget_, memory_));
     byPath_.insert(path, &picture);
     if (identity) {
         byFile_.emplace(*identity, &picture);

@@ -17,10 +17,12 @@ namespace pomelda {
 constexpr int kRefreshPlayBudgetMs = 10'000;
 
 // The pictures of one refresh of the card preview (or one print run): each file is read and
-// decoded once however many items name it, and metafiles share one play-time budget.
+// decoded once however many items name it, metafiles share one play-time budget, and all the
+// pictures share one memory budget (kLayoutPictureBytes decoded): a picture that would take more
+// than is left is OutOfMemory, however small it is.
 class PictureSet {
 public:
-    explicit PictureSet(int playBudgetMs = kRefreshPlayBudgetMs);
+    explicit PictureSet(int playBudgetMs = kRefreshPlayBudgetMs, double memoryBytes = kLayoutPictureBytes);
     PictureSet(const PictureSet&) = delete;
     PictureSet& operator=(const PictureSet&) = delete;
 
@@ -32,6 +34,7 @@ public:
 
 private:
     PlayBudget budget_;
+    MemoryBudget memory_;
     std::deque<LoadedPicture> pictures_;  // a deque: the references handed out stay valid
     QHash<QString, const LoadedPicture*> byPath_;
     std::map<std::pair<quint64, quint64>, const LoadedPicture*> byFile_;  // device and inode

@@ -30,6 +30,9 @@ private:
     qint64 remainingNs_;
 };
 
+// The reason renderWmf gives when the picture's memory could not be had.
+inline constexpr const char* kWmfOutOfMemory = "out of memory for the picture";
+
 // True when the bytes begin like a metafile: the placeable ("Aldus") key, or a plain
 // metafile header. Only the first 18 bytes are looked at.
 bool looksLikeWmf(const QByteArray& head);

@@ -39,6 +39,17 @@ namespace {
 constexpr qsizetype kMaxFileBytes = 64 * 1024 * 1024;
 constexpr double kMaxBitmapBytes = 256.0 * 1024 * 1024;
 constexpr double kScreenDpi = 96.0;
+// What rasterising a polygon or polyline costs grows with the device scanlines its edges cross
+// (a stroke's outline crosses them on both sides, and once more a pen's width at each corner).
+// Smoothed edges cost far more, and worse than in proportion once many of them overlap: a
+// zigzag of a few hundred points takes Qt minutes. Up to the first figure a record is drawn
+// smoothly, up to the second without smoothing (a few seconds at most), and a record beyond
+// that stops the play, as a play that runs out of time does.
+constexpr double kMaxSmoothScanlines = 16'384;
+// Glyph outlines seldom overlap, so smoothing them costs only in proportion; a string is drawn
+// smoothly up to this many outline elements times the scanlines of its height.
+constexpr double kMaxSmoothTextScanlines = 2.0 * 1024 * 1024;
+constexpr double kMaxRecordScanlines = 32.0 * 1024 * 1024;
 // A plain metafile has no size of its own, and libwmf's guess depends on the mapping mode
 // (twips for some, points for others): keep its longer side between a size that still
 // stretches well and one that does not waste memory.
@@ -166,7 +177,9 @@ public:
         }
     }
 
-    bool timeUp() const { return clock_.nsecsElapsed() > allowedNs_; }
+    bool timeUp() const { return tooMuch_ || clock_.nsecsElapsed() > allowedNs_; }
+    // A record whose work alone would break the play's time budget ends the play.
+    void stop() { tooMuch_ = true; }
     void setScanning(bool on) { scanning_ = on; }
 
     // Sets up the image at the first drawing call: only then does the player tell us how the
@@ -179,7 +192,9 @@ public:
         if (!started_) {
             start(dc);
         }
-        return painter_.isActive() ? &painter_ : nullptr;
+        // Asked at every drawing call, not only between records: one record can make thousands
+        // of calls (a string with spacings is handed over a character at a time).
+        return painter_.isActive() && !timeUp() ? &painter_ : nullptr;
     }
 
     QImage finish()
@@ -320,6 +335,7 @@ private:
     double unitsToPixels_ = 1.0;
     bool scanning_ = true;
     bool started_ = false;
+    bool tooMuch_ = false;
     QImage image_;
     QPainter painter_;
     double penScale_ = 1.0;
@@ -367,6 +383,52 @@ QPen penOf(const Player& p, const wmfDC* dc)
     default: q.setJoinStyle(Qt::RoundJoin); break;
     }
     return q;
+}
+
+// The device scanlines the edges of `polys` cross, as the painter maps them: the measure of
+// what rasterising them costs. A stroke counts both sides of its outline and the pen's width at
+// every corner; `closed` adds the edge back to each polygon's start.
+double scanlines(const QPainter& g, const QPen& pen, const std::vector<const QPolygonF*>& polys, bool closed)
+{
+    const QTransform& t = g.transform();
+    double penWidth = 0;
+    if (pen.style() != Qt::NoPen) {
+        penWidth = pen.isCosmetic() ? pen.widthF() : pen.widthF() * std::max(std::abs(t.m11()), std::abs(t.m22()));
+    }
+    // Nothing crosses more scanlines than the device has.
+    const double height = g.device() ? std::max(1, g.device()->height()) : 1.0;
+    double fill = 0;
+    double stroke = 0;
+    for (const QPolygonF* poly : polys) {
+        const qsizetype n = poly->size();
+        for (qsizetype i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
+            const double dy = std::abs(t.map(poly->at(i)).y() - t.map(poly->at((i + 1) % n)).y());
+            fill += std::min(dy, height);
+            stroke += 2 * std::min(dy + penWidth, height);
+        }
+    }
+    return (g.brush().style() != Qt::NoBrush ? fill : 0) + (pen.style() != Qt::NoPen ? stroke : 0);
+}
+
+// Draws one record of polygons or polylines by what it costs: smoothly when that is cheap,
+// without smoothing when it is not, and not at all (the play stops) beyond what one record may
+// take.
+template <typename Draw>
+void drawByWork(Player& p, QPainter& g, double work, double smoothWork, Draw draw)
+{
+    if (!std::isfinite(work) || work > kMaxRecordScanlines) {
+        p.stop();
+        return;
+    }
+    g.setRenderHint(QPainter::Antialiasing, work <= smoothWork);
+    draw();
+    g.setRenderHint(QPainter::Antialiasing, true);
+}
+
+template <typename Draw>
+void drawByCost(Player& p, QPainter& g, const std::vector<const QPolygonF*>& polys, bool closed, Draw draw)
+{
+    drawByWork(p, g, scanlines(g, g.pen(), polys, closed), kMaxSmoothScanlines, draw);
 }
 
 QBrush brushOf(const Player& p, const wmfDC* dc)
@@ -541,7 +603,8 @@ void polyLine(wmfAPI* api, wmfPolyLine_t* l)
     Player& p = player(api);
     if (QPainter* g = p.painter(l->dc)) {
         g->setPen(penOf(p, l->dc));
-        g->drawPolyline(*poly);
+        g->setBrush(Qt::NoBrush);
+        drawByCost(p, *g, {&*poly}, false, [&] { g->drawPolyline(*poly); });
     }
 }
 
@@ -555,7 +618,7 @@ void drawPolygon(wmfAPI* api, wmfPolyLine_t* l)
     if (QPainter* g = p.painter(l->dc)) {
         g->setPen(penOf(p, l->dc));
         g->setBrush(brushOf(p, l->dc));
-        g->drawPolygon(*poly, fillRuleOf(l->dc));
+        drawByCost(p, *g, {&*poly}, true, [&] { g->drawPolygon(*poly, fillRuleOf(l->dc)); });
     }
 }
 
@@ -566,17 +629,23 @@ void drawPolyPolygon(wmfAPI* api, wmfPolyPoly_t* pp)
     }
     QPainterPath path;
     path.setFillRule(fillRuleOf(pp->dc));
+    std::vector<QPolygonF> polys;
     for (int i = 0; i < pp->npoly; ++i) {
-        if (const auto poly = polygonOf(pp->pt[i], pp->count[i])) {
+        if (auto poly = polygonOf(pp->pt[i], pp->count[i])) {
             path.addPolygon(*poly);
             path.closeSubpath();
+            polys.push_back(std::move(*poly));
         }
+    }
+    std::vector<const QPolygonF*> parts;
+    for (const QPolygonF& poly : polys) {
+        parts.push_back(&poly);
     }
     Player& p = player(api);
     if (QPainter* g = p.painter(pp->dc)) {
         g->setPen(penOf(p, pp->dc));
         g->setBrush(brushOf(p, pp->dc));
-        g->drawPath(path);
+        drawByCost(p, *g, parts, true, [&] { g->drawPath(path); });
     }
 }
 
@@ -809,7 +878,11 @@ void drawText(wmfAPI* api, wmfDrawText_t* t)
     // one direction, and Qt's glyph cache crashes on such glyphs.
     QPainterPath outline;
     outline.addText(QPointF(0, 0), qfont, text);
-    g->fillPath(outline, colorOf(t->dc->textcolor));
+    const double deviceHeight = g->device() ? std::max(1, g->device()->height()) : 1.0;
+    const double glyphHeight =
+        std::min(g->transform().mapRect(QRectF(0, -ascent / k, 1, (ascent + descent) / k)).height(), deviceHeight);
+    drawByWork(p, *g, static_cast<double>(outline.elementCount()) * std::max(1.0, glyphHeight), kMaxSmoothTextScanlines,
+               [&] { g->fillPath(outline, colorOf(t->dc->textcolor)); });
     g->restore();
 }
 
@@ -1027,12 +1100,13 @@ QImage renderWmf(const QByteArray& bytes, PlayBudget& budget, QString* error, QS
     }
     player.setScan(bbox, displayWidth, displayHeight);
     player.setScanning(false);
-    if (wmf_play(api.get(), 0, &bbox) != wmf_E_None) {
+    if (wmf_play(api.get(), 0, &bbox) != wmf_E_None || player.timeUp()) {
+        // A play that ran out of time in its last record has left out what it did not draw.
         return fail(player.timeUp() ? QStringLiteral("metafile takes too long") : QStringLiteral("damaged metafile"));
     }
     QImage image = player.finish();
     if (image.isNull()) {
-        return fail(QStringLiteral("out of memory for the picture"));
+        return fail(QString::fromLatin1(kWmfOutOfMemory));
     }
     return image;
 }

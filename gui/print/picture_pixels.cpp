@@ -74,7 +74,7 @@ LoadedPicture printedPicture(PictureSet& pictures, const QString& folder, const 
         return pictures.load(placeholder);
     }
     LoadedPicture picture = pictures.load(dir.filePath(QString::fromStdString(name)));
-    if (picture.status == PictureLoad::Unreadable) {
+    if (picture.status == PictureLoad::Unreadable || picture.status == PictureLoad::OutOfMemory) {
         picture.image = pictures.load(placeholder).image;
     }
     return picture;

@@ -24,7 +24,8 @@ inline constexpr const char* PlaceholderPicture = "Msgbox02.ico";
 PixelGrid picturePixels(const QImage& image, int width, int height);
 
 // The picture item `name` prints, read through `pictures` from the program's folder `folder` by
-// the card's rule: no name, or a file that is there but is no picture, gives the placeholder
+// the card's rule: no name, a file that is there but is no picture, or one that memory could not
+// hold (OutOfMemory, which the caller names with pictureOutOfMemoryMessage), gives the placeholder
 // (Msgbox02.ico of the folder); a missing file gives no image (the card shows only its empty
 // frame). The status and error number are those of the item's own file, for the caller's
 // message and trace.

@@ -23,6 +23,35 @@ inline void put32(QByteArray& b, uint32_t v)
     put16(b, static_cast<int>(v >> 16));
 }
 
+inline void putBig32(QByteArray& b, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        b.append(static_cast<char>((v >> shift) & 0xFF));
+    }
+}
+
+inline QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray c;
+    putBig32(c, static_cast<uint32_t>(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    c.append(body);
+    putBig32(c, static_cast<uint32_t>(
+                    ::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
+    return c;
+}
+
+// A PNG that is all header: its size is what a reader sees before it decodes anything.
+inline QByteArray hugePngHeader(uint32_t side = 100000)
+{
+    QByteArray ihdr;
+    putBig32(ihdr, side);
+    putBig32(ihdr, side);
+    ihdr.append('\x08').append('\x06').append('\0').append('\0').append('\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray()) +
+           pngChunk("IEND", QByteArray());
+}
+
 // Writes a metafile record by record, the way a Windows program's metafile DC would.
 class Wmf {
 public:
@@ -156,6 +185,28 @@ inline QByteArray slowWmf(int ellipses)
     w.placeable(0, 0, 1024, 1024, 96).window(0, 0, 1024, 1024).pen(256, Qt::blue).select(0).brush(Qt::red).select(1);
     for (int i = 0; i < ellipses; ++i) {
         w.rec(0x0418, {1024, 1024, 0, 0});
+    }
+    return w.eof().bytes();
+}
+
+// One record of `points` points zigzagging up and down across a 1024-pixel square, drawn with a
+// red brush and a pen `penWidth` pixels wide: a polyline (0x0325), a polygon (0x0324) or a
+// polypolygon of one polygon (0x0538). Every edge crosses most of the picture's scanlines, so
+// its cost grows with its points however small the file.
+inline QByteArray zigzagWmf(int function, int points, int penWidth)
+{
+    Wmf w;
+    w.placeable(0, 0, 1024, 1024, 96).window(0, 0, 1024, 1024).pen(penWidth, Qt::blue).select(0);
+    w.brush(Qt::red).select(1);
+    QByteArray tail;
+    for (int i = 0; i < points; ++i) {
+        put16(tail, (i * 37) % 1024);
+        put16(tail, i % 2 == 0 ? 100 : 900);
+    }
+    if (function == 0x0538) {
+        w.rec(function, {1, points}, tail);
+    } else {
+        w.rec(function, {points}, tail);
     }
     return w.eof().bytes();
 }

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ using pomelda::PictureLoad;
 using pomelda::renderWmf;
 using pomelda::test::gzip;
 using pomelda::test::gzipRepeated;
+using pomelda::test::hugePngHeader;
 using pomelda::test::put16;
 using pomelda::test::put32;
 using pomelda::test::Wmf;
@@ -118,6 +120,13 @@ QImage twoColourImage(QSize size, QImage::Format format = QImage::Format_RGB32)
     return img;
 }
 
+QImage blueSquare()
+{
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    return img;
+}
+
 QByteArray encoded(const QImage& img, const char* format)
 {
     QByteArray bytes;
@@ -191,35 +200,6 @@ QByteArray multiIcon(const QList<QImage>& images)
         out.append(d);
     }
     return out;
-}
-
-void putBig32(QByteArray& b, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        b.append(static_cast<char>((v >> shift) & 0xFF));
-    }
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray c;
-    putBig32(c, static_cast<uint32_t>(data.size()));
-    const QByteArray body = QByteArray(type) + data;
-    c.append(body);
-    putBig32(c, static_cast<uint32_t>(
-                    ::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
-    return c;
-}
-
-// A valid PNG header for a picture far too large to decode; no pixel data follows.
-QByteArray hugePngHeader()
-{
-    QByteArray ihdr;
-    putBig32(ihdr, 100000);
-    putBig32(ihdr, 100000);
-    ihdr.append('\x08').append('\x06').append('\0').append('\0').append('\0');
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray()) +
-           pngChunk("IEND", QByteArray());
 }
 
 // A 2 x 2 24-bit DIB: top row red, green; bottom row blue, white.
@@ -564,6 +544,227 @@ private slots:
         QVERIFY2(grownMb < 4 * kMaxSvgBytes / (1024 * 1024), qPrintable(QStringLiteral("%1 MB more").arg(grownMb)));
     }
 
+    // SVG that pulls in more work than its size shows: entities, <use> and embedded images.
+    // Each is refused (or the part that reaches outside left out) before Qt's renderer, which
+    // cannot be stopped once it draws, sees it; quickly and without the memory it asks for.
+    void svgWorkIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("svg");
+        QTest::addColumn<PictureLoad>("status");
+        // The colour at (5, 5) of a 20 x 10 picture, and at (15, 5), when it is drawn.
+        QTest::addColumn<QColor>("left");
+        QTest::addColumn<QColor>("right");
+
+        const QByteArray open = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+                                " width='20' height='10'>";
+        const QByteArray red = "<rect width='10' height='10' fill='#ff0000'/>";
+        const QColor none = Qt::transparent;
+        auto image = [&](const QByteArray& href) {
+            return open + red + "<image x='10' width='10' height='10' xlink:href='" + href + "'/></svg>";
+        };
+
+        QByteArray laughs = "<!DOCTYPE svg [<!ENTITY a0 'laugh'>";
+        for (int i = 1; i < 10; ++i) {
+            laughs += "<!ENTITY a" + QByteArray::number(i) + " '" +
+                      QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "'>";
+        }
+        laughs += "]>" + open + "<text>&a9;</text></svg>";
+        QTest::newRow("entities nested nine deep") << laughs << PictureLoad::Unreadable << none << none;
+        QTest::newRow("one large entity, many times")
+            << "<!DOCTYPE svg [<!ENTITY big '" + QByteArray(4000, 'x') + "'>]>" + open + "<text>" +
+                   QByteArray("&big;").repeated(20000) + "</text></svg>"
+            << PictureLoad::Unreadable << none << none;
+        QTest::newRow("an entity that holds shapes") << "<!DOCTYPE svg [<!ENTITY r \"" + red.repeated(80) + "\">]>" +
+                                                            open + QByteArray("&r;").repeated(700) + "</svg>"
+                                                     << PictureLoad::Unreadable << none << none;
+        QTest::newRow("an entity that names itself")
+            << "<!DOCTYPE svg [<!ENTITY a 'x&a;'>]>" + open + "<text>&a;</text></svg>" << PictureLoad::Unreadable
+            << none << none;
+        // As drawing programs write them: names of namespaces, used a few times.
+        QTest::newRow("small entities are expanded")
+            << "<!DOCTYPE svg [<!ENTITY fill 'fill=\"#ff0000\"'><!ENTITY c '#0000ff'>]>" + open +
+                   "<rect width='10' height='10' fill='&c;'/><rect x='10' width='10' height='10' fill='&c;'/></svg>"
+            << PictureLoad::Ok << QColor(Qt::blue) << QColor(Qt::blue);
+
+        QTest::newRow("the SVG 1.1 document type, with the entities a drawing program writes")
+            << "<?xml version='1.0'?><!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' "
+               "'http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd' [<!ENTITY ns_svg 'http://www.w3.org/2000/svg'>]>"
+               "<svg xmlns='&ns_svg;' width='20' height='10'><!-- a note -->" +
+                   red + "</svg>"
+            << PictureLoad::Ok << QColor(Qt::red) << none;
+        // Ten shapes, shown ten times by each of six levels of <use>: a million shapes.
+        QByteArray uses = open + "<defs><g id='u0'>" + red.repeated(10) + "</g>";
+        for (int i = 1; i <= 6; ++i) {
+            uses += "<g id='u" + QByteArray::number(i) + "'>" +
+                    QByteArray("<use xlink:href='#u" + QByteArray::number(i - 1) + "'/>").repeated(10) + "</g>";
+        }
+        QTest::newRow("use of use of use")
+            << uses + "</defs><use xlink:href='#u6'/></svg>" << PictureLoad::Unreadable << none << none;
+        QTest::newRow("a use that shows its own group")
+            << open + "<g id='loop'>" + red + "<use xlink:href='#loop'/></g></svg>" << PictureLoad::Unreadable << none
+            << none;
+        QTest::newRow("a use shown before its shape is defined")
+            << open + "<use x='10' xlink:href='#later'/><defs>" +
+                   "<rect id='later' width='10' height='10' fill='#0000ff'/></defs>" + red + "</svg>"
+            << PictureLoad::Ok << QColor(Qt::red) << QColor(Qt::blue);
+
+        const QByteArray blue = encoded(blueSquare(), "png");
+        QTest::newRow("an image inline") << image("data:image/png;base64," + blue.toBase64()) << PictureLoad::Ok
+                                         << QColor(Qt::red) << QColor(Qt::blue);
+        QByteArray lines = blue.toBase64();
+        for (qsizetype at = 60; at < lines.size(); at += 61) {
+            lines.insert(at, '\n');
+        }
+        QTest::newRow("an image inline, its data in lines")
+            << image("data:image/png;base64,\n" + lines) << PictureLoad::Ok << QColor(Qt::red) << QColor(Qt::blue);
+        // What a header claims is what decoding it would cost.
+        QTest::newRow("an inline image of 9000 x 9000")
+            << image("data:image/png;base64," + hugePngHeader(9000).toBase64()) << PictureLoad::Unreadable << none
+            << none;
+        QTest::newRow("an inline image wider than any picture")
+            << image("data:image/png;base64," + hugePngHeader(20000).toBase64()) << PictureLoad::Unreadable << none
+            << none;
+        QTest::newRow("inline images that fill the memory together")
+            << open +
+                   QByteArray("<image width='1' height='1' xlink:href='data:;base64," + hugePngHeader(5000).toBase64() +
+                              "'/>")
+                       .repeated(3) +
+                   "</svg>"
+            << PictureLoad::Unreadable << none << none;
+        // The left-out image's name must not pass to the group after it, which would then seem
+        // to show itself.
+        QTest::newRow("a use of an image that is left out")
+            << open + "<image id='gone' width='10' height='10' xlink:href='gone.png'/><g>" + red +
+                   "<use xlink:href='#gone'/></g></svg>"
+            << PictureLoad::Ok << QColor(Qt::red) << none;
+        QTest::newRow("an SVG inline in an SVG is left out")
+            << image("data:image/svg+xml;base64," + (open + red + "</svg>").toBase64()) << PictureLoad::Ok
+            << QColor(Qt::red) << none;
+    }
+
+    void svgWorkIsBounded()
+    {
+        QFETCH(QByteArray, svg);
+        QFETCH(PictureLoad, status);
+        QFETCH(QColor, left);
+        QFETCH(QColor, right);
+
+        const QString path = write("work.svg", svg);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer clock;
+        clock.start();
+        const LoadedPicture pic = loadPicture(path);
+        const qint64 ms = clock.elapsed();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        QCOMPARE(pic.status, status);
+        QVERIFY2(ms < 10000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        const long grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        QVERIFY2(grownMb < 300, qPrintable(QStringLiteral("%1 MB more").arg(grownMb)));
+        if (status == PictureLoad::Ok) {
+            QCOMPARE(pic.image.size(), QSize(20, 10));
+            QVERIFY2(near(pic.image.pixel(5, 5), left, 0), qPrintable(describe(pic.image.pixel(5, 5))));
+            QVERIFY2(near(pic.image.pixel(15, 5), right, 0), qPrintable(describe(pic.image.pixel(15, 5))));
+        }
+    }
+
+    // A kilobyte that shows a thousand half-transparent squares as large as an 8000-pixel
+    // picture through <use> would take Qt half a minute to draw at its own size: the more
+    // elements an SVG has, the smaller it is drawn. One of few elements keeps its size.
+    void manyLargeSvgShapesAreDrawnSmaller_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<bool>("fullSize");
+        QTest::newRow("ten squares") << 1 << true;
+        QTest::newRow("a thousand squares") << 3 << false;
+    }
+
+    void manyLargeSvgShapesAreDrawnSmaller()
+    {
+        QFETCH(int, levels);
+        QFETCH(bool, fullSize);
+
+        QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+                         " width='8000' height='8000'><defs><g id='u0'>"
+                         "<rect width='8000' height='8000' fill='#ff0000' fill-opacity='0.5'/></g>";
+        for (int i = 1; i <= levels; ++i) {
+            svg += "<g id='u" + QByteArray::number(i) + "'>" +
+                   QByteArray("<use xlink:href='#u" + QByteArray::number(i - 1) + "'/>").repeated(10) + "</g>";
+        }
+        svg += "</defs><use xlink:href='#u" + QByteArray::number(levels) + "'/></svg>";
+        QVERIFY(svg.size() < 1024);
+
+        QElapsedTimer clock;
+        clock.start();
+        const LoadedPicture pic = loadPicture(write("squares.svg", svg));
+        const qint64 ms = clock.elapsed();
+        QCOMPARE(pic.status, PictureLoad::Ok);
+        QVERIFY2(ms < 10000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QCOMPARE(pic.image.width() == 8000, fullSize);
+        QCOMPARE(pic.image.width(), pic.image.height());
+        const QRgb centre = pic.image.pixel(pic.image.width() / 2, pic.image.height() / 2);
+        QVERIFY2(qRed(centre) == 255 && qAlpha(centre) > 128, qPrintable(describe(centre)));
+    }
+
+    // The files an SVG's <image> may name: a regular file in the SVG's own folder or below it.
+    // Anything else is left out of the picture, and the rest of it is drawn.
+    void svgImagesNameOnlyFilesBesideIt_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("drawn");
+
+        const QString root = QString::fromStdString(dir_.path());
+        const QByteArray blue = encoded(blueSquare(), "png");
+        QDir(root).mkpath("svgs/art");
+        QDir(root).mkpath("outside");
+        write("svgs/beside.png", blue);
+        write("svgs/art/below.png", blue);
+        write("outside/secret.png", blue);
+        write("svgs/drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>");
+        QFile::link(root + "/outside/secret.png", root + "/svgs/link-out.png");
+        QFile::link(root + "/svgs/beside.png", root + "/svgs/link-in.png");
+        ::mkfifo(QFile::encodeName(root + "/svgs/pipe.png").constData(), 0600);
+
+        QTest::newRow("a file beside it") << "beside.png" << true;
+        QTest::newRow("a file in a folder below") << "art/below.png" << true;
+        QTest::newRow("a link to a file beside it") << "link-in.png" << true;
+        QTest::newRow("an absolute path") << root + "/outside/secret.png" << false;
+        QTest::newRow("a file URL") << "file://" + root + "/outside/secret.png" << false;
+        QTest::newRow("up and out") << "../outside/secret.png" << false;
+        QTest::newRow("down, then up and out") << "art/../../outside/secret.png" << false;
+        QTest::newRow("a link that leads out") << "link-out.png" << false;
+        // Opened by the renderer, this would wait for a writer for ever.
+        QTest::newRow("a FIFO") << "pipe.png" << false;
+        QTest::newRow("a device") << "/dev/zero" << false;
+        QTest::newRow("a missing file") << "gone.png" << false;
+        QTest::newRow("an SVG, which could name itself") << "drawing.svg" << false;
+        QTest::newRow("itself") << "self.svg" << false;
+    }
+
+    void svgImagesNameOnlyFilesBesideIt()
+    {
+        QFETCH(QString, href);
+        QFETCH(bool, drawn);
+
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+                               " width='20' height='10'><rect width='10' height='10' fill='#ff0000'/>"
+                               "<image x='10' width='10' height='10' xlink:href='" +
+                               href.toUtf8() + "'/></svg>";
+        // The program's folder is the current folder, and the layout's pictures lie in it.
+        const QString was = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(dir_.file("svgs"))));
+        QElapsedTimer clock;
+        clock.start();
+        const LoadedPicture pic = loadPicture(write("svgs/self.svg", svg));
+        QDir::setCurrent(was);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(pic.status, PictureLoad::Ok);
+        QVERIFY(near(pic.image.pixel(5, 5), Qt::red, 0));
+        const QColor right = drawn ? QColor(Qt::blue) : QColor(Qt::transparent);
+        QVERIFY2(near(pic.image.pixel(15, 5), right, 0), qPrintable(describe(pic.image.pixel(15, 5))));
+    }
+
     void wmfJapaneseText_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -746,6 +947,93 @@ private slots:
         if (outside.x() >= 0) {
             QCOMPARE(qAlpha(img.pixel(outside)), 0);
         }
+    }
+
+    // The play's time budget holds inside one record: a single polyline or polygon of many
+    // overlapping edges is drawn without smoothing when smoothing would take minutes, and one
+    // beyond what a record may cost stops the play at once. Small shapes are drawn as before.
+    void wmfRecordWorkIsBounded_data()
+    {
+        QTest::addColumn<int>("function");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("pen");
+        QTest::addColumn<bool>("drawn");
+
+        constexpr int polyline = 0x0325;
+        constexpr int polygon = 0x0324;
+        constexpr int polyPolygon = 0x0538;
+        QTest::newRow("polyline of 4 points") << polyline << 4 << 10 << true;
+        QTest::newRow("polyline of 1000 points") << polyline << 1000 << 10 << true;
+        QTest::newRow("polyline of 1000 points, a wide pen") << polyline << 1000 << 1000 << true;
+        QTest::newRow("polyline of 32767 points") << polyline << 32767 << 10 << false;
+        QTest::newRow("polygon of 1000 points") << polygon << 1000 << 0 << true;
+        QTest::newRow("polygon of 32767 points") << polygon << 32767 << 0 << false;
+        QTest::newRow("polypolygon of 1000 points") << polyPolygon << 1000 << 0 << true;
+        QTest::newRow("polypolygon of 32767 points") << polyPolygon << 32767 << 0 << false;
+    }
+
+    void wmfRecordWorkIsBounded()
+    {
+        QFETCH(int, function);
+        QFETCH(int, points);
+        QFETCH(int, pen);
+        QFETCH(bool, drawn);
+
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        const QImage img = renderWmf(pomelda::test::zigzagWmf(function, points, pen), &error);
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms < pomelda::kPlayBudgetMs + 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QCOMPARE(img.isNull(), !drawn);
+        if (drawn) {
+            QCOMPARE(img.size(), QSize(1024, 1024));
+            // The first edge runs from (0, 100) to (37, 900), through (18.5, 500); a thin pen
+            // draws nothing above the zigzag's top.
+            QVERIFY2(qAlpha(img.pixel(18, 500)) > 0, qPrintable(describe(img.pixel(18, 500))));
+            if (pen < 50) {
+                QCOMPARE(qAlpha(img.pixel(500, 20)), 0);
+            }
+        } else {
+            QVERIFY(!error.isEmpty());
+        }
+    }
+
+    // A record that hands over its work in many drawing calls, as a string with spacings does
+    // (a character at a time), is stopped within the play's budget rather than after the record.
+    void wmfBudgetHoldsInsideOneRecord_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("drawn");
+
+        // With a spacing, one call a character; without, the whole string as one outline.
+        auto text = [](int characters, int height, std::optional<int> spacing) {
+            Wmf w;
+            w.placeable(0, 0, 1024, 1024, 96).window(0, 0, 1024, 1024).font(height, 0, "DejaVu Sans").select(0);
+            const QByteArray s(characters, 'W');
+            (spacing ? w.extTextOut(0, 0, s, *spacing) : w.textOut(0, 0, s)).eof();
+            return w.bytes();
+        };
+        QTest::newRow("ten characters") << text(10, 100, 60) << true;
+        QTest::newRow("ten characters in one outline") << text(10, 100, std::nullopt) << true;
+        QTest::newRow("ten thousand large characters, one on another") << text(10000, 1000, 0) << false;
+        QTest::newRow("a thousand large characters in one outline") << text(1000, 1000, std::nullopt) << true;
+    }
+
+    void wmfBudgetHoldsInsideOneRecord()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, drawn);
+
+        constexpr int budgetMs = 1000;
+        pomelda::PlayBudget budget(budgetMs);
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        const QImage img = renderWmf(bytes, budget, &error);
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms < budgetMs + 1500, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QCOMPARE(img.isNull(), !drawn);
     }
 
     void wmfTolerated_data()

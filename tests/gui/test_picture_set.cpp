@@ -13,10 +13,12 @@
 #include <QImage>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using pomelda::LoadedPicture;
 using pomelda::loadPicture;
+using pomelda::MemoryBudget;
 using pomelda::PictureLoad;
 using pomelda::PictureSet;
 using pomelda::PlayBudget;
@@ -26,6 +28,14 @@ using pomelda::test::TestFolder;
 using pomelda::test::Wmf;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool underAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
 
 QByteArray png(QSize size, QColor colour)
 {
@@ -158,6 +168,108 @@ private slots:
         // A picture loaded on its own, and the next refresh, have play time of their own.
         QCOMPARE(loadPicture(quick).status, PictureLoad::Ok);
         QCOMPARE(PictureSet().load(quick).status, PictureLoad::Ok);
+    }
+
+    // Twenty copies of one large photograph (64 MB each once decoded, 1.28 GB in all) share the
+    // layout's memory: as many as it holds are decoded, and each of the others is told apart as a
+    // picture that memory could not hold, not shown as if it were damaged.
+    void aLayoutsPicturesShareOneMemoryBudget()
+    {
+        const QByteArray large = png(QSize(4096, 4096), Qt::red);
+        const int fit = static_cast<int>(pomelda::kLayoutPictureBytes / (4.0 * 4096 * 4096));
+        QCOMPARE(fit, 8);
+        for (int i = 0; i < 20; ++i) {
+            write(QStringLiteral("copy%1.png").arg(i), large);
+        }
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        PictureSet set;
+        for (int i = 0; i < 20; ++i) {
+            const LoadedPicture& pic = set.load(path(QStringLiteral("copy%1.png").arg(i)));
+            QCOMPARE(pic.status, i < fit ? PictureLoad::Ok : PictureLoad::OutOfMemory);
+            QCOMPARE(pic.errorCode, i < fit ? 0 : pomelda::kPictureErrOutOfMemory);
+            QCOMPARE(pic.image.isNull(), i >= fit);
+        }
+        // A file already read costs nothing more, under any name.
+        QCOMPARE(set.load(path("copy0.png")).status, PictureLoad::Ok);
+        QCOMPARE(set.load(path("./copy1.png")).status, PictureLoad::Ok);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const long grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        QVERIFY2(grownMb < 900, qPrintable(QStringLiteral("%1 MB more").arg(grownMb)));
+        QCOMPARE(pomelda::pictureOutOfMemoryMessage("copy9.png"),
+                 "メモリが足りないため画像を読み込めません(copy9.png)");
+    }
+
+    // What counts against the budget: every kind of picture at its decoded size, checked before
+    // it is decoded; a picture refused takes nothing, so a smaller one may still come in.
+    void eachKindTakesItsDecodedSize_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("fitsBeside");  // after a 300 x 300 photograph, in 600 KB
+
+        QTest::newRow("photograph of 300 x 300") << png(QSize(300, 300), Qt::red) << false;
+        QTest::newRow("photograph of 100 x 100") << png(QSize(100, 100), Qt::red) << true;
+        QTest::newRow("SVG drawn at 300 x 300")
+            << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='300' height='300'/>") << false;
+        QTest::newRow("SVG drawn at 100 x 100")
+            << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'/>") << true;
+        // 100 x 100 drawn, but a 300 x 300 photograph inside it to decode.
+        QTest::newRow("SVG with a large photograph inside")
+            << "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' "
+               "height='100'><image width='100' height='100' xlink:href='data:;base64," +
+                   png(QSize(300, 300), Qt::red).toBase64() + "'/></svg>"
+            << false;
+        // A metafile of 3 x 3 inches plays at 288 x 288 pixels.
+        QTest::newRow("metafile of 288 x 288")
+            << Wmf().placeable(0, 0, 4320, 4320, 1440).window(0, 0, 4320, 4320).eof().bytes() << false;
+    }
+
+    void eachKindTakesItsDecodedSize()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, fitsBeside);
+
+        write("first.png", png(QSize(300, 300), Qt::blue));
+        const QString second = write("second", bytes);
+        PictureSet set(pomelda::kRefreshPlayBudgetMs, 600'000);
+        QCOMPARE(set.load(path("first.png")).status, PictureLoad::Ok);
+        QCOMPARE(set.load(second).status, fitsBeside ? PictureLoad::Ok : PictureLoad::OutOfMemory);
+        // Alone, each fits.
+        QCOMPARE(PictureSet(pomelda::kRefreshPlayBudgetMs, 600'000).load(second).status, PictureLoad::Ok);
+        // A refused picture took nothing: a small one still comes in after it.
+        write("small.png", png(QSize(50, 50), Qt::green));
+        QCOMPARE(set.load(path("small.png")).status, PictureLoad::Ok);
+    }
+
+    // A picture within every limit whose memory the system will not give is reported as such,
+    // not shown as the placeholder of a damaged file.
+    void memoryTheSystemRefusesIsReported()
+    {
+        if (underAddressSanitizer) {
+            QSKIP("the address sanitizer reserves more address space than any cap leaves");
+        }
+        // All header: the reader asks for the pixels' memory before it reads any.
+        const QString big = write("big.png", pomelda::test::hugePngHeader(8000));
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+        // Room for the file and the program, not for 256 MB of pixels.
+        long pages = 0;
+        {
+            QFile statm("/proc/self/statm");
+            QVERIFY(statm.open(QIODevice::ReadOnly));
+            pages = statm.readAll().split(' ').value(0).toLong();
+        }
+        const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (128u << 20);
+        rlimit tight = old;
+        tight.rlim_cur = std::min(cap, old.rlim_cur);
+        QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+        const LoadedPicture pic = loadPicture(big);
+        setrlimit(RLIMIT_AS, &old);
+        QCOMPARE(pic.status, PictureLoad::OutOfMemory);
+        QCOMPARE(pic.errorCode, pomelda::kPictureErrOutOfMemory);
+        // With the memory there, the same file is only a damaged picture.
+        QCOMPARE(loadPicture(big).status, PictureLoad::Unreadable);
     }
 
     // Every play takes the time it used, record checks included, from the budget it is given.

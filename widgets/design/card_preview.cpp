@@ -833,6 +833,10 @@ void CardPreview::loadPicture1(int i, const std::string& name, PictureSet& pictu
         }
         return;
     }
+    // A picture that memory could not hold is named once a refresh, as a missing one is.
+    if (pic.status == PictureLoad::OutOfMemory && missing.insert(name).second) {
+        st_.ui->msgBox(pictureOutOfMemoryMessage(name));
+    }
     // A file that is there but is no picture shows the placeholder instead; should the
     // placeholder itself be unreadable, the box shows its empty frame.
     box.setPicture(pictures.load(folder.filePath(QString::fromUtf8(Placeholder))).image);
