@@ -37,12 +37,18 @@ TwipsRect ModelCardView::pictureBox(int i) const
     return {p.Left, p.Top, p.Width, p.Height};
 }
 
-PixelGrid ModelCardView::picturePixels(int i, int32_t width, int32_t height)
+std::shared_ptr<const PixelGrid> ModelCardView::picturePixels(int i, int32_t width, int32_t height)
 {
     if (!pixels_ || i < 0 || i >= st_.NumPic) {
-        return {};
+        static const auto none = std::make_shared<const PixelGrid>();
+        return none;
     }
-    return pixels_(st_.DataPic[static_cast<size_t>(i)], width, height);
+    const PicItem& item = st_.DataPic[static_cast<size_t>(i)];
+    std::shared_ptr<const PixelGrid>& grid = sampled_[{item.Name, width, height}];
+    if (!grid) {
+        grid = std::make_shared<const PixelGrid>(pixels_(item, width, height));
+    }
+    return grid;
 }
 
 }  // namespace pomelda

@@ -316,15 +316,22 @@ void QtPrinterSurface::squares(const SquarePicture& picture)
 {
     const size_t count =
         static_cast<size_t>(std::max(0, picture.width)) * static_cast<size_t>(std::max(0, picture.height));
-    if (count == 0 || picture.squareWidth <= 0 || picture.squareHeight <= 0 || picture.colors.size() < count ||
-        picture.drawn.size() < count || !std::isfinite(picture.origin.x) || !std::isfinite(picture.origin.y)) {
+    const PixelGrid* grid = picture.pixels.get();
+    if (count == 0 || picture.squareWidth <= 0 || picture.squareHeight <= 0 || grid == nullptr ||
+        picture.width > grid->width || picture.height > grid->height ||
+        grid->colors.size() < static_cast<size_t>(grid->width) * static_cast<size_t>(grid->height) ||
+        (!grid->clear.empty() && grid->clear.size() < grid->colors.size()) || !std::isfinite(picture.origin.x) ||
+        !std::isfinite(picture.origin.y)) {
         return;
     }
-    if (std::none_of(picture.drawn.begin(), picture.drawn.begin() + static_cast<std::ptrdiff_t>(count),
-                     [](bool d) { return d; })) {
-        return;
+    // A picture with nothing to draw starts no page.
+    bool anyDrawn = false;
+    for (int32_t r = 0; r < picture.height && !anyDrawn; ++r) {
+        for (int32_t c = 0; c < picture.width && !anyDrawn; ++c) {
+            anyDrawn = picture.drawnAt(c, r);
+        }
     }
-    if (!begin()) {
+    if (!anyDrawn || !begin()) {
         return;
     }
     const int32_t bandRows = static_cast<int32_t>(std::max<qint64>(1, MaxImagePixels / picture.width));
@@ -333,8 +340,12 @@ void QtPrinterSurface::squares(const SquarePicture& picture)
     }
 }
 
-void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t firstRow, int32_t rows)
+QImage QtPrinterSurface::pictureImage(const SquarePicture& picture, int32_t firstRow, int32_t rows)
 {
+    const auto key = std::make_tuple(picture.pixels.get(), picture.width, firstRow, rows);
+    if (const auto kept = images_.find(key); kept != images_.end()) {
+        return kept->second.image;
+    }
     // One pixel a square, in its exact colour; a square left out is transparent, so the page
     // shows through as it does between fillRect squares.
     bool anyLeftOut = false;
@@ -348,7 +359,7 @@ void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t fir
     }
     QImage image(picture.width, rows, anyLeftOut ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
-        return;
+        return image;
     }
     for (int32_t r = 0; r < rows; ++r) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(r));
@@ -356,8 +367,24 @@ void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t fir
             line[c] = picture.drawnAt(c, firstRow + r) ? rgbOf(picture.colorAt(c, firstRow + r)) : 0;
         }
     }
-    image = sharedImage(std::move(image));
+    if (image.sizeInBytes() > MaxKeptImageBytes) {
+        return image;
+    }
+    if (imageBytes_ + image.sizeInBytes() > MaxKeptImageBytes) {
+        images_.clear();
+        imageBytes_ = 0;
+    }
+    imageBytes_ += image.sizeInBytes();
+    images_.emplace(key, KeptImage{picture.pixels, image});
+    return image;
+}
 
+void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t firstRow, int32_t rows)
+{
+    const QImage image = pictureImage(picture, firstRow, rows);
+    if (image.isNull()) {
+        return;
+    }
     // The image covers exactly the squares' box; each of its pixels is one square, unsmoothed,
     // and stored without loss (Flate, not JPEG) by the PDF engine.
     const TwipsRect box{picture.origin.x, picture.origin.y + static_cast<float>(firstRow) * picture.squareHeight,
@@ -369,27 +396,6 @@ void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t fir
     p.setRenderHint(QPainter::LosslessImageRendering, true);
     p.drawImage(toDevice(box), image);
     p.restore();
-}
-
-QImage QtPrinterSurface::sharedImage(QImage image)
-{
-    const size_t key = qHashBits(image.constBits(), static_cast<size_t>(image.sizeInBytes()),
-                                 qHashMulti(0, image.width(), image.height(), int(image.format())));
-    for (auto it = images_.constFind(key); it != images_.cend() && it.key() == key; ++it) {
-        if (it.value() == image) {
-            return it.value();
-        }
-    }
-    if (image.sizeInBytes() > MaxKeptImageBytes) {
-        return image;
-    }
-    if (imageBytes_ + image.sizeInBytes() > MaxKeptImageBytes) {
-        images_.clear();
-        imageBytes_ = 0;
-    }
-    imageBytes_ += image.sizeInBytes();
-    images_.insert(key, image);
-    return image;
 }
 
 }  // namespace pomelda

@@ -8,14 +8,15 @@
 
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 class QPagedPaintDevice;
 
@@ -81,7 +82,7 @@ private:
     double dpiY() const;
     QPointF toDevice(TwipsPoint p) const;
     void drawPictureRows(const SquarePicture& picture, int32_t firstRow, int32_t rows);
-    QImage sharedImage(QImage image);
+    QImage pictureImage(const SquarePicture& picture, int32_t firstRow, int32_t rows);
     void fail(const std::string& message);
 
     Target target_;
@@ -98,9 +99,14 @@ private:
     float currentX_ = 0;
     float currentY_ = 0;
 
-    // The images of pictures drawn so far, by content: one picture in many slots is one image
-    // (one cacheKey), so the PDF engine writes it once.
-    QMultiHash<size_t, QImage> images_;
+    // The images made of the pictures drawn so far, by the grid they show (kept alive here, so
+    // that its address names it alone) and the part of it: every card of a run that shows the
+    // same grid draws the same image (one cacheKey), so the PDF engine writes it once.
+    struct KeptImage {
+        std::shared_ptr<const PixelGrid> grid;
+        QImage image;
+    };
+    std::map<std::tuple<const PixelGrid*, int32_t, int32_t, int32_t>, KeptImage> images_;
     qint64 imageBytes_ = 0;
 };
 

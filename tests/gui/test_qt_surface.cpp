@@ -139,10 +139,12 @@ SquarePicture randomPicture(TwipsPoint origin, int w, int h, int side, quint32 s
     p.squareHeight = side;
     p.width = w;
     p.height = h;
+    PixelGrid grid(w, h, {});
     for (int i = 0; i < w * h; ++i) {
-        p.colors.push_back(static_cast<int32_t>(rng.bounded(1 << 24)));
-        p.drawn.push_back(rng.bounded(7) != 0);
+        grid.colors.push_back(static_cast<int32_t>(rng.bounded(1 << 24)));
+        grid.clear.push_back(rng.bounded(7) == 0);
     }
+    p.pixels = std::make_shared<const PixelGrid>(std::move(grid));
     return p;
 }
 
@@ -360,8 +362,8 @@ private slots:
         huge.squareHeight = 1;
         huge.width = 1000;
         huge.height = 5000;  // 5 million squares, 1000 x 5000 twips
-        huge.colors.assign(size_t(huge.width) * huge.height, Red);
-        huge.drawn.assign(huge.colors.size(), true);
+        huge.pixels = std::make_shared<const PixelGrid>(huge.width, huge.height,
+                                                        std::vector<int32_t>(size_t(huge.width) * huge.height, Red));
         pdf.surface().squares(huge);
         QVERIFY(pdf.surface().finish());
         QCOMPARE(pdf.images().size(), 2);
@@ -383,7 +385,7 @@ private slots:
     {
         Pdf pdf;
         SquarePicture grey = randomPicture({0, 0}, 5, 5, 15, 1);
-        grey.drawn.assign(grey.drawn.size(), false);
+        grey.pixels = std::make_shared<const PixelGrid>(5, 5, std::vector<int32_t>(25, LightGrey));
         pdf.surface().squares(grey);
         pdf.surface().fillRect({100, 100, 100, 100}, Red);
         QVERIFY(pdf.surface().finish());

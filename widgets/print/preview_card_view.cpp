@@ -42,12 +42,14 @@ TwipsRect PreviewCardView::pictureBox(int i) const
     return preview_.pic1(i).twips();
 }
 
-PixelGrid PreviewCardView::picturePixels(int i, int32_t width, int32_t height)
+std::shared_ptr<const PixelGrid> PreviewCardView::picturePixels(int i, int32_t width, int32_t height)
 {
-    if (i < 0 || i >= preview_.pic1Count()) {
-        return pomelda::picturePixels(QImage(), width, height);
+    const QImage image = i >= 0 && i < preview_.pic1Count() ? preview_.pic1(i).picture() : QImage();
+    std::shared_ptr<const PixelGrid>& grid = sampled_[{image.cacheKey(), width, height}];
+    if (!grid) {
+        grid = std::make_shared<const PixelGrid>(pomelda::picturePixels(image, width, height));
     }
-    return pomelda::picturePixels(preview_.pic1(i).picture(), width, height);
+    return grid;
 }
 
 WindowProgress::~WindowProgress()

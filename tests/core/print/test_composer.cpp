@@ -3,6 +3,8 @@
 #include "print_fixture.h"
 
 #include <gtest/gtest.h>
+#include <set>
+#include <tuple>
 
 using namespace pomelda;
 using namespace pomelda::test;
@@ -247,6 +249,47 @@ TEST_F(Composer, HandsPicturesToTheRasteriserAtTheirPlace)
         }
     }
     EXPECT_EQ(order, (std::vector<Kind>{Kind::Print, Kind::Line, Kind::Squares}));
+}
+
+// A run samples each picture once for each file and size, however many cards it prints: every
+// card is given the same grid, so nothing is stretched, copied or compared again card by card.
+TEST_F(Composer, SamplesEachPictureOnceARun)
+{
+    sheetAtOrigin();
+    addPicture(0, 0, 150, 90);
+    addPicture(900, 0, 150, 90);                   // the same file and size: the same grid
+    addPicture(0, 900, 300, 90);                   // the same file at another size
+    addPicture(900, 900, 150, 90).Name = "b.png";  // another file
+    std::vector<std::tuple<std::string, int32_t, int32_t>> asked;
+    ModelCardView view(st, ScreenScale{15, 15}, [&](const PicItem& item, int32_t w, int32_t h) {
+        asked.emplace_back(item.Name, w, h);
+        return PixelGrid{w, h, std::vector<int32_t>(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF)};
+    });
+    for (int16_t slot = 0; slot < 10; ++slot) {
+        st.StartPos = slot;
+        PrnEach(st, printer, view, progress);
+    }
+    using Asked = std::tuple<std::string, int32_t, int32_t>;
+    EXPECT_EQ(asked, (std::vector<Asked>{{"logo.png", 10, 6}, {"logo.png", 20, 6}, {"b.png", 10, 6}}));
+    const auto pictures = printer.of(Kind::Squares);
+    ASSERT_EQ(pictures.size(), 40u);
+    std::set<const PixelGrid*> grids;
+    for (const auto& c : pictures) {
+        grids.insert(c.picture.pixels.get());
+    }
+    EXPECT_EQ(grids.size(), 3u);
+    EXPECT_EQ(pictures[0].picture.pixels, pictures[1].picture.pixels);
+    EXPECT_EQ(pictures[0].picture.pixels, pictures[36].picture.pixels);
+
+    // The next run has a view of its own: a picture changed meanwhile is sampled afresh.
+    st.DataPic[0].Name = "c.png";
+    asked.clear();
+    ModelCardView next(st, ScreenScale{15, 15}, [&](const PicItem& item, int32_t w, int32_t h) {
+        asked.emplace_back(item.Name, w, h);
+        return PixelGrid{w, h, std::vector<int32_t>(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF)};
+    });
+    PrnEach(st, printer, next, progress);
+    EXPECT_EQ(asked.front(), (Asked{"c.png", 10, 6}));
 }
 
 TEST_F(Composer, DeletedItemsLeaveNoMark)

@@ -26,9 +26,32 @@ struct Rasteriser : PrintFixture {
     }
     void run(const PixelGrid& pixels, const RasterArgs& a, double perPixel = 15)
     {
-        rasterise(st, printer, pixels, a, ScreenScale{perPixel, perPixel}, progress);
+        rasterise(st, printer, std::make_shared<const PixelGrid>(pixels), a, ScreenScale{perPixel, perPixel}, progress);
     }
 };
+
+// The squares' colours and whether each is drawn, row by row.
+std::vector<int32_t> colorsOf(const SquarePicture& p)
+{
+    std::vector<int32_t> v;
+    for (int32_t r = 0; r < p.height; ++r) {
+        for (int32_t c = 0; c < p.width; ++c) {
+            v.push_back(p.colorAt(c, r));
+        }
+    }
+    return v;
+}
+
+std::vector<bool> drawnOf(const SquarePicture& p)
+{
+    std::vector<bool> v;
+    for (int32_t r = 0; r < p.height; ++r) {
+        for (int32_t c = 0; c < p.width; ++c) {
+            v.push_back(p.drawnAt(c, r));
+        }
+    }
+    return v;
+}
 
 }  // namespace
 
@@ -41,8 +64,8 @@ TEST_F(Rasteriser, DrawsEveryPixelAsAScreenPixelsSquare)
     const SquarePicture& p = calls[0].picture;
     EXPECT_EQ(p.square(0, 0), (TwipsRect{1150, 800, 15, 15}));
     EXPECT_EQ(p.square(1, 2), (TwipsRect{1165, 830, 15, 15}));
-    EXPECT_EQ(p.colors, (std::vector<int32_t>{Red, White, 1, 2, 3, 4}));
-    EXPECT_EQ(p.drawn, std::vector<bool>(6, true));  // white is drawn
+    EXPECT_EQ(colorsOf(p), (std::vector<int32_t>{Red, White, 1, 2, 3, 4}));
+    EXPECT_EQ(drawnOf(p), std::vector<bool>(6, true));  // white is drawn
     EXPECT_EQ(printer.calls.front().kind, Kind::ScaleTwips);
 }
 
@@ -50,7 +73,7 @@ TEST_F(Rasteriser, LeavesLightGreyOut)
 {
     run(PixelGrid{3, 1, {LightGrey, 0xC0C0C1, LightGrey}}, args(0, 0, 3, 1));
     ASSERT_EQ(printer.of(Kind::Squares).size(), 1u);
-    EXPECT_EQ(printer.of(Kind::Squares)[0].picture.drawn, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(drawnOf(printer.of(Kind::Squares)[0].picture), (std::vector<bool>{false, true, false}));
 
     printer.calls.clear();
     run(PixelGrid{2, 2, std::vector<int32_t>(4, LightGrey)}, args(0, 0, 2, 2));
