@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
@@ -15,8 +16,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QPagedPaintDevice;
 
@@ -93,7 +98,25 @@ private:
     double dpiX_ = 0;  // of the device while the painter is active
     double dpiY_ = 0;
 
-    QFont font_;
+    // The faces of the run, each set up and measured once: a card sets the same few faces for
+    // every string, and a run prints the same texts in every slot.
+    struct Face {
+        QFont font;
+        std::optional<QFontMetricsF> metrics;           // on the device, made when first needed
+        std::unordered_map<std::string, float> widths;  // twips
+    };
+    using FaceKey = std::tuple<std::string, double, bool, bool>;
+    Face& face() { return faces_[face_]; }
+    const QFontMetricsF& metrics();
+
+    std::vector<Face> faces_;
+    std::map<FaceKey, size_t> faceOf_;
+    size_t face_ = 0;
+    std::pair<double, double> metricsDpi_{0, 0};  // of the metrics and widths kept
+    // What the painter was last given, so that it is not set again string by string; reset
+    // whenever the painter begins.
+    size_t painterFace_ = SIZE_MAX;
+    bool painterPenIsText_ = false;
     QColor textColor_ = Qt::black;
     int penWidth_ = 1;
     float currentX_ = 0;

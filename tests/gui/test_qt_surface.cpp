@@ -254,6 +254,49 @@ private slots:
         QVERIFY(std::abs(ten - 400) < 10);
     }
 
+    // Faces and widths are kept for the run: going back to a face gives its own widths again,
+    // as a fresh measurement on the device gives them, and a face differing only in weight, slant
+    // or size is a face of its own.
+    void keptFacesMeasureAsFreshOnes()
+    {
+        Pdf pdf;
+        QtPrinterSurface& s = pdf.surface();
+        struct Face {
+            const char* name;
+            float size;
+            bool bold;
+            bool italic;
+        };
+        const Face faces[] = {{"IPAGothic", 10, false, false}, {"IPAMincho", 10, false, false},
+                              {"IPAMincho", 10, true, false},  {"IPAMincho", 10, false, true},
+                              {"IPAMincho", 14, false, false}, {"IPAGothic", 10, false, false}};
+        const QString texts[] = {"株式会社 Sample", "Wide WWW", "iii"};
+        for (int round = 0; round < 2; ++round) {
+            for (const Face& f : faces) {
+                s.setFont(f.name, f.size, f.bold, f.italic);
+                QFont font(f.name);
+                font.setPointSizeF(f.size);
+                font.setBold(f.bold);
+                font.setItalic(f.italic);
+                const QFontMetricsF fresh(font, &pdf.writer());
+                for (const QString& text : texts) {
+                    QCOMPARE(s.textWidth(text.toStdString()),
+                             static_cast<float>(fresh.horizontalAdvance(text) * 1440 / Dpi));
+                }
+            }
+        }
+
+        // A blank alone draws nothing, but moves the position as a line of text does.
+        s.setFont("IPAGothic", 12, false, false);
+        s.setCurrentX(1440);
+        s.setCurrentY(1440);
+        s.print(" ");
+        QCOMPARE(s.currentX(), 0.0f);
+        QVERIFY(s.currentY() > 1440 + 12 * 20 * 0.9);
+        QVERIFY(s.finish());
+        QVERIFY(inkBox(pdf.render(), QRect(0, 0, 400, 400)).isEmpty());
+    }
+
     // A picture's squares, each in its exact colour, the left-out ones showing the page; one
     // image in the file, stored without loss.
     void squaresShowTheirExactColours()
