@@ -151,16 +151,12 @@ int main(int argc, char** argv)
                 p.setFont(*fontOf[i]);
                 ascent = ascentOf[i];
                 break;
-            case Step::Color:
-                textColor = colorOf(s.v[0]);
-                break;
+            case Step::Color: textColor = colorOf(s.v[0]); break;
             case Step::Text:
                 p.setPen(textColor);
                 p.drawText(QPointF(s.v[0] * sx, s.v[1] * sy + ascent), s.text);
                 break;
-            case Step::Pen:
-                pen.setWidth(int(s.v[0]));
-                break;
+            case Step::Pen: pen.setWidth(int(s.v[0])); break;
             case Step::Line:
                 pen.setColor(colorOf(s.v[4]));
                 p.setPen(pen);

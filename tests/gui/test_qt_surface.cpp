@@ -525,41 +525,149 @@ private slots:
         QCOMPARE(s.documents(), 0);
     }
 
-    // The sampling surface: the picture as the card paints it, stretched smoothly to the box,
-    // over the card's white.
+    // The sampling surface: the picture as the card paints it, over the card's white. Where the
+    // picture covers less than half of a pixel, the card shows what lies below: the pixel is
+    // clear (it does not print), its colour the card's for the trace.
     void picturePixelsAreTheCardsPixels()
     {
         QImage img(2, 2, QImage::Format_ARGB32);
         img.setPixel(0, 0, qRgba(255, 0, 0, 255));
         img.setPixel(1, 0, qRgba(0, 0, 0, 0));
-        img.setPixel(0, 1, qRgba(0, 0, 255, 255));
-        img.setPixel(1, 1, qRgba(0, 255, 0, 255));
+        img.setPixel(0, 1, qRgba(0, 0, 255, 127));
+        img.setPixel(1, 1, qRgba(0, 255, 0, 128));
         const PixelGrid same = pomelda::picturePixels(img, 2, 2);
         QCOMPARE(same.width, 2);
         QCOMPARE(same.height, 2);
-        QCOMPARE(same.colors, (std::vector<int32_t>{Red, 0xFFFFFF, Blue, 256 * 255}));
+        QCOMPARE(same.at(0, 0), Red);
+        QCOMPARE(same.at(1, 0), 0xFFFFFF);
+        QCOMPARE(same.clear, (std::vector<bool>{false, true, true, false}));
+        QVERIFY(same.drawnAt(0, 0) && !same.drawnAt(1, 0) && !same.drawnAt(0, 1) && same.drawnAt(1, 1));
+        // Half covered: green over white, printed as the card shows it.
+        QVERIFY(std::abs((same.at(1, 1) & 0xFF) - 127) <= 1);
+        QCOMPARE((same.at(1, 1) >> 8) & 0xFF, 255);
+        QVERIFY(!same.cut);
 
-        // Stretched, the pixels are those of Qt's smooth scaling painted over white.
-        QImage photo(7, 5, QImage::Format_RGB32);
-        for (int y = 0; y < 5; ++y) {
-            for (int x = 0; x < 7; ++x) {
-                photo.setPixel(x, y, qRgb(30 * x, 40 * y, 200 - 20 * x));
-            }
-        }
-        const PixelGrid grid = pomelda::picturePixels(photo, 16, 11);
-        const QImage want = photo.scaled(16, 11, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QCOMPARE(grid.colors.size(), size_t(16 * 11));
-        for (int y = 0; y < 11; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                const QRgb c = want.pixel(x, y);
-                QCOMPARE(grid.at(x, y), qRed(c) + 256 * qGreen(c) + 65536 * qBlue(c));
-            }
-        }
+        // An opaque picture has no clear pixels at all.
+        QImage opaque(3, 3, QImage::Format_RGB32);
+        opaque.fill(Qt::blue);
+        QVERIFY(pomelda::picturePixels(opaque, 5, 4).clear.empty());
 
         // Nothing to show prints nothing.
         const PixelGrid none = pomelda::picturePixels(QImage(), 3, 2);
         QCOMPARE(none.colors, std::vector<int32_t>(6, LightGrey));
-        QCOMPARE(pomelda::picturePixels(photo, 0, 5).colors.size(), size_t(0));
+        QCOMPARE(pomelda::picturePixels(opaque, 0, 5).colors.size(), size_t(0));
+    }
+
+    // What lies below a picture's transparent part prints, as the card shows it: a black bar
+    // under a picture whose right half is transparent shows on the right, and is covered on
+    // the left.
+    void whatLiesBelowATransparentPartPrints()
+    {
+        QImage half(10, 10, QImage::Format_ARGB32);
+        half.fill(Qt::transparent);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                half.setPixel(x, y, qRgba(255, 0, 0, 255));
+            }
+        }
+        SquarePicture picture;
+        picture.origin = {1440, 1440};
+        picture.squareWidth = 150;  // 15 rendered pixels a square
+        picture.squareHeight = 150;
+        picture.width = 10;
+        picture.height = 10;
+        picture.pixels = std::make_shared<const PixelGrid>(pomelda::picturePixels(half, 10, 10));
+        Pdf pdf;
+        pdf.surface().fillRect({1000, 2000, 2500, 300}, Black);  // a bar across the picture
+        pdf.surface().squares(picture);
+        QVERIFY(pdf.surface().finish());
+        const QImage page = pdf.render();
+        QCOMPARE(page.pixel(170, 215), qRgb(255, 0, 0));  // covered by the red half
+        QCOMPARE(page.pixel(250, 215), qRgb(0, 0, 0));    // below the transparent half
+        QCOMPARE(page.pixel(250, 170), qRgb(255, 255, 255));
+    }
+
+    // Stretched smoothly as the card stretches it, worked by hand: each pixel's centre is mapped
+    // onto the picture and the two (or four) nearest picture pixels are mixed by their distance,
+    // the edges holding their own colour; shrunk by an exact factor, a pixel is the mean of those
+    // it covers. Each channel within 1 of the worked value.
+    void stretchedPixelsAreWorkedOnes_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QList<QRgb>>("want");
+        const auto picture = [](int w, int h, const QList<QRgb>& px) {
+            QImage img(w, h, QImage::Format_RGB32);
+            for (int i = 0; i < w * h; ++i) {
+                img.setPixel(i % w, i / w, px[i]);
+            }
+            return img;
+        };
+        // Red to blue over 8 pixels: centres at -0.375, -0.125, 0.125 ... 1.375 of the picture.
+        QTest::newRow("2 x 1 to 8 x 1") << picture(2, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)}) << QSize(8, 1)
+                                        << QList<QRgb>{qRgb(255, 0, 0),  qRgb(255, 0, 0),  qRgb(223, 0, 32),
+                                                       qRgb(159, 0, 96), qRgb(96, 0, 159), qRgb(32, 0, 223),
+                                                       qRgb(0, 0, 255),  qRgb(0, 0, 255)};
+        // The same across rows: a stretch that kept the aspect or swapped the axes fails here.
+        QTest::newRow("1 x 2 to 1 x 4") << picture(1, 2, {qRgb(0, 0, 0), qRgb(0, 200, 0)}) << QSize(1, 4)
+                                        << QList<QRgb>{qRgb(0, 0, 0), qRgb(0, 50, 0), qRgb(0, 150, 0), qRgb(0, 200, 0)};
+        // Both ways: pixel (1, 1) is 9/16 red, 3/16 green, 3/16 blue and 1/16 white.
+        QTest::newRow("2 x 2 to 4 x 4")
+            << picture(2, 2, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)}) << QSize(4, 4)
+            << QList<QRgb>{0xff0000, 0xbf3f00, 0x3fbf00, 0x00ff00, 0xbf003f, 0x9f3f3f, 0x5fbf3f, 0x3fff3f,
+                           0x3f00bf, 0x5f3fbf, 0x9fbfbf, 0xbfffbf, 0x0000ff, 0x3f3fff, 0xbfbfff, 0xffffff};
+        QTest::newRow("4 x 1 to 2 x 1") << picture(4, 1,
+                                                   {qRgb(200, 0, 0), qRgb(100, 0, 0), qRgb(0, 100, 0), qRgb(0, 60, 40)})
+                                        << QSize(2, 1) << QList<QRgb>{qRgb(150, 0, 0), qRgb(0, 80, 20)};
+    }
+
+    void stretchedPixelsAreWorkedOnes()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(QSize, box);
+        QFETCH(QList<QRgb>, want);
+        const PixelGrid grid = pomelda::picturePixels(picture, box.width(), box.height());
+        QCOMPARE(grid.width, box.width());
+        QCOMPARE(grid.height, box.height());
+        for (int y = 0; y < box.height(); ++y) {
+            for (int x = 0; x < box.width(); ++x) {
+                const int32_t got = grid.at(x, y);
+                const QRgb w = want[y * box.width() + x];
+                const bool near = std::abs((got & 0xFF) - qRed(w)) <= 1 &&
+                                  std::abs(((got >> 8) & 0xFF) - qGreen(w)) <= 1 &&
+                                  std::abs(((got >> 16) & 0xFF) - qBlue(w)) <= 1;
+                QVERIFY2(near, qPrintable(QString("pixel (%1, %2): %3, worked %4")
+                                              .arg(x)
+                                              .arg(y)
+                                              .arg(got & 0xFFFFFF, 6, 16, QChar('0'))
+                                              .arg(qRgb(qBlue(w), qGreen(w), qRed(w)) & 0xFFFFFF, 6, 16, QChar('0'))));
+            }
+        }
+    }
+
+    // A box too large to sample gives its top-left part, within bounds; the picture's own
+    // pixels reach that part (a red picture stays red).
+    void aHugeBoxSamplesItsTopLeftPart()
+    {
+        QImage red(4, 4, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const struct {
+            int width, height, columns, rows;
+        } cases[] = {
+            {20000, 20000, 10000, 838},      // 300,000 twips a side
+            {4194304, 4194304, 10000, 838},  // the largest box the composer hands on (1e30 twips)
+            {200, 60000, 200, 10000},
+            {3000, 3000, 3000, 2796},
+        };
+        for (const auto& c : cases) {
+            const PixelGrid grid = pomelda::picturePixels(red, c.width, c.height);
+            QCOMPARE(grid.width, c.columns);
+            QCOMPARE(grid.height, c.rows);
+            QVERIFY(grid.cut);
+            QCOMPARE(grid.at(0, 0), Red);
+            QCOMPARE(grid.at(c.columns - 1, c.rows - 1), Red);
+        }
+        QVERIFY(!pomelda::picturePixels(red, 2000, 2000).cut);
     }
 
     // The picture an item prints follows the card: a file that is no picture prints the

@@ -2,7 +2,9 @@
 #include "core/print/composer.h"
 #include "print_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <new>
 #include <set>
 #include <tuple>
 
@@ -290,6 +292,43 @@ TEST_F(Composer, SamplesEachPictureOnceARun)
     });
     PrnEach(st, printer, next, progress);
     EXPECT_EQ(asked.front(), (Asked{"c.png", 10, 6}));
+}
+
+// A picture too large to sample prints the part the view could sample, or nothing when memory
+// runs out; either way the user is told once a run, by the item's name, and the rest of the
+// card prints.
+TEST_F(Composer, APictureTooLargeIsToldOnceARun)
+{
+    sheetAtOrigin();
+    addString("A");
+    addPicture(0, 0, 3e5f, 3e5f).Name = "huge.png";  // 20,000 pixels a side
+    addPicture(0, 0, 1e30f, 1e30f).Name = "wild.png";
+    addPicture(0, 0, 150, 150).Name = "small.png";
+    ModelCardView view(st, ScreenScale{15, 15}, [](const PicItem& item, int32_t w, int32_t h) {
+        if (item.Name == "wild.png") {
+            throw std::bad_alloc();
+        }
+        const int32_t columns = std::min(w, 40);
+        const int32_t rows = std::min(h, 30);
+        PixelGrid g{columns, rows,
+                    std::vector<int32_t>(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0xFF)};
+        g.cut = columns < w || rows < h;
+        return g;
+    });
+    for (int16_t slot = 0; slot < 3; ++slot) {
+        st.StartPos = slot;
+        PrnEach(st, printer, view, progress);
+    }
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"画像1（huge.png）は大きすぎるので、左上の一部だけを印刷します。",
+                                                     "画像2（wild.png）は大きすぎて印刷できません。"}));
+    const auto pictures = printer.of(Kind::Squares);
+    ASSERT_EQ(pictures.size(), 6u);  // the part of the huge one and the small one, on every card
+    EXPECT_EQ(pictures[0].picture.width, 40);
+    EXPECT_EQ(pictures[0].picture.height, 30);
+    EXPECT_EQ(pictures[1].picture.width, 10);
+    EXPECT_EQ(printer.of(Kind::Print).size(), 6u);  // the blank and the string, on every card
+    EXPECT_EQ(progress.busy.back(), false);
+    EXPECT_EQ(progress.captions.back(), "");
 }
 
 TEST_F(Composer, DeletedItemsLeaveNoMark)
