@@ -5,11 +5,13 @@
 // rendered pixel and 10 twips are one pixel.
 
 #include "core/print/composer.h"
+#include "core/print/model_view.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
 #include "gui/pictures/picture_set.h"
 #include "gui/print/picture_pixels.h"
 #include "gui/print/qt_surface.h"
+#include "support/fake_platform.h"
 #include "support/test_folder.h"
 
 #include <QFile>
@@ -22,8 +24,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <string>
+#include <sys/resource.h>
 
 using pomelda::LightGrey;
 using pomelda::LoadedPicture;
@@ -149,6 +155,85 @@ SquarePicture randomPicture(TwipsPoint origin, int w, int h, int side, quint32 s
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
+// The address space the process holds now, in bytes.
+long long addressSpace()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    statm >> pages;
+    return pages * sysconf(_SC_PAGESIZE);
+}
+
+// The child of aHugeBoxPrintsUnderAMemoryCap: two cards of a layout whose pictures have boxes of
+// 300,000 and 1e30 twips, printed to a PDF through the real sampler and surface with the address
+// space capped at what the process holds once Qt is up, plus 512 MB, far less than one such box
+// sampled whole would take. Prints the messages; exits 0 when the file was written and each
+// picture was told of once.
+int printUnderCap(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    pomelda::installJapaneseFonts();
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QFontMetricsF(QFont(QString::fromUtf8(pomelda::DefaultFace))).horizontalAdvance("Qt up");
+    if (!UnderAddressSanitizer) {
+        // The sanitizer reserves its shadow memory up front; there the parent caps the resident
+        // memory instead.
+        const rlim_t cap = static_cast<rlim_t>(addressSpace() + (512LL << 20));
+        const rlimit limit{cap, cap};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+            std::perror("setrlimit");
+            return 2;
+        }
+    }
+    try {
+        pomelda::test::FakePlatform ui;
+        pomelda::State st;
+        st.ui = &ui;
+        st.ColLabel = 2;
+        st.RowLabel = 5;
+        st.WidthLabel = 91;
+        st.HeightLabel = 55;
+        st.NextX = 91;
+        st.NextY = 55;
+        const float sides[] = {3e5f, 1e30f, 1500};
+        for (float side : sides) {
+            pomelda::ensureElement(st.DataPic, static_cast<size_t>(st.NumPic));
+            pomelda::PicItem& p = st.DataPic[static_cast<size_t>(st.NumPic++)];
+            p.Left = 300;
+            p.Top = 300;
+            p.Width = side;
+            p.Height = side;
+            p.Name = "red.png";
+        }
+        pomelda::ModelCardView view(
+            st, pomelda::ScreenScale{15, 15},
+            [&](const pomelda::PicItem&, int32_t w, int32_t h) { return pomelda::picturePixels(red, w, h); });
+        const QString path = QString::fromLocal8Bit(argv[2]) + "/huge.pdf";
+        QPdfWriter writer(path);
+        QtPrinterSurface surface({&writer, true, false, {}, path.toStdString()});
+        pomelda::QuietProgress progress;
+        for (int16_t slot = 0; slot < 2; ++slot) {
+            st.StartPos = slot;
+            pomelda::PrnEach(st, surface, view, progress);
+        }
+        const bool written = surface.finish();
+        for (const std::string& m : ui.messages) {
+            std::printf("%s\n", m.c_str());
+        }
+        return written && ui.messages.size() == 2 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::printf("exception: %s\n", e.what());
+        return 3;
+    }
+}
 
 class TestQtSurface : public QObject {
     Q_OBJECT
@@ -670,6 +755,27 @@ private slots:
         QVERIFY(!pomelda::picturePixels(red, 2000, 2000).cut);
     }
 
+    // Boxes of wild size print within a memory cap: no exception leaves the print, the file is
+    // written, and the user is told of each picture once.
+    void aHugeBoxPrintsUnderAMemoryCap()
+    {
+        TestFolder dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (UnderAddressSanitizer) {
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":hard_rss_limit_mb=2500");
+        }
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--print-under-cap", QString::fromStdString(dir.path())});
+        QVERIFY(child.waitForFinished(300000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const QString why = out + QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(why));
+        QCOMPARE(out, QString("画像1（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"
+                              "画像2（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"));
+        QVERIFY(QFileInfo(QString::fromStdString(dir.file("huge.pdf"))).size() > 0);
+    }
+
     // The picture an item prints follows the card: a file that is no picture prints the
     // placeholder, a missing one prints nothing.
     void printedPicturesFollowTheCard()
@@ -700,5 +806,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQtSurface)
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--print-under-cap") {
+        return printUnderCap(argc, argv);
+    }
+    QGuiApplication app(argc, argv);
+    TestQtSurface test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_qt_surface.moc"
