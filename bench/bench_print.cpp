@@ -6,14 +6,15 @@
 // 1. Against the floor: 1,000 sheets printed by us and by bench_floor, the least Qt program that
 //    writes the same PDF (the same text and lines, one lossless image a card). The runs take
 //    turns, each in a process of its own; the ratio of the medians is held to at most 2.
-// 2. The ways of drawing a picture's squares, 10 sheets each, in turns:
+// 2. The ways of drawing a picture's squares, in turns (100 sheets; fillRect 10):
 //      none       the pictures not drawn at all: what every way has in common;
 //      ours       the squares as one lossless image, one image object for the whole file;
 //      fillRect   one plain fillRect a square, the way one printer call a pixel goes;
 //      drawImage  each card's picture as a new image, made as ours is made, drawn as Qt draws
 //                 an image by default (JPEG in a PDF).
-//    The pictures' own cost of a way is its time less that of `none`: the comparison is of those
-//    costs, since the text, the lines, the sampling and the file are the same in every way.
+//    A way's own cost is its time less that of `none` over as many sheets, a picture: the
+//    comparison is of those costs, since the text, the lines, the sampling and the file are the
+//    same in every way and would otherwise make any two ways look alike.
 //    Goals: at least 10 x smaller and 10 x cheaper than fillRect, no dearer than 2 x drawImage,
 //    no JPEG image, and the first card's picture rendered by pdftoppm exactly as the fillRect
 //    file renders it, away from the picture's border.
@@ -73,7 +74,8 @@ using pomelda::bench::median;
 using pomelda::bench::msSince;
 
 constexpr int FloorSheets = 1000;
-constexpr int WaySheets = 10;
+constexpr int WaySheets = 100;
+constexpr int FewSheets = 10;
 constexpr int Strings = 32767;
 const char* const Photo = "photo.png";
 constexpr TwipsRect PhotoBox{3650, 380, 1500, 1500};
@@ -614,35 +616,54 @@ int main(int argc, char** argv)
     goal(toFloor <= 2, "within 2 x the floor at 1,000 sheets");
     goal(ours1000.pages == FloorSheets, "one page a sheet");
 
-    // 2. The ways of drawing the squares, in turns.
-    const QString ways[4] = {"none", "ours", "fillRect", "drawImage"};
-    Figures f[4];
+    // 2. The ways of drawing the squares, in turns. fillRect is slow enough to show its cost in
+    // a few sheets; the others need more to rise above the runs' noise.
+    struct Way {
+        const char* name;
+        int sheets;
+        const char* pdf;
+    };
+    const Way ways[5] = {{"none", WaySheets, "none"},
+                         {"ours", WaySheets, "ours"},
+                         {"drawImage", WaySheets, "drawImage"},
+                         {"none", FewSheets, "none-few"},
+                         {"fillRect", FewSheets, "fillRect"}};
+    Figures f[5];
     for (int r = 0; r < reps; ++r) {
-        for (int i = 0; i < 4; ++i) {
-            runWay(f[i], self, ways[i], folder, folder + "/" + ways[i] + ".pdf", WaySheets);
+        for (int i = 0; i < 5; ++i) {
+            runWay(f[i], self, ways[i].name, folder, folder + "/" + ways[i].pdf + ".pdf", ways[i].sheets);
         }
     }
     const Images ourImages = imagesOf(folder + "/ours.pdf");
     const Images plainImages = imagesOf(folder + "/drawImage.pdf");
     const RenderCompare rc = compareRenders(folder + "/ours.pdf", folder + "/fillRect.pdf", f[1].photo, folder);
-    const auto own = [&](int i) { return std::max(0.1, f[i].ms() - f[0].ms()); };
+    // A way's own cost a picture, in microseconds: its run less the run without pictures of the
+    // same sheets. Below a microsecond it is lost in the noise, and counted as one.
+    const auto own = [&](int i) {
+        const int none = ways[i].sheets == WaySheets ? 0 : 3;
+        return std::max(1.0, (f[i].ms() - f[none].ms()) * 1000 / std::max(1, f[i].pictures));
+    };
+    const auto perPage = [&](int i) { return double(f[i].bytes) / std::max(1, f[i].pages); };
 
-    std::printf("\n%d sheets, the pictures drawn four ways (%d pictures, %d pages), %d runs each in turns\n", WaySheets,
-                f[1].pictures, f[1].pages, reps);
-    std::printf("%-10s %10s %12s %10s %12s\n", "", "run ms", "pictures ms", "peak MB", "size KB");
-    for (int i = 0; i < 4; ++i) {
-        std::printf("%-10s %10.1f %12.1f %10.1f %12.1f\n", qPrintable(ways[i]), f[i].ms(), i == 0 ? 0.0 : own(i),
-                    f[i].kb / 1024.0, f[i].bytes / 1024.0);
+    std::printf("\nthe pictures drawn four ways, %d runs each in turns (%d sheets of %d pictures each; fillRect "
+                "%d sheets)\n",
+                reps, WaySheets, f[1].pictures / std::max(1, f[1].pages), FewSheets);
+    std::printf("%-10s %8s %10s %16s %10s %14s\n", "", "sheets", "run ms", "us a picture", "peak MB", "KB a page");
+    for (int i = 0; i < 5; ++i) {
+        const bool none = std::string(ways[i].name) == "none";
+        std::printf("%-10s %8d %10.1f %16s %10.1f %14.1f\n", ways[i].name, ways[i].sheets, f[i].ms(),
+                    none ? "-" : qPrintable(QString::number(own(i), 'f', 1)), f[i].kb / 1024.0, perPage(i) / 1024.0);
     }
-    const double cheaperA = own(2) / own(1);
-    const double smallerA = double(f[2].bytes) / double(f[1].bytes);
-    const double costB = own(1) / own(3);
-    const double sizeB = double(f[1].bytes) / double(f[3].bytes);
-    std::printf("the pictures' own cost (run less none): fillRect / ours %.1f x, ours / drawImage %.2f x\n", cheaperA,
-                costB);
-    std::printf("whole runs: ours / drawImage %.2f x the time; sizes: fillRect / ours %.1f x, ours / drawImage "
-                "%.2f x\n",
-                f[1].ms() / f[3].ms(), smallerA, sizeB);
+    const double cheaperA = own(4) / own(1);
+    const double smallerA = perPage(4) / perPage(1);
+    const double costB = own(1) / own(2);
+    const double sizeB = perPage(1) / perPage(2);
+    std::printf("a picture's own cost (its run less the run without pictures): fillRect / ours %.0f x, ours / "
+                "drawImage %.3f x\n",
+                cheaperA, costB);
+    std::printf("whole runs of %d sheets: ours / drawImage %.2f x the time; a page: fillRect / ours %.1f x the size, "
+                "ours / drawImage %.2f x\n",
+                WaySheets, f[1].ms() / f[2].ms(), smallerA, sizeB);
     std::printf("images in ours: %d drawn, %lld object(s), %d JPEG; in drawImage: %d drawn, %d JPEG\n", ourImages.uses,
                 static_cast<long long>(ourImages.objects.size()), ourImages.jpeg, plainImages.uses, plainImages.jpeg);
     std::printf("first photo rendered at 480 dpi, ours against fillRect: %d of %d pixels inside the squares "
@@ -654,7 +675,7 @@ int main(int argc, char** argv)
     goal(sizeB <= 2, "within 2 x of drawImage in size");
     goal(ourImages.jpeg == 0 && ourImages.uses > 0, "no JPEG image in ours");
     goal(rc.differ == 0 && rc.compared > 0, "the same picture as fillRect, pixel for pixel inside the squares");
-    goal(f[1].pages == WaySheets && f[2].pages == WaySheets && f[3].pages == WaySheets, "one page a sheet");
+    goal(f[1].pages == WaySheets && f[2].pages == WaySheets && f[4].pages == FewSheets, "one page a sheet");
 
     // 3. A sheet of 32,767 strings.
     std::vector<double> stringMs;
