@@ -17,7 +17,6 @@
 //   image FILE WIDTH HEIGHT X Y W H      FILE stretched smoothly to WIDTH x HEIGHT pixels, drawn
 //                                        unsmoothed into the box, transparent where it is
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>

@@ -18,15 +18,16 @@
 //    Goals: at least 10 x smaller and 10 x cheaper than fillRect, no dearer than 2 x drawImage,
 //    no JPEG image, and the first card's picture rendered by pdftoppm exactly as the fillRect
 //    file renders it, away from the picture's border.
-// 3. One sheet of a layout of 32,767 strings: its time, and the longest gap between two turns
-//    of the event loop (the calls of PrintProgress::processEvents, and from the start to the
-//    first one and from the last one to the end).
+// 3. One sheet of a layout of 32,767 strings: its time against the floor drawing the same, and
+//    the longest gap between two turns of the event loop (the calls of
+//    PrintProgress::processEvents, and from the start to the first one and from the last one to
+//    the end).
 // Exits 1 when a goal is missed. Runs without a display (the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise); needs poppler-utils.
 //
 // Usage: bench_print [repetitions [folder]]   (default 3; medians are shown; the PDF files are
 //        kept in the folder when one is named)
-//        (bench_print --run WAY FOLDER OUT.pdf SHEETS, --list FOLDER LIST and
+//        (bench_print --run WAY FOLDER OUT.pdf SHEETS, --list FOLDER LIST [strings] and
 //        --strings FOLDER OUT.pdf are single runs, as the bench starts them)
 
 #include "core/design/card.h"
@@ -119,6 +120,32 @@ bool loadCard(State& st, const QString& folder)
     photo.Height = PhotoBox.height;
     photo.Name = Photo;
     ++st.NumPic;
+    return true;
+}
+
+// The sample sheet with a card of 32,767 strings, each its own text, in two faces and sizes and
+// every alignment, spread over the card; no lines, no pictures.
+bool loadStrings(State& st, const QString& folder)
+{
+    if (!loadCard(st, folder)) {
+        return false;
+    }
+    st.NumPic = 0;
+    st.NumLin = 0;
+    st.NumStr = 0;
+    st.DataStr.clear();
+    for (int i = 0; i < Strings; ++i) {
+        ensureElement(st.DataStr, static_cast<size_t>(i));
+        StrItem& s = st.DataStr[static_cast<size_t>(i)];
+        s = StrItem{};
+        s.Caption = "項目" + std::to_string(i) + " Item";
+        s.FontName = i % 2 == 0 ? "ＭＳ ゴシック" : "ＭＳ 明朝";
+        s.FontSize = i % 3 == 0 ? 8 : 10;
+        s.Left = static_cast<float>(i % 60);
+        s.Top = static_cast<float>((i / 60) % 50);
+        s.AlignType = static_cast<int16_t>(i % 4);
+        ++st.NumStr;
+    }
     return true;
 }
 
@@ -309,8 +336,10 @@ int writeList(char** argv)
 {
     const QString folder = QString::fromLocal8Bit(argv[2]);
     QFile file(QString::fromLocal8Bit(argv[3]));
+    const bool strings = argv[4] != nullptr && std::string(argv[4]) == "strings";
     State st;
-    if (!loadCard(st, folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!(strings ? loadStrings(st, folder) : loadCard(st, folder)) ||
+        !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return 2;
     }
     BenchView view(st, folder);
@@ -383,24 +412,8 @@ int runStrings(char** argv)
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString out = QString::fromLocal8Bit(argv[3]);
     State st;
-    if (!loadCard(st, folder)) {
+    if (!loadStrings(st, folder)) {
         return 2;
-    }
-    st.NumPic = 0;
-    st.NumLin = 0;
-    st.NumStr = 0;
-    st.DataStr.clear();
-    for (int i = 0; i < Strings; ++i) {
-        ensureElement(st.DataStr, static_cast<size_t>(i));
-        StrItem& s = st.DataStr[static_cast<size_t>(i)];
-        s = StrItem{};
-        s.Caption = "項目" + std::to_string(i) + " Item";
-        s.FontName = i % 2 == 0 ? "ＭＳ ゴシック" : "ＭＳ 明朝";
-        s.FontSize = i % 3 == 0 ? 8 : 10;
-        s.Left = static_cast<float>(i % 60);
-        s.Top = static_cast<float>((i / 60) % 50);
-        s.AlignType = static_cast<int16_t>(i % 4);
-        ++st.NumStr;
     }
     BenchView view(st, folder);
     GapProgress progress;
@@ -559,7 +572,7 @@ int main(int argc, char** argv)
         if (mode == "--run" && argc == 6) {
             return runOnce(argv);
         }
-        if (mode == "--list" && argc == 4) {
+        if (mode == "--list" && (argc == 4 || argc == 5)) {
             return writeList(argv);
         }
         if (mode == "--strings" && argc == 4) {
@@ -677,18 +690,24 @@ int main(int argc, char** argv)
     goal(rc.differ == 0 && rc.compared > 0, "the same picture as fillRect, pixel for pixel inside the squares");
     goal(f[1].pages == WaySheets && f[2].pages == WaySheets && f[4].pages == FewSheets, "one page a sheet");
 
-    // 3. A sheet of 32,767 strings.
+    // 3. A sheet of 32,767 strings, in turns with the floor drawing the same.
+    const QString stringList = folder + "/strings.list";
+    output(self, {"--list", folder, stringList, "strings"});
     std::vector<double> stringMs;
     std::vector<double> gaps;
+    std::vector<double> stringFloor;
     int turns = 0;
     for (int r = 0; r < reps; ++r) {
         const QStringList v = output(self, {"--strings", folder, folder + "/strings.pdf"});
         stringMs.push_back(v.value(0).toDouble());
         gaps.push_back(v.value(1).toDouble());
         turns = v.value(2).toInt();
+        stringFloor.push_back(
+            output(floorProgram, {stringList, folder + "/strings-floor.pdf", "1"}).value(0).toDouble());
     }
-    std::printf("\none sheet of %d strings a card (10 cards): %.1f ms; longest gap between two turns of the event "
-                "loop %.1f ms (%d turns)\n",
-                Strings, median(stringMs), median(gaps), turns);
+    std::printf("\none sheet of %d strings a card (10 cards), %d runs each in turns (median)\n", Strings, reps);
+    std::printf("  ours %.1f ms, floor %.1f ms: %.2f x the floor\n", median(stringMs), median(stringFloor),
+                median(stringMs) / median(stringFloor));
+    std::printf("  longest gap between two turns of the event loop: %.1f ms (%d turns)\n", median(gaps), turns);
     return ok ? 0 : 1;
 }
