@@ -163,12 +163,18 @@ void printPictures(const State& st, PrinterSurface& printer, CardView& view, Pri
 void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
                const RasterArgs& a, ScreenScale screen, PrintProgress& progress)
 {
-    putDbg(st, "P_Left = " + fmtInt(a.P_Left) + ", P_Top = " + fmtInt(a.P_Top) + ", P_Width = " + fmtInt(a.P_Width) +
-                   ", P_Height = " + fmtInt(a.P_Height) + ", P_X = " + fmtGeneral(a.P_X));
+    // The trace is asked once: without it no line is even formatted, card after card.
+    const bool trace = st.dbg.on();
+    if (trace) {
+        putDbg(st, "P_Left = " + fmtInt(a.P_Left) + ", P_Top = " + fmtInt(a.P_Top) + ", P_Width = " +
+                       fmtInt(a.P_Width) + ", P_Height = " + fmtInt(a.P_Height) + ", P_X = " + fmtGeneral(a.P_X));
+    }
     printer.setScaleTwips();
     const int32_t STX = twipsPerPixel(screen.perPixelX);
     const int32_t STY = twipsPerPixel(screen.perPixelY);
-    putDbg(st, "STX& = " + fmtInt(STX) + ", STY& = " + fmtInt(STY));
+    if (trace) {
+        putDbg(st, "STX& = " + fmtInt(STX) + ", STY& = " + fmtInt(STY));
+    }
     progress.setBusy(true);
 
     // Only the pixels the sampling surface has can be drawn: a surface smaller than asked for
@@ -190,10 +196,9 @@ void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
     picture.pixels = pixels;
     bool anyDrawn = false;
 
-    // The trace writes three lines a pixel: asked once, not per pixel. Without it a row is only
-    // looked at until the first square to draw is found; the squares go to the surface as the
-    // shared grid, not copied card by card.
-    const bool trace = st.dbg.on();
+    // The trace writes three lines a pixel. Without it a row is only looked at until the first
+    // square to draw is found; the squares go to the surface as the shared grid, not copied card
+    // by card.
     const std::string of = "/ " + fmtInt(a.P_Height) + "）";
     for (int32_t row = 0; row < rows; ++row) {
         const int32_t I = a.P_Top + row;

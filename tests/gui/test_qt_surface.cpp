@@ -173,9 +173,9 @@ long long addressSpace()
 
 // The child of aHugeBoxPrintsUnderAMemoryCap: two cards of a layout whose pictures have boxes of
 // 300,000 and 1e30 twips, printed to a PDF through the real sampler and surface with the address
-// space capped at what the process holds once Qt is up, plus 512 MB, far less than one such box
-// sampled whole would take. Prints the messages; exits 0 when the file was written and each
-// picture was told of once.
+// space capped at what the process holds once Qt is up, plus 1 GB, less than the smaller box
+// sampled whole would take (1.6 GB for its pixels alone). Prints the messages; exits 0 when the file was written and
+// each picture was told of once.
 int printUnderCap(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
@@ -186,7 +186,7 @@ int printUnderCap(int argc, char** argv)
     if (!UnderAddressSanitizer) {
         // The sanitizer reserves its shadow memory up front; there the parent caps the resident
         // memory instead.
-        const rlim_t cap = static_cast<rlim_t>(addressSpace() + (512LL << 20));
+        const rlim_t cap = static_cast<rlim_t>(addressSpace() + (1LL << 30));
         const rlimit limit{cap, cap};
         if (setrlimit(RLIMIT_AS, &limit) != 0) {
             std::perror("setrlimit");
@@ -765,6 +765,9 @@ private slots:
         if (UnderAddressSanitizer) {
             env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":hard_rss_limit_mb=2500");
         }
+        // One malloc arena: the address space the child takes then does not hang on how its
+        // threads happen to meet (each arena of its own reserves 64 MB).
+        env.insert("MALLOC_ARENA_MAX", "1");
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {"--print-under-cap", QString::fromStdString(dir.path())});
         QVERIFY(child.waitForFinished(300000));
