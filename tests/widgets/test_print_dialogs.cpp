@@ -797,7 +797,7 @@ void TestPrintDialogs::cardViewReadsThePreview()
     QVERIFY(view.pictureShown(0));
     QVERIFY(!view.pictureShown(500));
     QCOMPARE(view.pictureBox(0), (pomelda::TwipsRect{450, 300, 900, 600}));
-    const pomelda::PixelGrid& g = *view.picturePixels(0, 60, 40);
+    const pomelda::PixelGrid g = *view.picturePixels(0, 60, 40);
     QCOMPARE(g.width, 60);
     QCOMPARE(g.height, 40);
     QCOMPARE(g.colors.size(), size_t(2400));
