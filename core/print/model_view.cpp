@@ -44,11 +44,7 @@ std::shared_ptr<const PixelGrid> ModelCardView::picturePixels(int i, int32_t wid
         return none;
     }
     const PicItem& item = st_.DataPic[static_cast<size_t>(i)];
-    std::shared_ptr<const PixelGrid>& grid = sampled_[{item.Name, width, height}];
-    if (!grid) {
-        grid = std::make_shared<const PixelGrid>(pixels_(item, width, height));
-    }
-    return grid;
+    return sampled_.get({item.Name, width, height}, [&] { return pixels_(item, width, height); });
 }
 
 }  // namespace pomelda

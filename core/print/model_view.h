@@ -6,7 +6,6 @@
 #include "core/print/composer.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -17,7 +16,8 @@ class ModelCardView : public CardView {
 public:
     // The pixels of a picture item stretched to `width` x `height` screen pixels. Without one a
     // picture has no pixels and prints nothing. It is asked once for each file name and size
-    // during the life of the view (one run), whatever the number of cards and items.
+    // during the life of the view (one run), whatever the number of cards and items (again only
+    // once the run's grids pass 256 MB and are let go).
     using PixelSource = std::function<PixelGrid(const PicItem& item, int32_t width, int32_t height)>;
 
     explicit ModelCardView(const State& st, ScreenScale screen = {}, PixelSource pixels = {});
@@ -34,7 +34,7 @@ private:
     const State& st_;
     ScreenScale screen_;
     PixelSource pixels_;
-    std::map<std::tuple<std::string, int32_t, int32_t>, std::shared_ptr<const PixelGrid>> sampled_;
+    SampledGrids<std::tuple<std::string, int32_t, int32_t>> sampled_;
 };
 
 }  // namespace pomelda

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,36 @@ struct PixelGrid {
 
 private:
     size_t index(int32_t x, int32_t y) const { return static_cast<size_t>(y) * static_cast<size_t>(width) + x; }
+};
+
+// The grids a run has sampled, by what they show. Beyond 256 MB of pixels they are let go all at
+// once and the run samples afresh, so that a run of many large pictures stays within a bound.
+template <typename Key>
+class SampledGrids {
+public:
+    explicit SampledGrids(size_t maxBytes = size_t(256) << 20) : maxBytes_(maxBytes) {}
+
+    template <typename Sample>
+    std::shared_ptr<const PixelGrid> get(const Key& key, Sample sample)
+    {
+        if (const auto known = grids_.find(key); known != grids_.end()) {
+            return known->second;
+        }
+        auto grid = std::make_shared<const PixelGrid>(sample());
+        const size_t bytes = grid->colors.size() * sizeof(int32_t) + grid->clear.size() / 8;
+        if (bytes_ + bytes > maxBytes_) {
+            grids_.clear();
+            bytes_ = 0;
+        }
+        bytes_ += bytes;
+        grids_.emplace(key, grid);
+        return grid;
+    }
+
+private:
+    size_t maxBytes_;
+    std::map<Key, std::shared_ptr<const PixelGrid>> grids_;
+    size_t bytes_ = 0;
 };
 
 }  // namespace pomelda

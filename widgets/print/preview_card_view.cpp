@@ -45,11 +45,8 @@ TwipsRect PreviewCardView::pictureBox(int i) const
 std::shared_ptr<const PixelGrid> PreviewCardView::picturePixels(int i, int32_t width, int32_t height)
 {
     const QImage image = i >= 0 && i < preview_.pic1Count() ? preview_.pic1(i).picture() : QImage();
-    std::shared_ptr<const PixelGrid>& grid = sampled_[{image.cacheKey(), width, height}];
-    if (!grid) {
-        grid = std::make_shared<const PixelGrid>(pomelda::picturePixels(image, width, height));
-    }
-    return grid;
+    return sampled_.get({image.cacheKey(), width, height},
+                        [&] { return pomelda::picturePixels(image, width, height); });
 }
 
 WindowProgress::~WindowProgress()

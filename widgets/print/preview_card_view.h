@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPointer>
 
-#include <map>
 #include <memory>
 #include <tuple>
 
@@ -31,7 +30,7 @@ public:
 
 private:
     CardPreview& preview_;
-    std::map<std::tuple<qint64, int32_t, int32_t>, std::shared_ptr<const PixelGrid>> sampled_;
+    SampledGrids<std::tuple<qint64, int32_t, int32_t>> sampled_;
 };
 
 // The progress caption in the main window's lblCount, the busy pointer as an application-wide

@@ -294,6 +294,29 @@ TEST_F(Composer, SamplesEachPictureOnceARun)
     EXPECT_EQ(asked.front(), (Asked{"c.png", 10, 6}));
 }
 
+// The grids of a run are kept up to a bound of memory; beyond it they are let go and sampled
+// afresh, never handed out stale.
+TEST(SampledGrids, KeepGridsWithinTheirBound)
+{
+    SampledGrids<int> grids(3 * 100 * sizeof(int32_t));  // room for three grids of 100 pixels
+    int sampled = 0;
+    const auto sample = [&sampled](int32_t color) {
+        return [&sampled, color] {
+            ++sampled;
+            return PixelGrid{10, 10, std::vector<int32_t>(100, color)};
+        };
+    };
+    const auto first = grids.get(1, sample(1));
+    EXPECT_EQ(grids.get(1, sample(99)), first);
+    grids.get(2, sample(2));
+    grids.get(3, sample(3));
+    EXPECT_EQ(sampled, 3);
+    grids.get(4, sample(4));  // past the bound: the others are let go
+    EXPECT_EQ(grids.get(1, sample(1))->at(0, 0), 1);
+    EXPECT_EQ(sampled, 5);
+    EXPECT_EQ(grids.get(4, sample(99))->at(0, 0), 4);
+}
+
 // A picture too large to sample prints the part the view could sample, or nothing when memory
 // runs out; either way the user is told once a run, by the item's name, and the rest of the
 // card prints.
