@@ -5,6 +5,7 @@
 #include "core/design/alignment.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -199,10 +200,18 @@ void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
     // The trace writes three lines a pixel. Without it a row is only looked at until the first
     // square to draw is found; the squares go to the surface as the shared grid, not copied card
     // by card.
+    // One caption string for all the rows, written over in place: a run shows it for every row
+    // of every picture on every card.
+    const std::string head = "処理中 ( ";
     const std::string of = "/ " + fmtInt(a.P_Height) + "）";
+    std::string caption;
+    caption.reserve(head.size() + 12 + of.size());
     for (int32_t row = 0; row < rows; ++row) {
         const int32_t I = a.P_Top + row;
-        progress.setCaption("処理中 ( " + fmtInt(row + 1) + of);
+        char digits[12];
+        const auto written = std::to_chars(digits, digits + sizeof digits, row + 1).ptr;
+        caption.assign(head).append(digits, written).append(of);
+        progress.setCaption(caption);
         if (trace) {
             for (int32_t column = 0; column < columns; ++column) {
                 const int32_t J = a.P_Left + column;
