@@ -5,8 +5,9 @@
 // program beside its own print, in turns.
 //
 // Usage: bench_floor LIST OUT.pdf SHEETS
-//   prints "ms" on standard output: the time from opening the PDF to the file written, the
-//   pictures' reading and stretching included (the list is read beforehand).
+//   prints "ms cpu" on standard output: the time from opening the PDF to the file written, the
+//   pictures' reading and stretching included (the list is read beforehand), and the processor
+//   time spent meanwhile, in milliseconds.
 //
 // The list, one drawing a line, fields separated by tabs:
 //   font FAMILY POINTS BOLD ITALIC      the face as installed (substitution done by the writer)
@@ -33,6 +34,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -97,6 +99,10 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
+    rusage u0{};
+    getrusage(RUSAGE_SELF, &u0);
+    const double cpu0 =
+        (u0.ru_utime.tv_sec + u0.ru_stime.tv_sec) * 1e3 + (u0.ru_utime.tv_usec + u0.ru_stime.tv_usec) / 1e3;
     QPdfWriter writer(QString::fromLocal8Bit(argv[2]));
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -171,6 +177,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_floor: the PDF could not be written\n");
         return 1;
     }
-    std::printf("%.1f\n", double(timer.nsecsElapsed()) / 1e6);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const double cpu = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    std::printf("%.1f %.1f\n", double(timer.nsecsElapsed()) / 1e6, cpu - cpu0);
     return 0;
 }

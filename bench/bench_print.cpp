@@ -273,6 +273,15 @@ private:
     QtPrinterSurface& qt_;
 };
 
+// The processor time the process has used so far, in milliseconds: steadier than the clock on
+// a machine that others share.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 long peakKb()
 {
     rusage u{};
@@ -304,6 +313,7 @@ int runOnce(char** argv)
     const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
 
     const auto t0 = Clock::now();
+    const double cpu0 = cpuMs();
     BenchView view(st, folder);
     std::unique_ptr<QPdfWriter> writer(newWriter(out));
     QtPrinterSurface qt({writer.get(), true, false, {}, out.toStdString()});
@@ -323,9 +333,10 @@ int runOnce(char** argv)
         std::fprintf(stderr, "bench_print: %s\n", qt.error().c_str());
         return 2;
     }
+    const double cpu = cpuMs() - cpu0;
     const TwipsRect& b = surface.firstPhoto;
-    std::printf("%.1f %ld %d %d %.2f %.2f %.2f %.2f\n", ms, peakKb(), surface.pictures, qt.documents(), b.left, b.top,
-                b.width, b.height);
+    std::printf("%.1f %ld %d %d %.2f %.2f %.2f %.2f %.1f\n", ms, peakKb(), surface.pictures, qt.documents(), b.left,
+                b.top, b.width, b.height, cpu);
     return 0;
 }
 
@@ -440,6 +451,7 @@ int runStrings(char** argv)
 
 struct Figures {
     std::vector<double> times;
+    std::vector<double> cpu;
     long kb = 0;
     qint64 bytes = 0;
     int pictures = 0;
@@ -463,7 +475,7 @@ QStringList output(const QString& program, const QStringList& args)
 void runWay(Figures& f, const QString& self, const QString& way, const QString& folder, const QString& pdf, int sheets)
 {
     const QStringList v = output(self, {"--run", way, folder, pdf, QString::number(sheets)});
-    if (v.size() < 8) {
+    if (v.size() < 9) {
         std::fprintf(stderr, "bench_print: the %s run gave no figures\n", qPrintable(way));
         std::exit(2);
     }
@@ -472,6 +484,7 @@ void runWay(Figures& f, const QString& self, const QString& way, const QString& 
     f.pictures = v[2].toInt();
     f.pages = v[3].toInt();
     f.photo = {v[4].toFloat(), v[5].toFloat(), v[6].toFloat(), v[7].toFloat()};
+    f.cpu.push_back(v[8].toDouble());
     f.bytes = QFileInfo(pdf).size();
 }
 
@@ -612,20 +625,23 @@ int main(int argc, char** argv)
     // 1. Against the floor, in turns.
     Figures ours1000;
     std::vector<double> floorTimes;
+    std::vector<double> floorCpu;
     for (int i = 0; i < reps; ++i) {
         runWay(ours1000, self, "ours", folder, folder + "/ours-1000.pdf", FloorSheets);
-        floorTimes.push_back(
-            output(floorProgram, {list, folder + "/floor-1000.pdf", QString::number(FloorSheets)}).value(0).toDouble());
+        const QStringList v = output(floorProgram, {list, folder + "/floor-1000.pdf", QString::number(FloorSheets)});
+        floorTimes.push_back(v.value(0).toDouble());
+        floorCpu.push_back(v.value(1).toDouble());
     }
     const double floorMs = median(floorTimes);
     const double toFloor = ours1000.ms() / floorMs;
     std::printf("%d sheets of the sample card with a 100 x 100 pixel photo, %d runs each in turns (median)\n",
                 FloorSheets, reps);
-    std::printf("  ours  %9.1f ms  %7.3f ms a sheet  %8.1f KB\n", ours1000.ms(), ours1000.ms() / FloorSheets,
-                ours1000.bytes / 1024.0);
-    std::printf("  floor %9.1f ms  %7.3f ms a sheet  %8.1f KB\n", floorMs, floorMs / FloorSheets,
-                QFileInfo(folder + "/floor-1000.pdf").size() / 1024.0);
-    std::printf("  ours / floor: %.2f x the time\n", toFloor);
+    std::printf("  ours  %9.1f ms  %7.3f ms a sheet  %9.1f ms of processor  %8.1f KB\n", ours1000.ms(),
+                ours1000.ms() / FloorSheets, median(ours1000.cpu), ours1000.bytes / 1024.0);
+    std::printf("  floor %9.1f ms  %7.3f ms a sheet  %9.1f ms of processor  %8.1f KB\n", floorMs, floorMs / FloorSheets,
+                median(floorCpu), QFileInfo(folder + "/floor-1000.pdf").size() / 1024.0);
+    std::printf("  ours / floor: %.2f x the time, %.2f x the processor time\n", toFloor,
+                median(ours1000.cpu) / median(floorCpu));
     goal(toFloor <= 2, "within 2 x the floor at 1,000 sheets");
     goal(ours1000.pages == FloorSheets, "one page a sheet");
 
