@@ -27,7 +27,7 @@ public:
     std::string shownText(int i) const override { return view_.shownText(i); }
     bool pictureShown(int i) const override { return view_.pictureShown(i); }
     TwipsRect pictureBox(int i) const override { return view_.pictureBox(i); }
-    PixelGrid picturePixels(int i, int32_t width, int32_t height) override
+    std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t width, int32_t height) override
     {
         return view_.picturePixels(i, width, height);
     }

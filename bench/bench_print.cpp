@@ -1,28 +1,41 @@
-// Times a print run to PDF through the Qt printer surface: 10 sheets of the sample layout's 10
-// cards, the card carrying one more picture item of 1500 x 1500 twips (100 x 100 screen pixels)
-// showing a photo-like 200 x 200 PNG. Three ways of drawing the picture squares:
-//   ours       the squares as one lossless image, one image object for the whole file;
-//   fillRect   one plain fillRect a square, the way one printer call a pixel goes;
-//   drawImage  each picture as a new image drawn without the lossless hint (Qt may store JPEG).
-// Each way runs in a process of its own, so that its peak memory is its own.
+// Times a print run to PDF through the Qt printer surface, with the card as a refresh shows the
+// model and the run going through the print commands' core (printRun, PrnEach, the rasteriser).
+// The card is the sample layout's, with one more picture item of 1500 x 1500 twips (100 x 100
+// screen pixels) showing a photo-like 200 x 200 PNG; the sheet holds 10 cards.
 //
-// What we hold ours to: at least 10 x smaller and 10 x faster than fillRect, within 2 x of
-// drawImage in time and size, no JPEG image in the file, and the first card's picture rendered
-// by pdftoppm exactly as the fillRect file renders it, away from the picture's border. Exits 1
-// when a goal is missed.
+// 1. Against the floor: 1,000 sheets printed by us and by bench_floor, the least Qt program that
+//    writes the same PDF (the same text and lines, one lossless image a card). The runs take
+//    turns, each in a process of its own; the ratio of the medians is held to at most 2.
+// 2. The ways of drawing a picture's squares, in turns (100 sheets; fillRect 10):
+//      none       the pictures not drawn at all: what every way has in common;
+//      ours       the squares as one lossless image, one image object for the whole file;
+//      fillRect   one plain fillRect a square, the way one printer call a pixel goes;
+//      drawImage  each card's picture as a new image, made as ours is made, drawn as Qt draws
+//                 an image by default (JPEG in a PDF).
+//    A way's own cost is its time less that of `none` over as many sheets, a picture: the
+//    comparison is of those costs, since the text, the lines, the sampling and the file are the
+//    same in every way and would otherwise make any two ways look alike.
+//    Goals: at least 10 x smaller and 10 x cheaper than fillRect, no dearer than 2 x drawImage,
+//    no JPEG image, and the first card's picture rendered by pdftoppm exactly as the fillRect
+//    file renders it, away from the picture's border.
+// 3. One sheet of a layout of 32,767 strings: its time against the floor drawing the same, and
+//    the longest gap between two turns of the event loop (the calls of
+//    PrintProgress::processEvents, and from the start to the first one and from the last one to
+//    the end).
+// Exits 1 when a goal is missed. Runs without a display (the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise); needs poppler-utils.
 //
-// The run goes through the print commands' core (printRun, PrnEach, the rasteriser) with the
-// card as a refresh shows the model.
-//
-// Usage: bench_print [repetitions [folder]]   (default 3; the median time is shown; the PDF files
-//        are kept in the folder when one is named)
-//        (bench_print --run WAY FOLDER OUT.pdf is one run, as the bench starts it)
+// Usage: bench_print [repetitions [folder]]   (default 3; medians are shown; the PDF files are
+//        kept in the folder when one is named)
+//        (bench_print --run WAY FOLDER OUT.pdf SHEETS, --list FOLDER LIST [strings] and
+//        --strings FOLDER OUT.pdf are single runs, as the bench starts them)
 
 #include "core/design/card.h"
 #include "core/layout/layout_file.h"
 #include "core/print/composer.h"
 #include "core/print/model_view.h"
 #include "core/print/print_run.h"
+#include "core/print/recording_surface.h"
 #include "core/shell/sheet_panel.h"
 #include "gui/fonts/fonts.h"
 #include "gui/pictures/picture_set.h"
@@ -35,16 +48,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -56,7 +74,10 @@ using pomelda::bench::Clock;
 using pomelda::bench::median;
 using pomelda::bench::msSince;
 
-constexpr int Sheets = 10;
+constexpr int FloorSheets = 1000;
+constexpr int WaySheets = 100;
+constexpr int FewSheets = 10;
+constexpr int Strings = 32767;
 const char* const Photo = "photo.png";
 constexpr TwipsRect PhotoBox{3650, 380, 1500, 1500};
 
@@ -78,6 +99,85 @@ void writePhoto(const QString& path)
     }
     img.save(path, "png");
 }
+
+// The sample layout with the photo item added.
+bool loadCard(State& st, const QString& folder)
+{
+    st.folder = folder.toStdString();
+    std::string bytes;
+    if (!readFileBytes(st.path("Sample.qrn"), bytes)) {
+        std::fprintf(stderr, "bench_print: no Sample.qrn\n");
+        return false;
+    }
+    loadLayoutLines(st, bytes);
+    fillPanel(st);
+    ensureElement(st.DataPic, static_cast<size_t>(st.NumPic));
+    PicItem& photo = st.DataPic[static_cast<size_t>(st.NumPic)];
+    photo = PicItem{};
+    photo.Left = PhotoBox.left;
+    photo.Top = PhotoBox.top;
+    photo.Width = PhotoBox.width;
+    photo.Height = PhotoBox.height;
+    photo.Name = Photo;
+    ++st.NumPic;
+    return true;
+}
+
+// The sample sheet with a card of 32,767 strings, each its own text, in two faces and sizes and
+// every alignment, spread over the card; no lines, no pictures.
+bool loadStrings(State& st, const QString& folder)
+{
+    if (!loadCard(st, folder)) {
+        return false;
+    }
+    st.NumPic = 0;
+    st.NumLin = 0;
+    st.NumStr = 0;
+    st.DataStr.clear();
+    for (int i = 0; i < Strings; ++i) {
+        ensureElement(st.DataStr, static_cast<size_t>(i));
+        StrItem& s = st.DataStr[static_cast<size_t>(i)];
+        s = StrItem{};
+        s.Caption = "項目" + std::to_string(i) + " Item";
+        s.FontName = i % 2 == 0 ? "ＭＳ ゴシック" : "ＭＳ 明朝";
+        s.FontSize = i % 3 == 0 ? 8 : 10;
+        s.Left = static_cast<float>(i % 60);
+        s.Top = static_cast<float>((i / 60) % 50);
+        s.AlignType = static_cast<int16_t>(i % 4);
+        ++st.NumStr;
+    }
+    return true;
+}
+
+// The card as a refresh shows the model, its pictures read by the card's rule; it remembers
+// which file each grid it handed out shows, for the floor's list.
+class BenchView : public CardView {
+public:
+    BenchView(const State& st, const QString& folder)
+        : st_(st), folder_(folder), view_(st, ScreenScale{15, 15}, [this](const PicItem& item, int32_t w, int32_t h) {
+              return pomelda::picturePixels(printedPicture(pictures_, folder_, item.Name).image, w, h);
+          })
+    {
+    }
+    TwipsRect card() const override { return view_.card(); }
+    ScreenScale screen() const override { return view_.screen(); }
+    std::string shownText(int i) const override { return view_.shownText(i); }
+    bool pictureShown(int i) const override { return view_.pictureShown(i); }
+    TwipsRect pictureBox(int i) const override { return view_.pictureBox(i); }
+    std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t w, int32_t h) override
+    {
+        std::shared_ptr<const PixelGrid> grid = view_.picturePixels(i, w, h);
+        files[grid.get()] = folder_ + "/" + QString::fromStdString(st_.DataPic[static_cast<size_t>(i)].Name);
+        return grid;
+    }
+    std::map<const PixelGrid*, QString> files;
+
+private:
+    const State& st_;
+    QString folder_;
+    PictureSet pictures_;
+    ModelCardView view_;
+};
 
 // Passes every call on; the ways of drawing a picture override squares().
 class Forwarding : public PrinterSurface {
@@ -120,7 +220,14 @@ protected:
     PrinterSurface& to_;
 };
 
-// (a) One printer call a square.
+// The pictures left out: what the other ways have in common.
+class NoPictures : public Forwarding {
+public:
+    using Forwarding::Forwarding;
+    void squares(const SquarePicture& p) override { notePicture(p); }
+};
+
+// One printer call a square.
 class FillRectEach : public Forwarding {
 public:
     using Forwarding::Forwarding;
@@ -137,7 +244,8 @@ public:
     }
 };
 
-// (b) Each picture a new image, drawn as Qt draws an image by default.
+// Each card's picture a new image, made line by line as the surface makes its own, and drawn as
+// Qt draws an image by default.
 class PlainImage : public Forwarding {
 public:
     PlainImage(QtPrinterSurface& qt) : Forwarding(qt), qt_(qt) {}
@@ -150,9 +258,10 @@ public:
         }
         QImage img(p.width, p.height, QImage::Format_ARGB32);
         for (int32_t r = 0; r < p.height; ++r) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(r));
             for (int32_t c = 0; c < p.width; ++c) {
                 const int32_t v = p.colorAt(c, r);
-                img.setPixel(c, r, p.drawnAt(c, r) ? qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF) : 0);
+                line[c] = p.drawnAt(c, r) ? qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF) : 0;
             }
         }
         painter->drawImage(qt_.toDevice(TwipsRect{p.origin.x, p.origin.y, float(p.width * p.squareWidth),
@@ -164,6 +273,15 @@ private:
     QtPrinterSurface& qt_;
 };
 
+// The processor time the process has used so far, in milliseconds: steadier than the clock on
+// a machine that others share.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 long peakKb()
 {
     rusage u{};
@@ -171,107 +289,203 @@ long peakKb()
     return u.ru_maxrss;
 }
 
-// One run of one way: prints "ms kb pictures pages box" on standard output.
-int runOnce(int argc, char** argv)
+QPdfWriter* newWriter(const QString& out)
 {
-    QGuiApplication app(argc, argv);
-    installJapaneseFonts();
+    auto* writer = new QPdfWriter(out);
+    writer->setPageSize(QPageSize(QPageSize::A4));
+    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    return writer;
+}
+
+// One run of one way: prints "ms kb pictures pages box" on standard output.
+int runOnce(char** argv)
+{
     const std::string way = argv[2];
     const QString folder = QString::fromLocal8Bit(argv[3]);
     const QString out = QString::fromLocal8Bit(argv[4]);
+    const int sheets = std::atoi(argv[5]);
 
     State st;
-    st.folder = folder.toStdString();
-    std::string bytes;
-    if (!readFileBytes(st.path("Sample.qrn"), bytes)) {
-        std::fprintf(stderr, "bench_print: no Sample.qrn\n");
+    if (!loadCard(st, folder)) {
         return 2;
     }
-    loadLayoutLines(st, bytes);
-    fillPanel(st);
-    ensureElement(st.DataPic, static_cast<size_t>(st.NumPic));
-    PicItem& photo = st.DataPic[static_cast<size_t>(st.NumPic)];
-    photo = PicItem{};
-    photo.Left = PhotoBox.left;
-    photo.Top = PhotoBox.top;
-    photo.Width = PhotoBox.width;
-    photo.Height = PhotoBox.height;
-    photo.Name = Photo;
-    ++st.NumPic;
-
-    // The card as a refresh shows the model, its pictures read by the card's rule.
-    PictureSet pictures;
-    ModelCardView view(st, ScreenScale{15, 15}, [&](const PicItem& item, int32_t width, int32_t height) {
-        return pomelda::picturePixels(printedPicture(pictures, folder, item.Name).image, width, height);
-    });
     QuietProgress progress;
     const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
 
     const auto t0 = Clock::now();
-    QPdfWriter writer(out);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    QtPrinterSurface qt({&writer, true, false, {}, out.toStdString()});
+    const double cpu0 = cpuMs();
+    BenchView view(st, folder);
+    std::unique_ptr<QPdfWriter> writer(newWriter(out));
+    QtPrinterSurface qt({writer.get(), true, false, {}, out.toStdString()});
     Forwarding ours(qt);
+    NoPictures none(qt);
     FillRectEach each(qt);
     PlainImage plain(qt);
     Forwarding& surface = way == "fillRect"    ? static_cast<Forwarding&>(each)
                           : way == "drawImage" ? static_cast<Forwarding&>(plain)
+                          : way == "none"      ? static_cast<Forwarding&>(none)
                                                : ours;
-    printRun(st, surface, view, progress, Sheets, hooks);
+    printRun(st, surface, view, progress, sheets, hooks);
     const bool ok = qt.finish();
+    writer.reset();
     const double ms = msSince(t0);
     if (!ok) {
         std::fprintf(stderr, "bench_print: %s\n", qt.error().c_str());
         return 2;
     }
+    const double cpu = cpuMs() - cpu0;
     const TwipsRect& b = surface.firstPhoto;
-    std::printf("%.1f %ld %d %d %.2f %.2f %.2f %.2f\n", ms, peakKb(), surface.pictures, qt.documents(), b.left, b.top,
-                b.width, b.height);
+    std::printf("%.1f %ld %d %d %.2f %.2f %.2f %.2f %.1f\n", ms, peakKb(), surface.pictures, qt.documents(), b.left,
+                b.top, b.width, b.height, cpu);
+    return 0;
+}
+
+// What one sheet draws, as the floor's list: the faces as installed, the text in them at its
+// top-left corner, the lines, and each picture by its file and sampled size. A blank alone
+// draws nothing and is left out.
+int writeList(char** argv)
+{
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    QFile file(QString::fromLocal8Bit(argv[3]));
+    const bool strings = argv[4] != nullptr && std::string(argv[4]) == "strings";
+    State st;
+    if (!(strings ? loadStrings(st, folder) : loadCard(st, folder)) ||
+        !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return 2;
+    }
+    BenchView view(st, folder);
+    RecordingSurface rec;
+    // Widths as the PDF measures them, so that aligned strings stand where ours print them.
+    QPdfWriter measure(folder + "/measure.pdf");
+    QtPrinterSurface qt({&measure, true, false, {}, {}});
+    rec.widthRule = [&qt](const std::string& text, const RecordedFont& f) {
+        qt.setFont(f.name, f.size, f.bold, f.italic);
+        return qt.textWidth(text);
+    };
+    QuietProgress progress;
+    printRun(st, rec, view, progress, 1, RunHooks{[](const std::string&) {}, [](const std::string&) {}});
+
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    RecordedFont font{"-", 0, false, false};
+    int32_t color = -1;
+    int pen = -1;
+    for (const RecordedCall& c : rec.calls) {
+        if (c.kind == RecordedCall::Kind::Print && c.text.find_first_not_of(' ') != std::string::npos) {
+            if (!(c.font == font)) {
+                font = c.font;
+                QFont f(QString::fromStdString(font.name));
+                out << "font\t" << QFontInfo(f).family() << '\t' << font.size << '\t' << int(font.bold) << '\t'
+                    << int(font.italic) << '\n';
+            }
+            if (c.color != color) {
+                color = c.color;
+                out << "color\t" << color << '\n';
+            }
+            out << "text\t" << c.at.x << '\t' << c.at.y << '\t' << QString::fromStdString(c.text) << '\n';
+        } else if (c.kind == RecordedCall::Kind::Line) {
+            if (c.pen != pen) {
+                pen = c.pen;
+                out << "pen\t" << pen << '\n';
+            }
+            out << "line\t" << c.from.x << '\t' << c.from.y << '\t' << c.to.x << '\t' << c.to.y << '\t' << c.color
+                << '\n';
+        } else if (c.kind == RecordedCall::Kind::Squares) {
+            const SquarePicture& p = c.picture;
+            out << "image\t" << view.files[p.pixels.get()] << '\t' << p.width << '\t' << p.height << '\t' << p.origin.x
+                << '\t' << p.origin.y << '\t' << p.width * p.squareWidth << '\t' << p.height * p.squareHeight << '\n';
+        }
+    }
+    out.flush();
+    return file.error() == QFile::NoError ? 0 : 2;
+}
+
+// The progress of a print that nobody watches, which notes when the event loop would turn.
+class GapProgress : public QuietProgress {
+public:
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    int turns = 0;
+    void processEvents() override { note(); }
+    void note()
+    {
+        const auto now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        ++turns;
+    }
+};
+
+// One sheet of 32,767 strings, each its own text, in two faces and sizes, spread over the card:
+// prints "ms gap turns".
+int runStrings(char** argv)
+{
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QString out = QString::fromLocal8Bit(argv[3]);
+    State st;
+    if (!loadStrings(st, folder)) {
+        return 2;
+    }
+    BenchView view(st, folder);
+    GapProgress progress;
+    const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
+
+    const auto t0 = Clock::now();
+    progress.last = t0;
+    std::unique_ptr<QPdfWriter> writer(newWriter(out));
+    QtPrinterSurface qt({writer.get(), true, false, {}, out.toStdString()});
+    printRun(st, qt, view, progress, 1, hooks);
+    const bool ok = qt.finish();
+    writer.reset();
+    const double ms = msSince(t0);
+    progress.note();
+    if (!ok) {
+        std::fprintf(stderr, "bench_print: %s\n", qt.error().c_str());
+        return 2;
+    }
+    std::printf("%.1f %.1f %d\n", ms, progress.longest, progress.turns - 1);
     return 0;
 }
 
 // ---- The comparison -----------------------------------------------------------------------
 
 struct Figures {
-    double ms = 0;
+    std::vector<double> times;
+    std::vector<double> cpu;
     long kb = 0;
     qint64 bytes = 0;
     int pictures = 0;
     int pages = 0;
     TwipsRect photo;
+    double ms() const { return median(times); }
 };
 
-QString output(const QString& program, const QStringList& args)
+QStringList output(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(600000);
+    p.waitForFinished(1800000);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "bench_print: %s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
         std::exit(2);
     }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
 }
 
-Figures runWay(const QString& self, const QString& way, const QString& folder, const QString& pdf, int reps)
+void runWay(Figures& f, const QString& self, const QString& way, const QString& folder, const QString& pdf, int sheets)
 {
-    Figures f;
-    std::vector<double> times;
-    for (int i = 0; i < reps; ++i) {
-        const QStringList v = output(self, {"--run", way, folder, pdf}).split(' ', Qt::SkipEmptyParts);
-        if (v.size() < 8) {
-            std::fprintf(stderr, "bench_print: the %s run gave no figures\n", qPrintable(way));
-            std::exit(2);
-        }
-        times.push_back(v[0].toDouble());
-        f.kb = std::max(f.kb, v[1].toLong());
-        f.pictures = v[2].toInt();
-        f.pages = v[3].toInt();
-        f.photo = {v[4].toFloat(), v[5].toFloat(), v[6].toFloat(), v[7].toFloat()};
+    const QStringList v = output(self, {"--run", way, folder, pdf, QString::number(sheets)});
+    if (v.size() < 9) {
+        std::fprintf(stderr, "bench_print: the %s run gave no figures\n", qPrintable(way));
+        std::exit(2);
     }
-    f.ms = median(times);
+    f.times.push_back(v[0].toDouble());
+    f.kb = std::max(f.kb, v[1].toLong());
+    f.pictures = v[2].toInt();
+    f.pages = v[3].toInt();
+    f.photo = {v[4].toFloat(), v[5].toFloat(), v[6].toFloat(), v[7].toFloat()};
+    f.cpu.push_back(v[8].toDouble());
     f.bytes = QFileInfo(pdf).size();
-    return f;
 }
 
 // The image encodings pdfimages lists, and the number of image objects.
@@ -284,7 +498,10 @@ struct Images {
 Images imagesOf(const QString& pdf)
 {
     Images im;
-    const QStringList lines = output("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
+    QProcess p;
+    p.start("pdfimages", {"-list", pdf});
+    p.waitForFinished(600000);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const QStringList f = lines[i].split(' ', Qt::SkipEmptyParts);
         if (f.size() > 10 && f[2] == "image") {
@@ -357,8 +574,24 @@ RenderCompare compareRenders(const QString& a, const QString& b, const TwipsRect
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::string(argv[1]) == "--run") {
-        return runOnce(argc, argv);
+    // No display is needed: the offscreen platform unless the caller chose one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--run" || mode == "--list" || mode == "--strings") {
+        QGuiApplication app(argc, argv);
+        installJapaneseFonts();
+        if (mode == "--run" && argc == 6) {
+            return runOnce(argv);
+        }
+        if (mode == "--list" && (argc == 4 || argc == 5)) {
+            return writeList(argv);
+        }
+        if (mode == "--strings" && argc == 4) {
+            return runStrings(argv);
+        }
+        return 2;
     }
     QCoreApplication app(argc, argv);
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
@@ -368,45 +601,18 @@ int main(int argc, char** argv)
     const QString folder =
         argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : QString::fromStdString(dir.path());
     QDir().mkpath(folder);
-    QFile::remove(folder + "/Sample.qrn");
-    QFile::remove(folder + "/Msgbox02.ico");
     for (const char* name : {"Sample.qrn", "Msgbox02.ico"}) {
+        QFile::remove(folder + "/" + name);
         if (!QFile::copy(QStringLiteral(POMELDA_DATA_DIR "/") + name, folder + "/" + name)) {
             std::fprintf(stderr, "bench_print: cannot copy %s\n", name);
             return 2;
         }
     }
     writePhoto(folder + "/" + Photo);
-
     const QString self = QCoreApplication::applicationFilePath();
-    const QString ways[3] = {"ours", "fillRect", "drawImage"};
-    Figures f[3];
-    for (int i = 0; i < 3; ++i) {
-        f[i] = runWay(self, ways[i], folder, folder + "/" + ways[i] + ".pdf", reps);
-    }
-    const Images ourImages = imagesOf(folder + "/ours.pdf");
-    const Images plainImages = imagesOf(folder + "/drawImage.pdf");
-    const RenderCompare rc = compareRenders(folder + "/ours.pdf", folder + "/fillRect.pdf", f[0].photo, folder);
-
-    std::printf("%d sheets of the sample card with a 100 x 100 pixel photo, through the composer (%d pictures, %d "
-                "pages)\n",
-                Sheets, f[0].pictures, f[0].pages);
-    std::printf("%-10s %10s %10s %12s\n", "", "time ms", "peak MB", "size KB");
-    for (int i = 0; i < 3; ++i) {
-        std::printf("%-10s %10.1f %10.1f %12.1f\n", qPrintable(ways[i]), f[i].ms, f[i].kb / 1024.0,
-                    f[i].bytes / 1024.0);
-    }
-    const double fasterA = f[1].ms / f[0].ms;
-    const double smallerA = double(f[1].bytes) / double(f[0].bytes);
-    const double timeB = f[0].ms / f[2].ms;
-    const double sizeB = double(f[0].bytes) / double(f[2].bytes);
-    std::printf("fillRect / ours: %.1f x the time, %.1f x the size\n", fasterA, smallerA);
-    std::printf("ours / drawImage: %.2f x the time, %.2f x the size\n", timeB, sizeB);
-    std::printf("images in ours: %d drawn, %lld object(s), %d JPEG; in drawImage: %d drawn, %d JPEG\n", ourImages.uses,
-                static_cast<long long>(ourImages.objects.size()), ourImages.jpeg, plainImages.uses, plainImages.jpeg);
-    std::printf("first photo rendered at 480 dpi, ours against fillRect: %d of %d pixels inside the squares "
-                "differ; %d pixels cut by the squares' edges round to the other side\n",
-                rc.differ, rc.compared, rc.edges);
+    const QString floorProgram = QFileInfo(self).absolutePath() + "/bench_floor";
+    const QString list = folder + "/sheet.list";
+    output(self, {"--list", folder, list});
 
     bool ok = true;
     auto goal = [&](bool met, const char* what) {
@@ -415,12 +621,109 @@ int main(int argc, char** argv)
             ok = false;
         }
     };
-    goal(fasterA >= 10, "10 x faster than fillRect");
+
+    // 1. Against the floor, in turns.
+    Figures ours1000;
+    std::vector<double> floorTimes;
+    std::vector<double> floorCpu;
+    for (int i = 0; i < reps; ++i) {
+        runWay(ours1000, self, "ours", folder, folder + "/ours-1000.pdf", FloorSheets);
+        const QStringList v = output(floorProgram, {list, folder + "/floor-1000.pdf", QString::number(FloorSheets)});
+        floorTimes.push_back(v.value(0).toDouble());
+        floorCpu.push_back(v.value(1).toDouble());
+    }
+    const double floorMs = median(floorTimes);
+    const double toFloor = ours1000.ms() / floorMs;
+    std::printf("%d sheets of the sample card with a 100 x 100 pixel photo, %d runs each in turns (median)\n",
+                FloorSheets, reps);
+    std::printf("  ours  %9.1f ms  %7.3f ms a sheet  %9.1f ms of processor  %8.1f KB\n", ours1000.ms(),
+                ours1000.ms() / FloorSheets, median(ours1000.cpu), ours1000.bytes / 1024.0);
+    std::printf("  floor %9.1f ms  %7.3f ms a sheet  %9.1f ms of processor  %8.1f KB\n", floorMs, floorMs / FloorSheets,
+                median(floorCpu), QFileInfo(folder + "/floor-1000.pdf").size() / 1024.0);
+    std::printf("  ours / floor: %.2f x the time, %.2f x the processor time\n", toFloor,
+                median(ours1000.cpu) / median(floorCpu));
+    goal(toFloor <= 2, "within 2 x the floor at 1,000 sheets");
+    goal(ours1000.pages == FloorSheets, "one page a sheet");
+
+    // 2. The ways of drawing the squares, in turns. fillRect is slow enough to show its cost in
+    // a few sheets; the others need more to rise above the runs' noise.
+    struct Way {
+        const char* name;
+        int sheets;
+        const char* pdf;
+    };
+    const Way ways[5] = {{"none", WaySheets, "none"},
+                         {"ours", WaySheets, "ours"},
+                         {"drawImage", WaySheets, "drawImage"},
+                         {"none", FewSheets, "none-few"},
+                         {"fillRect", FewSheets, "fillRect"}};
+    Figures f[5];
+    for (int r = 0; r < reps; ++r) {
+        for (int i = 0; i < 5; ++i) {
+            runWay(f[i], self, ways[i].name, folder, folder + "/" + ways[i].pdf + ".pdf", ways[i].sheets);
+        }
+    }
+    const Images ourImages = imagesOf(folder + "/ours.pdf");
+    const Images plainImages = imagesOf(folder + "/drawImage.pdf");
+    const RenderCompare rc = compareRenders(folder + "/ours.pdf", folder + "/fillRect.pdf", f[1].photo, folder);
+    // A way's own cost a picture, in microseconds: its run less the run without pictures of the
+    // same sheets. Below a microsecond it is lost in the noise, and counted as one.
+    const auto own = [&](int i) {
+        const int none = ways[i].sheets == WaySheets ? 0 : 3;
+        return std::max(1.0, (f[i].ms() - f[none].ms()) * 1000 / std::max(1, f[i].pictures));
+    };
+    const auto perPage = [&](int i) { return double(f[i].bytes) / std::max(1, f[i].pages); };
+
+    std::printf("\nthe pictures drawn four ways, %d runs each in turns (%d sheets of %d pictures each; fillRect "
+                "%d sheets)\n",
+                reps, WaySheets, f[1].pictures / std::max(1, f[1].pages), FewSheets);
+    std::printf("%-10s %8s %10s %16s %10s %14s\n", "", "sheets", "run ms", "us a picture", "peak MB", "KB a page");
+    for (int i = 0; i < 5; ++i) {
+        const bool none = std::string(ways[i].name) == "none";
+        std::printf("%-10s %8d %10.1f %16s %10.1f %14.1f\n", ways[i].name, ways[i].sheets, f[i].ms(),
+                    none ? "-" : qPrintable(QString::number(own(i), 'f', 1)), f[i].kb / 1024.0, perPage(i) / 1024.0);
+    }
+    const double cheaperA = own(4) / own(1);
+    const double smallerA = perPage(4) / perPage(1);
+    const double costB = own(1) / own(2);
+    const double sizeB = perPage(1) / perPage(2);
+    std::printf("a picture's own cost (its run less the run without pictures): fillRect / ours %.0f x, ours / "
+                "drawImage %.3f x\n",
+                cheaperA, costB);
+    std::printf("whole runs of %d sheets: ours / drawImage %.2f x the time; a page: fillRect / ours %.1f x the size, "
+                "ours / drawImage %.2f x\n",
+                WaySheets, f[1].ms() / f[2].ms(), smallerA, sizeB);
+    std::printf("images in ours: %d drawn, %lld object(s), %d JPEG; in drawImage: %d drawn, %d JPEG\n", ourImages.uses,
+                static_cast<long long>(ourImages.objects.size()), ourImages.jpeg, plainImages.uses, plainImages.jpeg);
+    std::printf("first photo rendered at 480 dpi, ours against fillRect: %d of %d pixels inside the squares "
+                "differ; %d pixels cut by the squares' edges round to the other side\n",
+                rc.differ, rc.compared, rc.edges);
+    goal(cheaperA >= 10, "pictures 10 x cheaper than fillRect");
     goal(smallerA >= 10, "10 x smaller than fillRect");
-    goal(timeB <= 2, "within 2 x of drawImage in time");
+    goal(costB <= 2, "pictures within 2 x of drawImage in cost");
     goal(sizeB <= 2, "within 2 x of drawImage in size");
     goal(ourImages.jpeg == 0 && ourImages.uses > 0, "no JPEG image in ours");
     goal(rc.differ == 0 && rc.compared > 0, "the same picture as fillRect, pixel for pixel inside the squares");
-    goal(f[0].pages == Sheets && f[1].pages == Sheets && f[2].pages == Sheets, "one page a sheet");
+    goal(f[1].pages == WaySheets && f[2].pages == WaySheets && f[4].pages == FewSheets, "one page a sheet");
+
+    // 3. A sheet of 32,767 strings, in turns with the floor drawing the same.
+    const QString stringList = folder + "/strings.list";
+    output(self, {"--list", folder, stringList, "strings"});
+    std::vector<double> stringMs;
+    std::vector<double> gaps;
+    std::vector<double> stringFloor;
+    int turns = 0;
+    for (int r = 0; r < reps; ++r) {
+        const QStringList v = output(self, {"--strings", folder, folder + "/strings.pdf"});
+        stringMs.push_back(v.value(0).toDouble());
+        gaps.push_back(v.value(1).toDouble());
+        turns = v.value(2).toInt();
+        stringFloor.push_back(
+            output(floorProgram, {stringList, folder + "/strings-floor.pdf", "1"}).value(0).toDouble());
+    }
+    std::printf("\none sheet of %d strings a card (10 cards), %d runs each in turns (median)\n", Strings, reps);
+    std::printf("  ours %.1f ms, floor %.1f ms: %.2f x the floor\n", median(stringMs), median(stringFloor),
+                median(stringMs) / median(stringFloor));
+    std::printf("  longest gap between two turns of the event loop: %.1f ms (%d turns)\n", median(gaps), turns);
     return ok ? 0 : 1;
 }

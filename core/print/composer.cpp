@@ -6,8 +6,10 @@
 #include "core/design/card.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 namespace pomelda {
 namespace {
@@ -118,6 +120,17 @@ void printLines(const State& st, PrinterSurface& printer, PrintProgress& progres
     printer.setPenWidth(1);
 }
 
+// The user is told once a run about a picture that cannot print whole.
+void tellTooLarge(const State& st, CardView& view, int i, bool nothing)
+{
+    if (!view.firstWordOn(i)) {
+        return;
+    }
+    const std::string item = "画像" + fmtInt(i + 1) + "（" + st.DataPic[static_cast<size_t>(i)].Name + "）";
+    st.ui->msgBox(nothing ? item + "は大きすぎて印刷できません。"
+                          : item + "は大きすぎるので、左上の一部だけを印刷します。");
+}
+
 void printPictures(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, float x0,
                    float y0)
 {
@@ -138,30 +151,48 @@ void printPictures(const State& st, PrinterSurface& printer, CardView& view, Pri
         const float K = 40.0f / 3119.0f * card.width + 154;
         a.P_X = x0 - K;
         a.P_Y = y0 - 130;
-        const PixelGrid pixels = view.picturePixels(i, a.P_Width, a.P_Height);
-        rasterise(st, printer, pixels, a, screen, progress);
+        // A picture that memory cannot hold is left out: the rest of the card still prints.
+        try {
+            const std::shared_ptr<const PixelGrid> pixels = view.picturePixels(i, a.P_Width, a.P_Height);
+            if (pixels->cut) {
+                tellTooLarge(st, view, i, pixels->width == 0 || pixels->height == 0);
+            }
+            rasterise(st, printer, pixels, a, screen, progress);
+        } catch (const std::bad_alloc&) {
+            progress.setCaption("");
+            progress.setBusy(false);
+            tellTooLarge(st, view, i, true);
+        }
     }
 }
 
 }  // namespace
 
-void rasterise(const State& st, PrinterSurface& printer, const PixelGrid& pixels, const RasterArgs& a,
-               ScreenScale screen, PrintProgress& progress)
+void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
+               const RasterArgs& a, ScreenScale screen, PrintProgress& progress)
 {
-    putDbg(st, "P_Left = " + fmtInt(a.P_Left) + ", P_Top = " + fmtInt(a.P_Top) + ", P_Width = " + fmtInt(a.P_Width) +
-                   ", P_Height = " + fmtInt(a.P_Height) + ", P_X = " + fmtGeneral(a.P_X));
+    // The trace is asked once: without it no line is even formatted, card after card.
+    const bool trace = st.dbg.on();
+    if (trace) {
+        putDbg(st, "P_Left = " + fmtInt(a.P_Left) + ", P_Top = " + fmtInt(a.P_Top) + ", P_Width = " +
+                       fmtInt(a.P_Width) + ", P_Height = " + fmtInt(a.P_Height) + ", P_X = " + fmtGeneral(a.P_X));
+    }
     printer.setScaleTwips();
     const int32_t STX = twipsPerPixel(screen.perPixelX);
     const int32_t STY = twipsPerPixel(screen.perPixelY);
-    putDbg(st, "STX& = " + fmtInt(STX) + ", STY& = " + fmtInt(STY));
+    if (trace) {
+        putDbg(st, "STX& = " + fmtInt(STX) + ", STY& = " + fmtInt(STY));
+    }
     progress.setBusy(true);
 
     // Only the pixels the sampling surface has can be drawn: a surface smaller than asked for
     // (a picture too large to sample) draws what it holds and no more.
-    const bool whole = pixels.width >= 0 && pixels.height >= 0 &&
-                       pixels.colors.size() >= static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height);
-    const int32_t columns = whole ? std::clamp(a.P_Width, 0, pixels.width) : 0;
-    const int32_t rows = whole ? std::clamp(a.P_Height, 0, pixels.height) : 0;
+    const PixelGrid* grid = pixels.get();
+    const bool whole = grid != nullptr && grid->width >= 0 && grid->height >= 0 &&
+                       grid->colors.size() >= static_cast<size_t>(grid->width) * static_cast<size_t>(grid->height) &&
+                       (grid->clear.empty() || grid->clear.size() >= grid->colors.size());
+    const int32_t columns = whole ? std::clamp(a.P_Width, 0, grid->width) : 0;
+    const int32_t rows = whole ? std::clamp(a.P_Height, 0, grid->height) : 0;
 
     SquarePicture picture;
     picture.origin = {static_cast<float>(static_cast<double>(a.P_Left) * STX) + a.P_X,
@@ -170,31 +201,40 @@ void rasterise(const State& st, PrinterSurface& printer, const PixelGrid& pixels
     picture.squareHeight = STY;
     picture.width = columns;
     picture.height = rows;
-    picture.colors.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-    picture.drawn.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+    picture.pixels = pixels;
     bool anyDrawn = false;
 
-    // The trace writes three lines a pixel: asked once, not per pixel.
-    const bool trace = st.dbg.on();
+    // The trace writes three lines a pixel. Without it a row is only looked at until the first
+    // square to draw is found; the squares go to the surface as the shared grid, not copied card
+    // by card.
+    // One caption string for all the rows, written over in place: a run shows it for every row
+    // of every picture on every card.
+    const std::string head = "処理中 ( ";
     const std::string of = "/ " + fmtInt(a.P_Height) + "）";
+    std::string caption;
+    caption.reserve(head.size() + 12 + of.size());
     for (int32_t row = 0; row < rows; ++row) {
         const int32_t I = a.P_Top + row;
-        progress.setCaption("処理中 ( " + fmtInt(row + 1) + of);
-        for (int32_t column = 0; column < columns; ++column) {
-            const int32_t J = a.P_Left + column;
-            const int32_t RGBColor = pixels.at(column, row);
-            if (trace) {
+        char digits[12];
+        const auto written = std::to_chars(digits, digits + sizeof digits, row + 1).ptr;
+        caption.assign(head).append(digits, written).append(of);
+        progress.setCaption(caption);
+        if (trace) {
+            for (int32_t column = 0; column < columns; ++column) {
+                const int32_t J = a.P_Left + column;
                 putDbg(st, "I& = " + fmtInt(I) + ", J& = " + fmtInt(J));
-                putDbg(st, "RGBColor& = " + fmtInt(RGBColor));
+                putDbg(st, "RGBColor& = " + fmtInt(grid->at(column, row)));
+                const bool drawn = grid->drawnAt(column, row);
+                if (drawn) {
+                    putDbg(st, "J& * STX& = " + fmtInt(static_cast<long long>(J) * STX) +
+                                   ", I& * STY& = " + fmtInt(static_cast<long long>(I) * STY));
+                }
+                anyDrawn = anyDrawn || drawn;
             }
-            const bool drawn = RGBColor != LightGrey;
-            if (drawn && trace) {
-                putDbg(st, "J& * STX& = " + fmtInt(static_cast<long long>(J) * STX) +
-                               ", I& * STY& = " + fmtInt(static_cast<long long>(I) * STY));
+        } else {
+            for (int32_t column = 0; column < columns && !anyDrawn; ++column) {
+                anyDrawn = grid->drawnAt(column, row);
             }
-            picture.colors.push_back(RGBColor);
-            picture.drawn.push_back(drawn);
-            anyDrawn = anyDrawn || drawn;
         }
         progress.processEvents();
     }

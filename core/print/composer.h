@@ -7,19 +7,11 @@
 #include "core/print/printer_surface.h"
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
-#include <vector>
 
 namespace pomelda {
-
-// The pixels of a picture as the screen shows it: colour values (red + 256 x green + 65536 x
-// blue), row by row.
-struct PixelGrid {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<int32_t> colors;
-    int32_t at(int32_t x, int32_t y) const { return colors[static_cast<size_t>(y) * width + x]; }
-};
 
 // What the card preview shows, as the composer needs it.
 class CardView {
@@ -35,8 +27,16 @@ public:
     virtual bool pictureShown(int i) const = 0;
     virtual TwipsRect pictureBox(int i) const = 0;
     // The pixels of picture item i as the card shows it, stretched to `width` x `height`
-    // screen pixels: the rasteriser's sampling surface.
-    virtual PixelGrid picturePixels(int i, int32_t width, int32_t height) = 0;
+    // screen pixels: the rasteriser's sampling surface. A view lives for one run and samples
+    // each picture once a size, so every card of the run is given the same grid; never null.
+    virtual std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t width, int32_t height) = 0;
+
+    // Whether the composer is yet to tell the user about picture item i in this run: true the
+    // first time only.
+    bool firstWordOn(int i) { return told_.insert(i).second; }
+
+private:
+    std::set<int> told_;
 };
 
 // What a long print shows while it runs: the progress caption (lblCount of the main window),
@@ -61,9 +61,6 @@ public:
     void processEvents() override {}
 };
 
-// Light grey, the one colour the rasteriser leaves out.
-inline constexpr int32_t LightGrey = 192 + 256 * 192 + 65536 * 192;
-
 struct RasterArgs {
     int32_t P_Left = 0;    // screen pixels
     int32_t P_Top = 0;     // screen pixels
@@ -74,9 +71,9 @@ struct RasterArgs {
 };
 
 // Draws `pixels` (P_Width x P_Height) as squares of one screen pixel's size in twips, light grey
-// left out, with the progress caption row by row.
-void rasterise(const State& st, PrinterSurface& printer, const PixelGrid& pixels, const RasterArgs& args,
-               ScreenScale screen, PrintProgress& progress);
+// and the card's show-through left out, with the progress caption row by row.
+void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
+               const RasterArgs& args, ScreenScale screen, PrintProgress& progress);
 
 // Draws the card at slot st.StartPos: strings, then lines, then pictures. Ends the document when
 // st.flgTest is 1. Changes nothing in the model.

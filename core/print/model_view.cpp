@@ -37,12 +37,14 @@ TwipsRect ModelCardView::pictureBox(int i) const
     return {p.Left, p.Top, p.Width, p.Height};
 }
 
-PixelGrid ModelCardView::picturePixels(int i, int32_t width, int32_t height)
+std::shared_ptr<const PixelGrid> ModelCardView::picturePixels(int i, int32_t width, int32_t height)
 {
     if (!pixels_ || i < 0 || i >= st_.NumPic) {
-        return {};
+        static const auto none = std::make_shared<const PixelGrid>();
+        return none;
     }
-    return pixels_(st_.DataPic[static_cast<size_t>(i)], width, height);
+    const PicItem& item = st_.DataPic[static_cast<size_t>(i)];
+    return sampled_.get({item.Name, width, height}, [&] { return pixels_(item, width, height); });
 }
 
 }  // namespace pomelda

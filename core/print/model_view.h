@@ -6,13 +6,18 @@
 #include "core/print/composer.h"
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
 
 namespace pomelda {
 
 class ModelCardView : public CardView {
 public:
     // The pixels of a picture item stretched to `width` x `height` screen pixels. Without one a
-    // picture has no pixels and prints nothing.
+    // picture has no pixels and prints nothing. It is asked once for each file name and size
+    // during the life of the view (one run), whatever the number of cards and items (again only
+    // once the run's grids pass 256 MB and are let go).
     using PixelSource = std::function<PixelGrid(const PicItem& item, int32_t width, int32_t height)>;
 
     explicit ModelCardView(const State& st, ScreenScale screen = {}, PixelSource pixels = {});
@@ -23,12 +28,13 @@ public:
     std::string shownText(int i) const override;
     bool pictureShown(int i) const override;
     TwipsRect pictureBox(int i) const override;
-    PixelGrid picturePixels(int i, int32_t width, int32_t height) override;
+    std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t width, int32_t height) override;
 
 private:
     const State& st_;
     ScreenScale screen_;
     PixelSource pixels_;
+    SampledGrids<std::tuple<std::string, int32_t, int32_t>> sampled_;
 };
 
 }  // namespace pomelda

@@ -7,28 +7,30 @@
 // tests draw on RecordingSurface, which keeps every call.
 
 #include "core/base/units.h"
+#include "core/print/pixel_grid.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace pomelda {
 
 // A picture as the squares it prints as: `width` x `height` squares of `squareWidth` x
-// `squareHeight` twips, the first with its top-left corner at `origin`, row by row. A square
-// whose `drawn` entry is false is left out (light grey on the screen); the others are filled
-// with their colour value (red + 256 x green + 65536 x blue).
+// `squareHeight` twips, the first with its top-left corner at `origin`, row by row, square
+// (column, row) showing pixel (column, row) of `pixels`. A square that is not drawn (light grey
+// on the screen, or where the card shows through the picture) is left out; the others are filled
+// with their colour value (red + 256 x green + 65536 x blue). Every card of a run that shows the
+// same picture at the same size shares one grid, so a surface may keep what it made of it.
 struct SquarePicture {
     TwipsPoint origin;
     int32_t squareWidth = 0;
     int32_t squareHeight = 0;
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<int32_t> colors;  // width x height, row by row
-    std::vector<bool> drawn;      // width x height, row by row
+    std::shared_ptr<const PixelGrid> pixels;  // at least width x height
 
-    int32_t colorAt(int32_t column, int32_t row) const { return colors[static_cast<size_t>(row) * width + column]; }
-    bool drawnAt(int32_t column, int32_t row) const { return drawn[static_cast<size_t>(row) * width + column]; }
+    int32_t colorAt(int32_t column, int32_t row) const { return pixels->at(column, row); }
+    bool drawnAt(int32_t column, int32_t row) const { return pixels->drawnAt(column, row); }
     // The square of a column and row, in printer twips.
     TwipsRect square(int32_t column, int32_t row) const
     {

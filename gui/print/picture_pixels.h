@@ -18,9 +18,12 @@ class PictureSet;
 inline constexpr const char* PlaceholderPicture = "Msgbox02.ico";
 
 // `image` stretched to `width` x `height` screen pixels as the card preview paints it (smoothly,
-// over the white of the card, so a transparent pixel is white), as colour values red + 256 x
-// green + 65536 x blue. A null image (nothing to show) gives light grey everywhere, so that
-// nothing is printed; where the card shows the placeholder, pass the placeholder's image.
+// over the white of the card), as colour values red + 256 x green + 65536 x blue. Where the
+// picture covers less than half of a pixel the card shows what lies below it, and the pixel is
+// marked clear: it does not print. A null image (nothing to show) gives light grey everywhere,
+// so that nothing is printed; where the card shows the placeholder, pass the placeholder's image.
+// A box too large to sample gives its top-left part only (at most 10,000 pixels a side and 8 M
+// in all), or nothing when even that cannot be had, and is marked cut.
 PixelGrid picturePixels(const QImage& image, int width, int height);
 
 // The picture item `name` prints, read through `pictures` from the program's folder `folder` by

@@ -41,6 +41,9 @@ constexpr qint64 MaxImagePixels = qint64(4) << 20;
 // holds them) and keeping starts afresh.
 constexpr qint64 MaxKeptImageBytes = qint64(64) << 20;
 
+// Text widths kept for each face.
+constexpr size_t MaxKeptWidths = 100000;
+
 QRgb rgbOf(int32_t value)
 {
     return qRgb(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
@@ -88,6 +91,8 @@ bool QtPrinterSurface::begin()
             }
             newPagePending_ = false;
             ++documents_;
+            painterFace_ = SIZE_MAX;
+            painterPenIsText_ = false;
         }
         return true;
     }
@@ -107,11 +112,16 @@ bool QtPrinterSurface::begin()
     ++documents_;
     dpiX_ = target_.device->logicalDpiX();
     dpiY_ = target_.device->logicalDpiY();
+    painterFace_ = SIZE_MAX;
+    painterPenIsText_ = false;
     return true;
 }
 
 QPainter* QtPrinterSurface::painter()
 {
+    // The caller may set anything on it.
+    painterFace_ = SIZE_MAX;
+    painterPenIsText_ = false;
     return begin() ? painter_.get() : nullptr;
 }
 
@@ -187,11 +197,39 @@ void QtPrinterSurface::setFont(const std::string& name, float size, bool bold, b
 {
     // The face by its name: the Windows names of layouts are substituted by the Japanese faces
     // installed (installJapaneseFonts), and an item without a name is drawn in the default face.
-    font_ = QFont(QString::fromStdString(name.empty() ? std::string(DefaultFace) : name));
     const double points = std::isnan(size) ? 1.0 : std::clamp<double>(size, 1.0, MaxDrawnPointSize);
-    font_.setPointSizeF(points);
-    font_.setBold(bold);
-    font_.setItalic(italic);
+    const FaceKey key{name.empty() ? std::string(DefaultFace) : name, points, bold, italic};
+    if (const auto known = faceOf_.find(key); known != faceOf_.end()) {
+        face_ = known->second;
+        return;
+    }
+    Face f;
+    f.font = QFont(QString::fromStdString(std::get<0>(key)));
+    f.font.setPointSizeF(points);
+    f.font.setBold(bold);
+    f.font.setItalic(italic);
+    faces_.push_back(std::move(f));
+    face_ = faces_.size() - 1;
+    faceOf_.emplace(key, face_);
+}
+
+const QFontMetricsF& QtPrinterSurface::metrics()
+{
+    // Metrics and widths hold for one resolution: a printer set to another (its high quality)
+    // measures afresh.
+    const std::pair<double, double> dpi{dpiX(), dpiY()};
+    if (dpi != metricsDpi_) {
+        for (Face& each : faces_) {
+            each.metrics.reset();
+            each.widths.clear();
+        }
+        metricsDpi_ = dpi;
+    }
+    Face& f = face();
+    if (!f.metrics) {
+        f.metrics.emplace(f.font, target_.device);
+    }
+    return *f.metrics;
 }
 
 void QtPrinterSurface::setTextColor(int32_t color)
@@ -266,16 +304,25 @@ void QtPrinterSurface::print(const std::string& text)
     if (!std::isfinite(currentX_) || !std::isfinite(currentY_) || !begin()) {
         return;
     }
-    const QFontMetricsF metrics(font_, target_.device);
-    QPainter& p = *painter_;
-    p.setFont(font_);
-    p.setPen(textColor_);
-    // The current position is the text's top-left corner; Qt draws from the baseline.
-    const QPointF at = toDevice(TwipsPoint{currentX_, currentY_});
-    p.drawText(QPointF(at.x(), at.y() + metrics.ascent()), QString::fromStdString(text));
+    const QFontMetricsF& m = metrics();
+    // Blanks alone show nothing on paper: only the position moves.
+    if (text.find_first_not_of(' ') != std::string::npos) {
+        QPainter& p = *painter_;
+        if (painterFace_ != face_) {
+            p.setFont(face().font);
+            painterFace_ = face_;
+        }
+        if (!painterPenIsText_ || p.pen().color() != textColor_) {
+            p.setPen(textColor_);
+            painterPenIsText_ = true;
+        }
+        // The current position is the text's top-left corner; Qt draws from the baseline.
+        const QPointF at = toDevice(TwipsPoint{currentX_, currentY_});
+        p.drawText(QPointF(at.x(), at.y() + m.ascent()), QString::fromStdString(text));
+    }
     // Like a line printed on paper, the position goes to the start of the next line.
     currentX_ = 0;
-    currentY_ += static_cast<float>(metrics.lineSpacing() * 1440.0 / dpiY_);
+    currentY_ += static_cast<float>(m.lineSpacing() * 1440.0 / dpiY_);
 }
 
 float QtPrinterSurface::textWidth(const std::string& text)
@@ -283,8 +330,18 @@ float QtPrinterSurface::textWidth(const std::string& text)
     if (target_.device == nullptr) {
         return 0;
     }
-    const QFontMetricsF metrics(font_, target_.device);
-    return static_cast<float>(metrics.horizontalAdvance(QString::fromStdString(text)) * 1440.0 / dpiX());
+    const QFontMetricsF& m = metrics();
+    Face& f = face();
+    if (const auto known = f.widths.find(text); known != f.widths.end()) {
+        return known->second;
+    }
+    const float w = static_cast<float>(m.horizontalAdvance(QString::fromStdString(text)) * 1440.0 / dpiX());
+    // A run measures each string's text once a face; the memory stays bounded whatever it prints.
+    if (f.widths.size() >= MaxKeptWidths) {
+        f.widths.clear();
+    }
+    f.widths.emplace(text, w);
+    return w;
 }
 
 void QtPrinterSurface::line(TwipsPoint from, TwipsPoint to, int32_t color)
@@ -300,6 +357,7 @@ void QtPrinterSurface::line(TwipsPoint from, TwipsPoint to, int32_t color)
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     painter_->setPen(pen);
+    painterPenIsText_ = false;
     painter_->drawLine(toDevice(from), toDevice(to));
 }
 
@@ -316,15 +374,22 @@ void QtPrinterSurface::squares(const SquarePicture& picture)
 {
     const size_t count =
         static_cast<size_t>(std::max(0, picture.width)) * static_cast<size_t>(std::max(0, picture.height));
-    if (count == 0 || picture.squareWidth <= 0 || picture.squareHeight <= 0 || picture.colors.size() < count ||
-        picture.drawn.size() < count || !std::isfinite(picture.origin.x) || !std::isfinite(picture.origin.y)) {
+    const PixelGrid* grid = picture.pixels.get();
+    if (count == 0 || picture.squareWidth <= 0 || picture.squareHeight <= 0 || grid == nullptr ||
+        picture.width > grid->width || picture.height > grid->height ||
+        grid->colors.size() < static_cast<size_t>(grid->width) * static_cast<size_t>(grid->height) ||
+        (!grid->clear.empty() && grid->clear.size() < grid->colors.size()) || !std::isfinite(picture.origin.x) ||
+        !std::isfinite(picture.origin.y)) {
         return;
     }
-    if (std::none_of(picture.drawn.begin(), picture.drawn.begin() + static_cast<std::ptrdiff_t>(count),
-                     [](bool d) { return d; })) {
-        return;
+    // A picture with nothing to draw starts no page.
+    bool anyDrawn = false;
+    for (int32_t r = 0; r < picture.height && !anyDrawn; ++r) {
+        for (int32_t c = 0; c < picture.width && !anyDrawn; ++c) {
+            anyDrawn = picture.drawnAt(c, r);
+        }
     }
-    if (!begin()) {
+    if (!anyDrawn || !begin()) {
         return;
     }
     const int32_t bandRows = static_cast<int32_t>(std::max<qint64>(1, MaxImagePixels / picture.width));
@@ -333,8 +398,12 @@ void QtPrinterSurface::squares(const SquarePicture& picture)
     }
 }
 
-void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t firstRow, int32_t rows)
+QImage QtPrinterSurface::pictureImage(const SquarePicture& picture, int32_t firstRow, int32_t rows)
 {
+    const auto key = std::make_tuple(picture.pixels.get(), picture.width, firstRow, rows);
+    if (const auto kept = images_.find(key); kept != images_.end()) {
+        return kept->second.image;
+    }
     // One pixel a square, in its exact colour; a square left out is transparent, so the page
     // shows through as it does between fillRect squares.
     bool anyLeftOut = false;
@@ -348,7 +417,7 @@ void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t fir
     }
     QImage image(picture.width, rows, anyLeftOut ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
-        return;
+        return image;
     }
     for (int32_t r = 0; r < rows; ++r) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(r));
@@ -356,8 +425,24 @@ void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t fir
             line[c] = picture.drawnAt(c, firstRow + r) ? rgbOf(picture.colorAt(c, firstRow + r)) : 0;
         }
     }
-    image = sharedImage(std::move(image));
+    if (image.sizeInBytes() > MaxKeptImageBytes) {
+        return image;
+    }
+    if (imageBytes_ + image.sizeInBytes() > MaxKeptImageBytes) {
+        images_.clear();
+        imageBytes_ = 0;
+    }
+    imageBytes_ += image.sizeInBytes();
+    images_.emplace(key, KeptImage{picture.pixels, image});
+    return image;
+}
 
+void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t firstRow, int32_t rows)
+{
+    const QImage image = pictureImage(picture, firstRow, rows);
+    if (image.isNull()) {
+        return;
+    }
     // The image covers exactly the squares' box; each of its pixels is one square, unsmoothed,
     // and stored without loss (Flate, not JPEG) by the PDF engine.
     const TwipsRect box{picture.origin.x, picture.origin.y + static_cast<float>(firstRow) * picture.squareHeight,
@@ -369,27 +454,6 @@ void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t fir
     p.setRenderHint(QPainter::LosslessImageRendering, true);
     p.drawImage(toDevice(box), image);
     p.restore();
-}
-
-QImage QtPrinterSurface::sharedImage(QImage image)
-{
-    const size_t key = qHashBits(image.constBits(), static_cast<size_t>(image.sizeInBytes()),
-                                 qHashMulti(0, image.width(), image.height(), int(image.format())));
-    for (auto it = images_.constFind(key); it != images_.cend() && it.key() == key; ++it) {
-        if (it.value() == image) {
-            return it.value();
-        }
-    }
-    if (image.sizeInBytes() > MaxKeptImageBytes) {
-        return image;
-    }
-    if (imageBytes_ + image.sizeInBytes() > MaxKeptImageBytes) {
-        images_.clear();
-        imageBytes_ = 0;
-    }
-    imageBytes_ += image.sizeInBytes();
-    images_.insert(key, image);
-    return image;
 }
 
 }  // namespace pomelda

@@ -8,14 +8,20 @@
 
 #include <QColor>
 #include <QFont>
-#include <QHash>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class QPagedPaintDevice;
 
@@ -81,7 +87,7 @@ private:
     double dpiY() const;
     QPointF toDevice(TwipsPoint p) const;
     void drawPictureRows(const SquarePicture& picture, int32_t firstRow, int32_t rows);
-    QImage sharedImage(QImage image);
+    QImage pictureImage(const SquarePicture& picture, int32_t firstRow, int32_t rows);
     void fail(const std::string& message);
 
     Target target_;
@@ -92,15 +98,38 @@ private:
     double dpiX_ = 0;  // of the device while the painter is active
     double dpiY_ = 0;
 
-    QFont font_;
+    // The faces of the run, each set up and measured once: a card sets the same few faces for
+    // every string, and a run prints the same texts in every slot.
+    struct Face {
+        QFont font;
+        std::optional<QFontMetricsF> metrics;           // on the device, made when first needed
+        std::unordered_map<std::string, float> widths;  // twips
+    };
+    using FaceKey = std::tuple<std::string, double, bool, bool>;
+    Face& face() { return faces_[face_]; }
+    const QFontMetricsF& metrics();
+
+    std::vector<Face> faces_;
+    std::map<FaceKey, size_t> faceOf_;
+    size_t face_ = 0;
+    std::pair<double, double> metricsDpi_{0, 0};  // of the metrics and widths kept
+    // What the painter was last given, so that it is not set again string by string; reset
+    // whenever the painter begins.
+    size_t painterFace_ = SIZE_MAX;
+    bool painterPenIsText_ = false;
     QColor textColor_ = Qt::black;
     int penWidth_ = 1;
     float currentX_ = 0;
     float currentY_ = 0;
 
-    // The images of pictures drawn so far, by content: one picture in many slots is one image
-    // (one cacheKey), so the PDF engine writes it once.
-    QMultiHash<size_t, QImage> images_;
+    // The images made of the pictures drawn so far, by the grid they show (kept alive here, so
+    // that its address names it alone) and the part of it: every card of a run that shows the
+    // same grid draws the same image (one cacheKey), so the PDF engine writes it once.
+    struct KeptImage {
+        std::shared_ptr<const PixelGrid> grid;
+        QImage image;
+    };
+    std::map<std::tuple<const PixelGrid*, int32_t, int32_t, int32_t>, KeptImage> images_;
     qint64 imageBytes_ = 0;
 };
 

@@ -5,11 +5,13 @@
 // rendered pixel and 10 twips are one pixel.
 
 #include "core/print/composer.h"
+#include "core/print/model_view.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
 #include "gui/pictures/picture_set.h"
 #include "gui/print/picture_pixels.h"
 #include "gui/print/qt_surface.h"
+#include "support/fake_platform.h"
 #include "support/test_folder.h"
 
 #include <QFile>
@@ -22,8 +24,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <string>
+#include <sys/resource.h>
 
 using pomelda::LightGrey;
 using pomelda::LoadedPicture;
@@ -139,14 +145,95 @@ SquarePicture randomPicture(TwipsPoint origin, int w, int h, int side, quint32 s
     p.squareHeight = side;
     p.width = w;
     p.height = h;
+    PixelGrid grid(w, h, {});
     for (int i = 0; i < w * h; ++i) {
-        p.colors.push_back(static_cast<int32_t>(rng.bounded(1 << 24)));
-        p.drawn.push_back(rng.bounded(7) != 0);
+        grid.colors.push_back(static_cast<int32_t>(rng.bounded(1 << 24)));
+        grid.clear.push_back(rng.bounded(7) == 0);
     }
+    p.pixels = std::make_shared<const PixelGrid>(std::move(grid));
     return p;
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderAddressSanitizer = true;
+#else
+constexpr bool UnderAddressSanitizer = false;
+#endif
+
+// The address space the process holds now, in bytes.
+long long addressSpace()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    statm >> pages;
+    return pages * sysconf(_SC_PAGESIZE);
+}
+
+// The child of aHugeBoxPrintsUnderAMemoryCap: two cards of a layout whose pictures have boxes of
+// 300,000 and 1e30 twips, printed to a PDF through the real sampler and surface with the address
+// space capped at what the process holds once Qt is up, plus 1 GB, less than the smaller box
+// sampled whole would take (1.6 GB for its pixels alone). Prints the messages; exits 0 when the file was written and
+// each picture was told of once.
+int printUnderCap(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    pomelda::installJapaneseFonts();
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QFontMetricsF(QFont(QString::fromUtf8(pomelda::DefaultFace))).horizontalAdvance("Qt up");
+    if (!UnderAddressSanitizer) {
+        // The sanitizer reserves its shadow memory up front; there the parent caps the resident
+        // memory instead.
+        const rlim_t cap = static_cast<rlim_t>(addressSpace() + (1LL << 30));
+        const rlimit limit{cap, cap};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+            std::perror("setrlimit");
+            return 2;
+        }
+    }
+    try {
+        pomelda::test::FakePlatform ui;
+        pomelda::State st;
+        st.ui = &ui;
+        st.ColLabel = 2;
+        st.RowLabel = 5;
+        st.WidthLabel = 91;
+        st.HeightLabel = 55;
+        st.NextX = 91;
+        st.NextY = 55;
+        const float sides[] = {3e5f, 1e30f, 1500};
+        for (float side : sides) {
+            pomelda::ensureElement(st.DataPic, static_cast<size_t>(st.NumPic));
+            pomelda::PicItem& p = st.DataPic[static_cast<size_t>(st.NumPic++)];
+            p.Left = 300;
+            p.Top = 300;
+            p.Width = side;
+            p.Height = side;
+            p.Name = "red.png";
+        }
+        pomelda::ModelCardView view(
+            st, pomelda::ScreenScale{15, 15},
+            [&](const pomelda::PicItem&, int32_t w, int32_t h) { return pomelda::picturePixels(red, w, h); });
+        const QString path = QString::fromLocal8Bit(argv[2]) + "/huge.pdf";
+        QPdfWriter writer(path);
+        QtPrinterSurface surface({&writer, true, false, {}, path.toStdString()});
+        pomelda::QuietProgress progress;
+        for (int16_t slot = 0; slot < 2; ++slot) {
+            st.StartPos = slot;
+            pomelda::PrnEach(st, surface, view, progress);
+        }
+        const bool written = surface.finish();
+        for (const std::string& m : ui.messages) {
+            std::printf("%s\n", m.c_str());
+        }
+        return written && ui.messages.size() == 2 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::printf("exception: %s\n", e.what());
+        return 3;
+    }
+}
 
 class TestQtSurface : public QObject {
     Q_OBJECT
@@ -250,6 +337,49 @@ private slots:
         QCOMPARE(s.textWidth("漢字"), 2 * ten);
         // Two full-width letters at 10 pt: 20 pt, 400 twips.
         QVERIFY(std::abs(ten - 400) < 10);
+    }
+
+    // Faces and widths are kept for the run: going back to a face gives its own widths again,
+    // as a fresh measurement on the device gives them, and a face differing only in weight, slant
+    // or size is a face of its own.
+    void keptFacesMeasureAsFreshOnes()
+    {
+        Pdf pdf;
+        QtPrinterSurface& s = pdf.surface();
+        struct Face {
+            const char* name;
+            float size;
+            bool bold;
+            bool italic;
+        };
+        const Face faces[] = {{"IPAGothic", 10, false, false}, {"IPAMincho", 10, false, false},
+                              {"IPAMincho", 10, true, false},  {"IPAMincho", 10, false, true},
+                              {"IPAMincho", 14, false, false}, {"IPAGothic", 10, false, false}};
+        const QString texts[] = {"株式会社 Sample", "Wide WWW", "iii"};
+        for (int round = 0; round < 2; ++round) {
+            for (const Face& f : faces) {
+                s.setFont(f.name, f.size, f.bold, f.italic);
+                QFont font(f.name);
+                font.setPointSizeF(f.size);
+                font.setBold(f.bold);
+                font.setItalic(f.italic);
+                const QFontMetricsF fresh(font, &pdf.writer());
+                for (const QString& text : texts) {
+                    QCOMPARE(s.textWidth(text.toStdString()),
+                             static_cast<float>(fresh.horizontalAdvance(text) * 1440 / Dpi));
+                }
+            }
+        }
+
+        // A blank alone draws nothing, but moves the position as a line of text does.
+        s.setFont("IPAGothic", 12, false, false);
+        s.setCurrentX(1440);
+        s.setCurrentY(1440);
+        s.print(" ");
+        QCOMPARE(s.currentX(), 0.0f);
+        QVERIFY(s.currentY() > 1440 + 12 * 20 * 0.9);
+        QVERIFY(s.finish());
+        QVERIFY(inkBox(pdf.render(), QRect(0, 0, 400, 400)).isEmpty());
     }
 
     // A picture's squares, each in its exact colour, the left-out ones showing the page; one
@@ -360,8 +490,8 @@ private slots:
         huge.squareHeight = 1;
         huge.width = 1000;
         huge.height = 5000;  // 5 million squares, 1000 x 5000 twips
-        huge.colors.assign(size_t(huge.width) * huge.height, Red);
-        huge.drawn.assign(huge.colors.size(), true);
+        huge.pixels = std::make_shared<const PixelGrid>(huge.width, huge.height,
+                                                        std::vector<int32_t>(size_t(huge.width) * huge.height, Red));
         pdf.surface().squares(huge);
         QVERIFY(pdf.surface().finish());
         QCOMPARE(pdf.images().size(), 2);
@@ -383,7 +513,7 @@ private slots:
     {
         Pdf pdf;
         SquarePicture grey = randomPicture({0, 0}, 5, 5, 15, 1);
-        grey.drawn.assign(grey.drawn.size(), false);
+        grey.pixels = std::make_shared<const PixelGrid>(5, 5, std::vector<int32_t>(25, LightGrey));
         pdf.surface().squares(grey);
         pdf.surface().fillRect({100, 100, 100, 100}, Red);
         QVERIFY(pdf.surface().finish());
@@ -480,41 +610,173 @@ private slots:
         QCOMPARE(s.documents(), 0);
     }
 
-    // The sampling surface: the picture as the card paints it, stretched smoothly to the box,
-    // over the card's white.
+    // The sampling surface: the picture as the card paints it, over the card's white. Where the
+    // picture covers less than half of a pixel, the card shows what lies below: the pixel is
+    // clear (it does not print), its colour the card's for the trace.
     void picturePixelsAreTheCardsPixels()
     {
         QImage img(2, 2, QImage::Format_ARGB32);
         img.setPixel(0, 0, qRgba(255, 0, 0, 255));
         img.setPixel(1, 0, qRgba(0, 0, 0, 0));
-        img.setPixel(0, 1, qRgba(0, 0, 255, 255));
-        img.setPixel(1, 1, qRgba(0, 255, 0, 255));
+        img.setPixel(0, 1, qRgba(0, 0, 255, 127));
+        img.setPixel(1, 1, qRgba(0, 255, 0, 128));
         const PixelGrid same = pomelda::picturePixels(img, 2, 2);
         QCOMPARE(same.width, 2);
         QCOMPARE(same.height, 2);
-        QCOMPARE(same.colors, (std::vector<int32_t>{Red, 0xFFFFFF, Blue, 256 * 255}));
+        QCOMPARE(same.at(0, 0), Red);
+        QCOMPARE(same.at(1, 0), 0xFFFFFF);
+        QCOMPARE(same.clear, (std::vector<bool>{false, true, true, false}));
+        QVERIFY(same.drawnAt(0, 0) && !same.drawnAt(1, 0) && !same.drawnAt(0, 1) && same.drawnAt(1, 1));
+        // Half covered: green over white, printed as the card shows it.
+        QVERIFY(std::abs((same.at(1, 1) & 0xFF) - 127) <= 1);
+        QCOMPARE((same.at(1, 1) >> 8) & 0xFF, 255);
+        QVERIFY(!same.cut);
 
-        // Stretched, the pixels are those of Qt's smooth scaling painted over white.
-        QImage photo(7, 5, QImage::Format_RGB32);
-        for (int y = 0; y < 5; ++y) {
-            for (int x = 0; x < 7; ++x) {
-                photo.setPixel(x, y, qRgb(30 * x, 40 * y, 200 - 20 * x));
-            }
-        }
-        const PixelGrid grid = pomelda::picturePixels(photo, 16, 11);
-        const QImage want = photo.scaled(16, 11, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QCOMPARE(grid.colors.size(), size_t(16 * 11));
-        for (int y = 0; y < 11; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                const QRgb c = want.pixel(x, y);
-                QCOMPARE(grid.at(x, y), qRed(c) + 256 * qGreen(c) + 65536 * qBlue(c));
-            }
-        }
+        // An opaque picture has no clear pixels at all.
+        QImage opaque(3, 3, QImage::Format_RGB32);
+        opaque.fill(Qt::blue);
+        QVERIFY(pomelda::picturePixels(opaque, 5, 4).clear.empty());
 
         // Nothing to show prints nothing.
         const PixelGrid none = pomelda::picturePixels(QImage(), 3, 2);
         QCOMPARE(none.colors, std::vector<int32_t>(6, LightGrey));
-        QCOMPARE(pomelda::picturePixels(photo, 0, 5).colors.size(), size_t(0));
+        QCOMPARE(pomelda::picturePixels(opaque, 0, 5).colors.size(), size_t(0));
+    }
+
+    // What lies below a picture's transparent part prints, as the card shows it: a black bar
+    // under a picture whose right half is transparent shows on the right, and is covered on
+    // the left.
+    void whatLiesBelowATransparentPartPrints()
+    {
+        QImage half(10, 10, QImage::Format_ARGB32);
+        half.fill(Qt::transparent);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 5; ++x) {
+                half.setPixel(x, y, qRgba(255, 0, 0, 255));
+            }
+        }
+        SquarePicture picture;
+        picture.origin = {1440, 1440};
+        picture.squareWidth = 150;  // 15 rendered pixels a square
+        picture.squareHeight = 150;
+        picture.width = 10;
+        picture.height = 10;
+        picture.pixels = std::make_shared<const PixelGrid>(pomelda::picturePixels(half, 10, 10));
+        Pdf pdf;
+        pdf.surface().fillRect({1000, 2000, 2500, 300}, Black);  // a bar across the picture
+        pdf.surface().squares(picture);
+        QVERIFY(pdf.surface().finish());
+        const QImage page = pdf.render();
+        QCOMPARE(page.pixel(170, 215), qRgb(255, 0, 0));  // covered by the red half
+        QCOMPARE(page.pixel(250, 215), qRgb(0, 0, 0));    // below the transparent half
+        QCOMPARE(page.pixel(250, 170), qRgb(255, 255, 255));
+    }
+
+    // Stretched smoothly as the card stretches it, worked by hand: each pixel's centre is mapped
+    // onto the picture and the two (or four) nearest picture pixels are mixed by their distance,
+    // the edges holding their own colour; shrunk by an exact factor, a pixel is the mean of those
+    // it covers. Each channel within 1 of the worked value.
+    void stretchedPixelsAreWorkedOnes_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QList<QRgb>>("want");
+        const auto picture = [](int w, int h, const QList<QRgb>& px) {
+            QImage img(w, h, QImage::Format_RGB32);
+            for (int i = 0; i < w * h; ++i) {
+                img.setPixel(i % w, i / w, px[i]);
+            }
+            return img;
+        };
+        // Red to blue over 8 pixels: centres at -0.375, -0.125, 0.125 ... 1.375 of the picture.
+        QTest::newRow("2 x 1 to 8 x 1") << picture(2, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)}) << QSize(8, 1)
+                                        << QList<QRgb>{qRgb(255, 0, 0),  qRgb(255, 0, 0),  qRgb(223, 0, 32),
+                                                       qRgb(159, 0, 96), qRgb(96, 0, 159), qRgb(32, 0, 223),
+                                                       qRgb(0, 0, 255),  qRgb(0, 0, 255)};
+        // The same across rows: a stretch that kept the aspect or swapped the axes fails here.
+        QTest::newRow("1 x 2 to 1 x 4") << picture(1, 2, {qRgb(0, 0, 0), qRgb(0, 200, 0)}) << QSize(1, 4)
+                                        << QList<QRgb>{qRgb(0, 0, 0), qRgb(0, 50, 0), qRgb(0, 150, 0), qRgb(0, 200, 0)};
+        // Both ways: pixel (1, 1) is 9/16 red, 3/16 green, 3/16 blue and 1/16 white.
+        QTest::newRow("2 x 2 to 4 x 4")
+            << picture(2, 2, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)}) << QSize(4, 4)
+            << QList<QRgb>{0xff0000, 0xbf3f00, 0x3fbf00, 0x00ff00, 0xbf003f, 0x9f3f3f, 0x5fbf3f, 0x3fff3f,
+                           0x3f00bf, 0x5f3fbf, 0x9fbfbf, 0xbfffbf, 0x0000ff, 0x3f3fff, 0xbfbfff, 0xffffff};
+        QTest::newRow("4 x 1 to 2 x 1") << picture(4, 1,
+                                                   {qRgb(200, 0, 0), qRgb(100, 0, 0), qRgb(0, 100, 0), qRgb(0, 60, 40)})
+                                        << QSize(2, 1) << QList<QRgb>{qRgb(150, 0, 0), qRgb(0, 80, 20)};
+    }
+
+    void stretchedPixelsAreWorkedOnes()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(QSize, box);
+        QFETCH(QList<QRgb>, want);
+        const PixelGrid grid = pomelda::picturePixels(picture, box.width(), box.height());
+        QCOMPARE(grid.width, box.width());
+        QCOMPARE(grid.height, box.height());
+        for (int y = 0; y < box.height(); ++y) {
+            for (int x = 0; x < box.width(); ++x) {
+                const int32_t got = grid.at(x, y);
+                const QRgb w = want[y * box.width() + x];
+                const bool near = std::abs((got & 0xFF) - qRed(w)) <= 1 &&
+                                  std::abs(((got >> 8) & 0xFF) - qGreen(w)) <= 1 &&
+                                  std::abs(((got >> 16) & 0xFF) - qBlue(w)) <= 1;
+                QVERIFY2(near, qPrintable(QString("pixel (%1, %2): %3, worked %4")
+                                              .arg(x)
+                                              .arg(y)
+                                              .arg(got & 0xFFFFFF, 6, 16, QChar('0'))
+                                              .arg(qRgb(qBlue(w), qGreen(w), qRed(w)) & 0xFFFFFF, 6, 16, QChar('0'))));
+            }
+        }
+    }
+
+    // A box too large to sample gives its top-left part, within bounds; the picture's own
+    // pixels reach that part (a red picture stays red).
+    void aHugeBoxSamplesItsTopLeftPart()
+    {
+        QImage red(4, 4, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const struct {
+            int width, height, columns, rows;
+        } cases[] = {
+            {20000, 20000, 10000, 838},      // 300,000 twips a side
+            {4194304, 4194304, 10000, 838},  // the largest box the composer hands on (1e30 twips)
+            {200, 60000, 200, 10000},
+            {3000, 3000, 3000, 2796},
+        };
+        for (const auto& c : cases) {
+            const PixelGrid grid = pomelda::picturePixels(red, c.width, c.height);
+            QCOMPARE(grid.width, c.columns);
+            QCOMPARE(grid.height, c.rows);
+            QVERIFY(grid.cut);
+            QCOMPARE(grid.at(0, 0), Red);
+            QCOMPARE(grid.at(c.columns - 1, c.rows - 1), Red);
+        }
+        QVERIFY(!pomelda::picturePixels(red, 2000, 2000).cut);
+    }
+
+    // Boxes of wild size print within a memory cap: no exception leaves the print, the file is
+    // written, and the user is told of each picture once.
+    void aHugeBoxPrintsUnderAMemoryCap()
+    {
+        TestFolder dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (UnderAddressSanitizer) {
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":hard_rss_limit_mb=2500");
+        }
+        // One malloc arena: the address space the child takes then does not hang on how its
+        // threads happen to meet (each arena of its own reserves 64 MB).
+        env.insert("MALLOC_ARENA_MAX", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--print-under-cap", QString::fromStdString(dir.path())});
+        QVERIFY(child.waitForFinished(300000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const QString why = out + QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(why));
+        QCOMPARE(out, QString("画像1（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"
+                              "画像2（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"));
+        QVERIFY(QFileInfo(QString::fromStdString(dir.file("huge.pdf"))).size() > 0);
     }
 
     // The picture an item prints follows the card: a file that is no picture prints the
@@ -547,5 +809,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQtSurface)
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--print-under-cap") {
+        return printUnderCap(argc, argv);
+    }
+    QGuiApplication app(argc, argv);
+    TestQtSurface test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_qt_surface.moc"

@@ -1102,13 +1102,13 @@ void TestPrintDialogs::cardViewReadsThePreview()
     QVERIFY(view.pictureShown(0));
     QVERIFY(!view.pictureShown(500));
     QCOMPARE(view.pictureBox(0), (pomelda::TwipsRect{450, 300, 900, 600}));
-    const pomelda::PixelGrid g = view.picturePixels(0, 60, 40);
+    const pomelda::PixelGrid g = *view.picturePixels(0, 60, 40);
     QCOMPARE(g.width, 60);
     QCOMPARE(g.height, 40);
     QCOMPARE(g.colors.size(), size_t(2400));
     QCOMPARE(g.at(0, 0), 255);
     QCOMPARE(g.at(59, 39), 255);
-    QCOMPARE(view.picturePixels(0, 0, 5).colors.size(), size_t(0));
+    QCOMPARE(view.picturePixels(0, 0, 5)->colors.size(), size_t(0));
     preview.pic1(0).hide();
     QVERIFY(!view.pictureShown(0));
     QCOMPARE(preview.label1Count(), labels);

@@ -42,12 +42,11 @@ TwipsRect PreviewCardView::pictureBox(int i) const
     return preview_.pic1(i).twips();
 }
 
-PixelGrid PreviewCardView::picturePixels(int i, int32_t width, int32_t height)
+std::shared_ptr<const PixelGrid> PreviewCardView::picturePixels(int i, int32_t width, int32_t height)
 {
-    if (i < 0 || i >= preview_.pic1Count()) {
-        return pomelda::picturePixels(QImage(), width, height);
-    }
-    return pomelda::picturePixels(preview_.pic1(i).picture(), width, height);
+    const QImage image = i >= 0 && i < preview_.pic1Count() ? preview_.pic1(i).picture() : QImage();
+    return sampled_.get({image.cacheKey(), width, height},
+                        [&] { return pomelda::picturePixels(image, width, height); });
 }
 
 WindowProgress::WindowProgress(QLabel* caption, int turnMs) : caption_(caption), turnMs_(turnMs)

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <memory>
+#include <tuple>
+
 namespace pomelda {
 
 class CardPreview;
@@ -22,10 +25,13 @@ public:
     std::string shownText(int i) const override;
     bool pictureShown(int i) const override;
     TwipsRect pictureBox(int i) const override;
-    PixelGrid picturePixels(int i, int32_t width, int32_t height) override;
+    // Each picture the card shows is sampled once a size for the life of the view (one run),
+    // known by its image: a picture changed meanwhile is a new image and is sampled afresh.
+    std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t width, int32_t height) override;
 
 private:
     CardPreview& preview_;
+    SampledGrids<std::tuple<qint64, int32_t, int32_t>> sampled_;
 };
 
 // The progress caption in the main window's lblCount, the busy pointer as an application-wide

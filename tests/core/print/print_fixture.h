@@ -78,8 +78,7 @@ struct PrintFixture : CoreFixture {
     void print(int32_t pixel = 0xFF)
     {
         ModelCardView view(st, ScreenScale{15, 15}, [pixel](const PicItem&, int32_t w, int32_t h) {
-            PixelGrid g{w, h, std::vector<int32_t>(static_cast<size_t>(w) * static_cast<size_t>(h), pixel)};
-            return g;
+            return PixelGrid{w, h, std::vector<int32_t>(static_cast<size_t>(w) * static_cast<size_t>(h), pixel)};
         });
         PrnEach(st, printer, view, progress);
     }

@@ -2,7 +2,11 @@
 #include "core/print/composer.h"
 #include "print_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <new>
+#include <set>
+#include <tuple>
 
 using namespace pomelda;
 using namespace pomelda::test;
@@ -277,6 +281,107 @@ TEST_F(Composer, HandsPicturesToTheRasteriserAtTheirPlace)
         }
     }
     EXPECT_EQ(order, (std::vector<Kind>{Kind::Print, Kind::Line, Kind::Squares}));
+}
+
+// A run samples each picture once for each file and size, however many cards it prints: every
+// card is given the same grid, so nothing is stretched, copied or compared again card by card.
+TEST_F(Composer, SamplesEachPictureOnceARun)
+{
+    sheetAtOrigin();
+    addPicture(0, 0, 150, 90);
+    addPicture(900, 0, 150, 90);                   // the same file and size: the same grid
+    addPicture(0, 900, 300, 90);                   // the same file at another size
+    addPicture(900, 900, 150, 90).Name = "b.png";  // another file
+    std::vector<std::tuple<std::string, int32_t, int32_t>> asked;
+    ModelCardView view(st, ScreenScale{15, 15}, [&](const PicItem& item, int32_t w, int32_t h) {
+        asked.emplace_back(item.Name, w, h);
+        return PixelGrid{w, h, std::vector<int32_t>(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF)};
+    });
+    for (int16_t slot = 0; slot < 10; ++slot) {
+        st.StartPos = slot;
+        PrnEach(st, printer, view, progress);
+    }
+    using Asked = std::tuple<std::string, int32_t, int32_t>;
+    EXPECT_EQ(asked, (std::vector<Asked>{{"logo.png", 10, 6}, {"logo.png", 20, 6}, {"b.png", 10, 6}}));
+    const auto pictures = printer.of(Kind::Squares);
+    ASSERT_EQ(pictures.size(), 40u);
+    std::set<const PixelGrid*> grids;
+    for (const auto& c : pictures) {
+        grids.insert(c.picture.pixels.get());
+    }
+    EXPECT_EQ(grids.size(), 3u);
+    EXPECT_EQ(pictures[0].picture.pixels, pictures[1].picture.pixels);
+    EXPECT_EQ(pictures[0].picture.pixels, pictures[36].picture.pixels);
+
+    // The next run has a view of its own: a picture changed meanwhile is sampled afresh.
+    st.DataPic[0].Name = "c.png";
+    asked.clear();
+    ModelCardView next(st, ScreenScale{15, 15}, [&](const PicItem& item, int32_t w, int32_t h) {
+        asked.emplace_back(item.Name, w, h);
+        return PixelGrid{w, h, std::vector<int32_t>(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF)};
+    });
+    PrnEach(st, printer, next, progress);
+    EXPECT_EQ(asked.front(), (Asked{"c.png", 10, 6}));
+}
+
+// The grids of a run are kept up to a bound of memory; beyond it they are let go and sampled
+// afresh, never handed out stale.
+TEST(SampledGrids, KeepGridsWithinTheirBound)
+{
+    SampledGrids<int> grids(3 * 100 * sizeof(int32_t));  // room for three grids of 100 pixels
+    int sampled = 0;
+    const auto sample = [&sampled](int32_t color) {
+        return [&sampled, color] {
+            ++sampled;
+            return PixelGrid{10, 10, std::vector<int32_t>(100, color)};
+        };
+    };
+    const auto first = grids.get(1, sample(1));
+    EXPECT_EQ(grids.get(1, sample(99)), first);
+    grids.get(2, sample(2));
+    grids.get(3, sample(3));
+    EXPECT_EQ(sampled, 3);
+    grids.get(4, sample(4));  // past the bound: the others are let go
+    EXPECT_EQ(grids.get(1, sample(1))->at(0, 0), 1);
+    EXPECT_EQ(sampled, 5);
+    EXPECT_EQ(grids.get(4, sample(99))->at(0, 0), 4);
+}
+
+// A picture too large to sample prints the part the view could sample, or nothing when memory
+// runs out; either way the user is told once a run, by the item's name, and the rest of the
+// card prints.
+TEST_F(Composer, APictureTooLargeIsToldOnceARun)
+{
+    sheetAtOrigin();
+    addString("A");
+    addPicture(0, 0, 3e5f, 3e5f).Name = "huge.png";  // 20,000 pixels a side
+    addPicture(0, 0, 1e30f, 1e30f).Name = "wild.png";
+    addPicture(0, 0, 150, 150).Name = "small.png";
+    ModelCardView view(st, ScreenScale{15, 15}, [](const PicItem& item, int32_t w, int32_t h) {
+        if (item.Name == "wild.png") {
+            throw std::bad_alloc();
+        }
+        const int32_t columns = std::min(w, 40);
+        const int32_t rows = std::min(h, 30);
+        PixelGrid g{columns, rows,
+                    std::vector<int32_t>(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0xFF)};
+        g.cut = columns < w || rows < h;
+        return g;
+    });
+    for (int16_t slot = 0; slot < 3; ++slot) {
+        st.StartPos = slot;
+        PrnEach(st, printer, view, progress);
+    }
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"画像1（huge.png）は大きすぎるので、左上の一部だけを印刷します。",
+                                                     "画像2（wild.png）は大きすぎて印刷できません。"}));
+    const auto pictures = printer.of(Kind::Squares);
+    ASSERT_EQ(pictures.size(), 6u);  // the part of the huge one and the small one, on every card
+    EXPECT_EQ(pictures[0].picture.width, 40);
+    EXPECT_EQ(pictures[0].picture.height, 30);
+    EXPECT_EQ(pictures[1].picture.width, 10);
+    EXPECT_EQ(printer.of(Kind::Print).size(), 6u);  // the blank and the string, on every card
+    EXPECT_EQ(progress.busy.back(), false);
+    EXPECT_EQ(progress.captions.back(), "");
 }
 
 TEST_F(Composer, DeletedItemsLeaveNoMark)

@@ -26,9 +26,32 @@ struct Rasteriser : PrintFixture {
     }
     void run(const PixelGrid& pixels, const RasterArgs& a, double perPixel = 15)
     {
-        rasterise(st, printer, pixels, a, ScreenScale{perPixel, perPixel}, progress);
+        rasterise(st, printer, std::make_shared<const PixelGrid>(pixels), a, ScreenScale{perPixel, perPixel}, progress);
     }
 };
+
+// The squares' colours and whether each is drawn, row by row.
+std::vector<int32_t> colorsOf(const SquarePicture& p)
+{
+    std::vector<int32_t> v;
+    for (int32_t r = 0; r < p.height; ++r) {
+        for (int32_t c = 0; c < p.width; ++c) {
+            v.push_back(p.colorAt(c, r));
+        }
+    }
+    return v;
+}
+
+std::vector<bool> drawnOf(const SquarePicture& p)
+{
+    std::vector<bool> v;
+    for (int32_t r = 0; r < p.height; ++r) {
+        for (int32_t c = 0; c < p.width; ++c) {
+            v.push_back(p.drawnAt(c, r));
+        }
+    }
+    return v;
+}
 
 }  // namespace
 
@@ -41,20 +64,30 @@ TEST_F(Rasteriser, DrawsEveryPixelAsAScreenPixelsSquare)
     const SquarePicture& p = calls[0].picture;
     EXPECT_EQ(p.square(0, 0), (TwipsRect{1150, 800, 15, 15}));
     EXPECT_EQ(p.square(1, 2), (TwipsRect{1165, 830, 15, 15}));
-    EXPECT_EQ(p.colors, (std::vector<int32_t>{Red, White, 1, 2, 3, 4}));
-    EXPECT_EQ(p.drawn, std::vector<bool>(6, true));  // white is drawn
+    EXPECT_EQ(colorsOf(p), (std::vector<int32_t>{Red, White, 1, 2, 3, 4}));
+    EXPECT_EQ(drawnOf(p), std::vector<bool>(6, true));  // white is drawn
     EXPECT_EQ(printer.calls.front().kind, Kind::ScaleTwips);
 }
 
-TEST_F(Rasteriser, LeavesLightGreyOut)
+// Light grey and the pixels where the card shows through the picture are left out, so that
+// what lies below prints; every other colour is drawn, white included.
+TEST_F(Rasteriser, LeavesLightGreyAndClearPixelsOut)
 {
-    run(PixelGrid{3, 1, {LightGrey, 0xC0C0C1, LightGrey}}, args(0, 0, 3, 1));
+    PixelGrid grid{4, 1, {LightGrey, 0xC0C0C1, White, White}};
+    grid.clear = {false, false, true, false};
+    run(grid, args(0, 0, 4, 1));
     ASSERT_EQ(printer.of(Kind::Squares).size(), 1u);
-    EXPECT_EQ(printer.of(Kind::Squares)[0].picture.drawn, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(drawnOf(printer.of(Kind::Squares)[0].picture), (std::vector<bool>{false, true, false, true}));
 
     printer.calls.clear();
     run(PixelGrid{2, 2, std::vector<int32_t>(4, LightGrey)}, args(0, 0, 2, 2));
     EXPECT_TRUE(printer.of(Kind::Squares).empty());  // an all-grey picture prints nothing
+
+    // A wholly transparent picture prints nothing either.
+    PixelGrid clear{2, 1, {White, White}};
+    clear.clear = {true, true};
+    run(clear, args(0, 0, 2, 1));
+    EXPECT_TRUE(printer.of(Kind::Squares).empty());
 }
 
 TEST_F(Rasteriser, ShowsItsProgressRowByRow)
@@ -92,14 +125,19 @@ TEST_F(Rasteriser, TracesEveryPixelWhenTheLogIsOn)
 {
     run(PixelGrid{1, 1, {Red}}, args(0, 0, 1, 1));  // the log is off: nothing to trace into
     traceOn();
-    run(PixelGrid{2, 1, {Red, LightGrey}}, args(10, 20, 2, 1, 1000.5f, 500), 14.5);
+    // A clear pixel is traced with the colour the card shows there, and not drawn.
+    PixelGrid grid{3, 1, {Red, LightGrey, White}};
+    grid.clear = {false, false, true};
+    run(grid, args(10, 20, 3, 1, 1000.5f, 500), 14.5);
     EXPECT_EQ(trace(), (std::vector<std::string>{
-                           "P_Left = 10, P_Top = 20, P_Width = 2, P_Height = 1, P_X = 1000.5",
+                           "P_Left = 10, P_Top = 20, P_Width = 3, P_Height = 1, P_X = 1000.5",
                            "STX& = 14, STY& = 14",  // rounded, halves to the even neighbour
                            "I& = 20, J& = 10",
                            "RGBColor& = 255",
                            "J& * STX& = 140, I& * STY& = 280",
                            "I& = 20, J& = 11",
                            "RGBColor& = 12632256",
+                           "I& = 20, J& = 12",
+                           "RGBColor& = 16777215",
                        }));
 }
