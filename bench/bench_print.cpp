@@ -435,15 +435,20 @@ int runStrings(char** argv)
     std::unique_ptr<QPdfWriter> writer(newWriter(out));
     QtPrinterSurface qt({writer.get(), true, false, {}, out.toStdString()});
     printRun(st, qt, view, progress, 1, hooks);
+    // The composer's own gaps, up to its last turn; then the end of the document, which is Qt's
+    // PDF writer laying out the page and its fonts in one call.
+    const double drawing = progress.longest;
+    const auto ending = Clock::now();
     const bool ok = qt.finish();
     writer.reset();
     const double ms = msSince(t0);
+    const double end = msSince(ending);
     progress.note();
     if (!ok) {
         std::fprintf(stderr, "bench_print: %s\n", qt.error().c_str());
         return 2;
     }
-    std::printf("%.1f %.1f %d\n", ms, progress.longest, progress.turns - 1);
+    std::printf("%.1f %.1f %d %.1f %.1f\n", ms, progress.longest, progress.turns - 1, drawing, end);
     return 0;
 }
 
@@ -711,6 +716,8 @@ int main(int argc, char** argv)
     output(self, {"--list", folder, stringList, "strings"});
     std::vector<double> stringMs;
     std::vector<double> gaps;
+    std::vector<double> drawingGaps;
+    std::vector<double> ends;
     std::vector<double> stringFloor;
     int turns = 0;
     for (int r = 0; r < reps; ++r) {
@@ -718,6 +725,8 @@ int main(int argc, char** argv)
         stringMs.push_back(v.value(0).toDouble());
         gaps.push_back(v.value(1).toDouble());
         turns = v.value(2).toInt();
+        drawingGaps.push_back(v.value(3).toDouble());
+        ends.push_back(v.value(4).toDouble());
         stringFloor.push_back(
             output(floorProgram, {stringList, folder + "/strings-floor.pdf", "1"}).value(0).toDouble());
     }
@@ -725,5 +734,7 @@ int main(int argc, char** argv)
     std::printf("  ours %.1f ms, floor %.1f ms: %.2f x the floor\n", median(stringMs), median(stringFloor),
                 median(stringMs) / median(stringFloor));
     std::printf("  longest gap between two turns of the event loop: %.1f ms (%d turns)\n", median(gaps), turns);
+    std::printf("  of which: the longest while the cards are drawn %.1f ms, the end of the document %.1f ms\n",
+                median(drawingGaps), median(ends));
     return ok ? 0 : 1;
 }
