@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 int main(int argc, char* argv[])
@@ -24,7 +25,11 @@ int main(int argc, char* argv[])
         return pomelda::runBatch(batch, argv[0]);
     }
 
+    // The font configuration is read while the QApplication connects to the display; the window
+    // needs it for its first text.
+    std::thread fontConfiguration(pomelda::loadFontConfiguration);
     QApplication app(argc, argv);
+    fontConfiguration.join();
     pomelda::installQtTranslations(app);
     pomelda::installJapaneseFonts();
     QApplication::setFont(pomelda::uiFont());
