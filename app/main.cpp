@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImageReader>
 
 #include <string>
 #include <thread>
@@ -32,6 +33,9 @@ int main(int argc, char* argv[])
     fontConfiguration.join();
     pomelda::installQtTranslations(app);
     pomelda::installJapaneseFonts();
+    // Qt's image readers (a dozen plugins) are loaded while the window is built: the menu bar's
+    // icons and the card's pictures need them. Joined before the QApplication goes.
+    std::jthread imageReaders([] { QImageReader::supportedImageFormats(); });
     QApplication::setFont(pomelda::uiFont());
 
     pomelda::QtPlatform platform;

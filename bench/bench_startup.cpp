@@ -19,26 +19,24 @@
 
 #include "timing.h"
 
-#include <xcb/xcb.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 extern char** environ;
 
@@ -116,8 +114,8 @@ struct Display {
         posix_spawn_file_actions_addclose(&fa, fds[0]);
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
         const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",   "-displayfd",  fd.c_str(), "-screen", "0", "1280x1024x24",
-                              "-dpi",   "96",          "-nolisten", "tcp",    nullptr};
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(),  "-screen", "0",    "1280x1024x24",
+                              "-dpi", "96",         "-nolisten", "tcp",     nullptr};
         const int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&fa);
         close(fds[1]);
@@ -308,7 +306,8 @@ int main(int argc, char** argv)
     double med[2];
     for (int k = 0; k < 2; ++k) {
         med[k] = median(times[k]);
-        std::printf("%-10s %10.1f %10.1f %10.1f\n", names[k], med[k], *std::min_element(times[k].begin(), times[k].end()),
+        std::printf("%-10s %10.1f %10.1f %10.1f\n", names[k], med[k],
+                    *std::min_element(times[k].begin(), times[k].end()),
                     *std::max_element(times[k].begin(), times[k].end()));
     }
     const double ratio = med[0] / med[1];
