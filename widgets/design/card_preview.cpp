@@ -5,6 +5,7 @@
 #include "gui/fonts/item_style.h"
 #include "gui/pictures/picture_loader.h"
 #include "gui/pictures/picture_set.h"
+#include "widgets/design/label_painters.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <thread>
 
 namespace pomelda {
 namespace {
@@ -46,14 +48,15 @@ QRect toPixels(const ScreenScale& s, const TwipsRect& r)
 
 }  // namespace
 
-// Collects the element changes of a refresh and paints the whole preview once at its end: a
-// refresh changes every element, and marking them one by one would cost more than painting.
+// Collects the element changes of a refresh and paints what they reach once at its end: a
+// refresh may change every element, and marking them one by one would cost more than painting.
 struct CardPreview::Bulk {
     explicit Bulk(CardPreview& p) : p_(p) { ++p_.bulk_; }
     ~Bulk()
     {
-        if (--p_.bulk_ == 0) {
-            p_.changedAll();
+        if (--p_.bulk_ == 0 && !p_.bulkArea_.isEmpty()) {
+            const QRect area = std::exchange(p_.bulkArea_, QRect());
+            p_.changed(area);
         }
     }
     Bulk(const Bulk&) = delete;
@@ -185,6 +188,11 @@ void PictureRef::setVisible(bool visible)
 void PictureRef::setPicture(const QImage& image)
 {
     PictureLook& l = p_->picLooks_[static_cast<size_t>(i_)];
+    // A refresh reads each file again: the same picture read anew changes no pixel.
+    if (p_->samePicture(l.image, image)) {
+        l.image = image;
+        return;
+    }
     if (isVisible()) {
         p_->touched(CardPreview::DragLayer::Picture, i_);
     }
@@ -273,6 +281,30 @@ CardPreview::CardPreview(State& st, ScreenScale scale, QWidget* parent)
     label1(0);
     pic1(0);
     lin1(0);
+    // A crowded card paints its strings on a few threads; more than four gain little, as the
+    // blocks are then laid over each other.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cores > 1) {
+        painters_ = std::make_unique<LabelPainters>(std::min(cores, 4));
+    }
+}
+
+CardPreview::~CardPreview() = default;
+
+bool CardPreview::samePicture(const QImage& a, const QImage& b)
+{
+    if (a.cacheKey() == b.cacheKey()) {
+        return true;
+    }
+    if (a.isNull() || b.isNull()) {
+        return false;
+    }
+    // Many boxes show one file: its two readings are compared once.
+    if (lastCompared_.first != a.cacheKey() || lastCompared_.second != b.cacheKey()) {
+        lastCompared_ = {a.cacheKey(), b.cacheKey()};
+        lastSame_ = a == b;
+    }
+    return lastSame_;
 }
 
 TwipsRect CardPreview::cardRect() const
@@ -288,9 +320,13 @@ void CardPreview::setCardRect(const TwipsRect& card)
         const QRect r = pomelda::toPixels(scale_, shp0_);
         return QRegion(r) - QRegion(r.adjusted(1, 1, -1, -1));
     };
+    const QRectF to(card.left, card.top, card.width, card.height);
+    if (to == shp0_) {
+        return;
+    }
     const QRegion before = outline();
     layersValid_ = QRegion();
-    shp0_ = QRectF(card.left, card.top, card.width, card.height);
+    shp0_ = to;
     changed(before + outline());
 }
 
@@ -338,10 +374,20 @@ LineRef CardPreview::lin1(int i)
 void CardPreview::setLabelContent(int i, const QString& caption, const QFont& font, const QColor& color, float advance,
                                   float height)
 {
+    LabelLook& l = labelLooks_[static_cast<size_t>(i)];
+    TwipsRect& r = labelBoxes_[static_cast<size_t>(i)].rect;
+    // The same text in the same font and colour changes no pixel: the label only takes the
+    // text's width again, which a hover or italics may have widened.
+    if (l.measured && l.advanceTwips == advance && l.heightTwips == height && l.color == color && l.text == caption &&
+        l.font == font) {
+        r.width = advance;
+        r.height = height;
+        placeLabel(i, false);
+        return;
+    }
     if (labelBoxes_[static_cast<size_t>(i)].visible) {
         touched(DragLayer::Label, i);
     }
-    LabelLook& l = labelLooks_[static_cast<size_t>(i)];
     // A refresh that shows the same text in the same font keeps the layout it had.
     if (l.laidOut && (l.text != caption || l.font != font)) {
         l.laidOut = false;
@@ -350,7 +396,9 @@ void CardPreview::setLabelContent(int i, const QString& caption, const QFont& fo
     l.font = font;
     l.color = color;
     l.textSize = QSizeF(advance / scale_.perPixelX, height / scale_.perPixelY);
-    TwipsRect& r = labelBoxes_[static_cast<size_t>(i)].rect;
+    l.advanceTwips = advance;
+    l.heightTwips = height;
+    l.measured = true;
     r.width = advance;
     r.height = height;
     placeLabel(i);
@@ -405,6 +453,7 @@ void CardPreview::placeLine(int i)
 void CardPreview::changed(const QRegion& r)
 {
     if (bulk_ > 0) {
+        bulkArea_ |= r.boundingRect();
         return;
     }
     const QRegion inside = r & rect();
@@ -609,12 +658,7 @@ void CardPreview::paintScene(QPainter& p, const QRect& area, Part part)
         }
     }
     const auto [s0, s1] = partRange(part, DragLayer::Label, labelBoxes_.size());
-    for (size_t i = s0; i < s1; ++i) {
-        const LabelLook& l = labelLooks_[i];
-        if (labelBoxes_[i].visible && !l.text.isEmpty() && l.ink.intersects(area)) {
-            paintLabel(p, static_cast<int>(i));
-        }
-    }
+    paintLabels(p, area, s0, s1);
     const auto [p0, p1] = partRange(part, DragLayer::Picture, picBoxes_.size());
     for (size_t i = p0; i < p1; ++i) {
         const PictureLook& l = picLooks_[i];
@@ -630,18 +674,36 @@ void CardPreview::paintLine(QPainter& p, const LineElement& l)
     p.drawLine(toPixels(scale_, l.p1), toPixels(scale_, l.p2));
 }
 
-void CardPreview::paintLabel(QPainter& p, int i)
+void CardPreview::paintLabels(QPainter& p, const QRect& area, size_t begin, size_t end)
+{
+    todo_.clear();
+    for (size_t i = begin; i < end; ++i) {
+        const LabelLook& l = labelLooks_[i];
+        if (labelBoxes_[i].visible && !l.text.isEmpty() && l.ink.intersects(area)) {
+            todo_.push_back(static_cast<int>(i));
+        }
+    }
+    QPaintDevice* device = p.device();
+    if (painters_ && todo_.size() >= LabelPainters::MinLabels && device->devType() == QInternal::Image) {
+        const auto* image = static_cast<const QImage*>(device);
+        painters_->paint(p, area, labelLooks_, todo_, image->devicePixelRatio(),
+                         {image->dotsPerMeterX(), image->dotsPerMeterY()});
+        return;
+    }
+    for (const int i : todo_) {
+        paintLabel(p, i, area);
+    }
+}
+
+void CardPreview::paintLabel(QPainter& p, int i, const QRect& area)
 {
     LabelLook& l = labelLooks_[static_cast<size_t>(i)];
     if (!l.laidOut) {
-        l.layout = QStaticText(l.text);
-        l.layout.setTextFormat(Qt::PlainText);
-        l.layout.prepare(QTransform(), l.font);
+        l.layout = layOutText(l.text, l.font);
         l.laidOut = true;
     }
-    p.setFont(l.font);
     p.setPen(l.color);
-    p.drawStaticText(l.pixels.topLeft(), l.layout);
+    drawLaidOutText(p, l.pixels.topLeft(), l.layout, area);
 }
 
 const QImage* CardPreview::stretched(const QImage& image, QSize size)
@@ -796,11 +858,17 @@ void CardPreview::showStrings()
         }
         const QString caption = QString::fromStdString(s.Caption);
         measureFont_ = itemFont(s);
-        // One measurement gives the label its width and the alignment rule the text's width.
-        const QFontMetricsF fm(measureFont_, this);
-        const Twips advance{static_cast<float>(fm.horizontalAdvance(caption) * scale_.perPixelX)};
-        setLabelContent(i, caption, measureFont_, colorOf(s.Color), advance.value,
-                        static_cast<float>(fm.height() * scale_.perPixelY));
+        // One measurement gives the label its width and the alignment rule the text's width. A
+        // label that shows the same text in the same font already holds it.
+        const LabelLook& look = labelLooks_[static_cast<size_t>(i)];
+        Twips advance{look.advanceTwips};
+        float height = look.heightTwips;
+        if (!look.measured || look.text != caption || look.font != measureFont_) {
+            const QFontMetricsF fm(measureFont_, this);
+            advance = Twips{static_cast<float>(fm.horizontalAdvance(caption) * scale_.perPixelX)};
+            height = static_cast<float>(fm.height() * scale_.perPixelY);
+        }
+        setLabelContent(i, caption, measureFont_, colorOf(s.Color), advance.value, height);
         label.setWidthTwips(labelWidth(advance, s.FontItalic != 0).value);
         s.Width = toMm(Twips{label.widthTwips()}).value;
         label.show();

@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +38,7 @@
 namespace pomelda {
 
 class CardPreview;
+class LabelPainters;
 class PictureSet;
 
 // Label1(i), reached through the preview that draws it. A handle: cheap to copy, valid as long
@@ -130,6 +132,7 @@ class CardPreview : public QWidget {
 public:
     // `st` is the model the preview shows; the widget covers the whole client area.
     CardPreview(State& st, ScreenScale scale, QWidget* parent);
+    ~CardPreview() override;
 
     ScreenScale scale() const { return scale_; }
 
@@ -229,7 +232,8 @@ private:
                          float height);
 
     // Marks part of the preview to be painted again. During a refresh, changes are only
-    // collected and the whole preview is painted once at its end.
+    // collected and what they reach is painted once at its end; a refresh that changes nothing
+    // paints nothing.
     void changed(const QRegion& r);
     void changedAll();
     struct Bulk;
@@ -253,10 +257,15 @@ private:
     void paintDirtyWithLayers(QPainter& lp);
     // Where the dragged element paints now.
     QRect draggedInk() const;
-    void paintLabel(QPainter& p, int i);
+    void paintLabel(QPainter& p, int i, const QRect& area);
+    // The labels of [begin, end) that reach `area`, in index order: on the painting threads when
+    // there are many.
+    void paintLabels(QPainter& p, const QRect& area, size_t begin, size_t end);
     void paintPicture(QPainter& p, int i);
     // `image` stretched to `size` device pixels, kept for the next paint.
     const QImage* stretched(const QImage& image, QSize size);
+    // Whether two images hold the same pixels.
+    bool samePicture(const QImage& a, const QImage& b);
 
     // Loads picture `name` (relative to the program's folder) into pic1(i), the way a refresh
     // handles a missing or unreadable file; `missing` holds the names already reported.
@@ -274,9 +283,10 @@ private:
     std::vector<LineElement> lines_;
     QFont measureFont_;
 
-    QImage layer_;   // what the preview shows
-    QRegion dirty_;  // parts of layer_ to paint again
-    int bulk_ = 0;   // > 0 while a refresh collects its changes
+    QImage layer_;    // what the preview shows
+    QRegion dirty_;   // parts of layer_ to paint again
+    int bulk_ = 0;    // > 0 while a refresh collects its changes
+    QRect bulkArea_;  // what the changes of the refresh under way reach
 
     struct StretchKey {
         qint64 image;
@@ -286,8 +296,13 @@ private:
         friend size_t qHash(const StretchKey& k, size_t seed) { return qHashMulti(seed, k.image, k.width, k.height); }
     };
     QCache<StretchKey, QImage> stretched_;
+    std::pair<qint64, qint64> lastCompared_{0, 0};
+    bool lastSame_ = false;
 
     std::optional<ElementHit> pressed_;
+
+    std::unique_ptr<LabelPainters> painters_;  // none on a machine of one core
+    std::vector<int> todo_;                    // the labels a paint covers, kept for its memory
 
     std::optional<StackKey> dragged_;
     QImage below_;         // the background and what lies below the dragged element
