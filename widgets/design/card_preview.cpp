@@ -31,6 +31,12 @@ constexpr qsizetype StretchedBytes = qsizetype(64) << 20;
 // A dirty region of more rectangles than this is painted as its bounding rectangle.
 constexpr int MaxDirtyRects = 8;
 
+// A card of this many strings or more keeps them painted by blocks of consecutive indices, so
+// that a drag paints what lies below and above the dragged string from a few kept images and
+// the labels of its own block, however many others lie there.
+constexpr size_t LabelBlockSize = 2048;
+constexpr size_t MinBlockedLabels = 2 * LabelBlockSize;
+
 std::string num(float v)
 {
     return fmtGeneral(v);
@@ -102,6 +108,7 @@ void LabelRef::setVisible(bool visible)
     if (b.visible != visible) {
         p_->touched(CardPreview::DragLayer::Label, i_);
         b.visible = visible;
+        p_->labelTouched(i_, p_->labelLooks_[static_cast<size_t>(i_)].ink);
         p_->changed(p_->labelLooks_[static_cast<size_t>(i_)].ink);
     }
 }
@@ -420,6 +427,7 @@ void CardPreview::placeLabel(int i, bool paint)
     l.ink = (QRect(l.pixels.topLeft(), text) | l.pixels).adjusted(-mx, -my, mx, my);
     if (b.visible && paint) {
         touched(DragLayer::Label, i);
+        labelTouched(i, before | l.ink);
         changed(before);
         changed(l.ink);
     }
@@ -467,9 +475,23 @@ void CardPreview::changed(const QRegion& r)
     update(inside);
 }
 
+void CardPreview::repaintAll(bool keepStrings)
+{
+    if (keepStrings) {
+        layersValid_ = QRegion();
+        dirty_ = rect();
+        update();
+    } else {
+        changedAll();
+    }
+}
+
 void CardPreview::changedAll()
 {
     layersValid_ = QRegion();
+    for (LabelBlock& b : labelBlocks_) {
+        b.valid = QRegion();
+    }
     dirty_ = rect();
     update();
 }
@@ -674,24 +696,125 @@ void CardPreview::paintLine(QPainter& p, const LineElement& l)
     p.drawLine(toPixels(scale_, l.p1), toPixels(scale_, l.p2));
 }
 
-void CardPreview::paintLabels(QPainter& p, const QRect& area, size_t begin, size_t end)
+bool CardPreview::blocked() const
 {
-    todo_.clear();
-    for (size_t i = begin; i < end; ++i) {
-        const LabelLook& l = labelLooks_[i];
-        if (labelBoxes_[i].visible && !l.text.isEmpty() && l.ink.intersects(area)) {
-            todo_.push_back(static_cast<int>(i));
-        }
-    }
-    QPaintDevice* device = p.device();
-    if (painters_ && todo_.size() >= LabelPainters::MinLabels && device->devType() == QInternal::Image) {
-        const auto* image = static_cast<const QImage*>(device);
-        painters_->paint(p, area, labelLooks_, todo_, image->devicePixelRatio(),
-                         {image->dotsPerMeterX(), image->dotsPerMeterY()});
+    return painters_ && labelLooks_.size() >= MinBlockedLabels;
+}
+
+void CardPreview::labelTouched(int i, const QRect& r)
+{
+    const size_t k = static_cast<size_t>(i) / LabelBlockSize;
+    if (k >= labelBlocks_.size()) {
         return;
     }
-    for (const int i : todo_) {
-        paintLabel(p, i, area);
+    QRegion& valid = labelBlocks_[k].valid;
+    if (valid.isEmpty()) {
+        return;
+    }
+    // A refresh touches every label: its block is painted again as a whole.
+    if (bulk_ > 0) {
+        valid = QRegion();
+    } else {
+        valid -= r;
+    }
+}
+
+void CardPreview::paintLabels(QPainter& p, const QRect& area, size_t begin, size_t end)
+{
+    const auto direct = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const LabelLook& l = labelLooks_[i];
+            if (labelBoxes_[i].visible && !l.text.isEmpty() && l.ink.intersects(area)) {
+                paintLabel(p, static_cast<int>(i), area);
+            }
+        }
+    };
+    QPaintDevice* device = p.device();
+    if (!blocked() || device->devType() != QInternal::Image) {
+        direct(begin, end);
+        return;
+    }
+    // The blocks' images match the image painted on: the preview's own or a drag layer.
+    const auto& target = *static_cast<const QImage*>(device);
+    const size_t n = labelLooks_.size();
+    labelBlocks_.resize((n + LabelBlockSize - 1) / LabelBlockSize);
+    std::vector<LabelPainters::Job> jobs;
+    const auto fitted = [&target](QImage& image) {
+        if (image.size() != target.size() || image.devicePixelRatio() != target.devicePixelRatio()) {
+            image = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(target.devicePixelRatio());
+            image.setDotsPerMeterX(target.dotsPerMeterX());
+            image.setDotsPerMeterY(target.dotsPerMeterY());
+            return false;
+        }
+        return true;
+    };
+    const auto labelsIn = [&](size_t from, size_t to, const QRect& r) {
+        std::vector<int> labels;
+        for (size_t i = from; i < to; ++i) {
+            const LabelLook& l = labelLooks_[i];
+            if (labelBoxes_[i].visible && !l.text.isEmpty() && l.ink.intersects(r)) {
+                labels.push_back(static_cast<int>(i));
+            }
+        }
+        return labels;
+    };
+    // What each block gives: its kept image, or part of it painted for this paint alone (on a
+    // scratch image by the block's own thread, which has its texts laid out), or a label or two
+    // painted directly.
+    enum class From { Kept, Scratch, Direct };
+    struct Piece {
+        size_t block;
+        From from;
+        size_t first, last;
+        QImage* image = nullptr;
+    };
+    std::vector<Piece> pieces;
+    const size_t k0 = begin / LabelBlockSize;
+    const size_t k1 = std::min(labelBlocks_.size(), (end + LabelBlockSize - 1) / LabelBlockSize);
+    size_t scratchUsed = 0;
+    for (size_t k = k0; k < k1; ++k) {
+        const size_t b0 = k * LabelBlockSize;
+        const size_t b1 = std::min(n, b0 + LabelBlockSize);
+        const size_t from = std::max(b0, begin);
+        const size_t to = std::min(b1, end);
+        if (from >= to) {
+            continue;
+        }
+        if (from != b0 || to != b1) {
+            if (to - from < 64 || scratchUsed == std::size(scratch_)) {
+                pieces.push_back({k, From::Direct, from, to});
+                continue;
+            }
+            QImage& image = scratch_[scratchUsed++];
+            fitted(image);
+            jobs.push_back({k, &image, area, labelsIn(from, to, area)});
+            pieces.push_back({k, From::Scratch, from, to, &image});
+            continue;
+        }
+        LabelBlock& block = labelBlocks_[k];
+        if (!fitted(block.image)) {
+            block.valid = QRegion();
+        }
+        pieces.push_back({k, From::Kept, from, to, &block.image});
+        const QRegion missing = QRegion(area) - block.valid;
+        if (missing.isEmpty()) {
+            continue;
+        }
+        const QRect r = missing.boundingRect();
+        jobs.push_back({k, &block.image, r, labelsIn(b0, b1, r)});
+        block.valid += r;
+    }
+    painters_->paint(labelLooks_, jobs);
+
+    const qreal dpr = target.devicePixelRatio();
+    const QRectF source(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr);
+    for (const Piece& piece : pieces) {
+        if (piece.from == From::Direct) {
+            direct(piece.first, piece.last);
+        } else {
+            p.drawImage(QRectF(area), *piece.image, source);
+        }
     }
 }
 

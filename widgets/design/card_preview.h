@@ -200,6 +200,10 @@ public:
     void endDrag();
     bool dragLayersKept() const { return dragged_.has_value() && !layersValid_.isEmpty(); }
 
+    // Paints everything again at the next paint, as a resize does; with `keepStrings`, the
+    // strings of a crowded card are taken from the images kept of them where those hold.
+    void repaintAll(bool keepStrings = false);
+
     // The measuring font, as the last measured item left it.
     const QFont& measureFont() const { return measureFont_; }
 
@@ -258,9 +262,14 @@ private:
     // Where the dragged element paints now.
     QRect draggedInk() const;
     void paintLabel(QPainter& p, int i, const QRect& area);
-    // The labels of [begin, end) that reach `area`, in index order: on the painting threads when
-    // there are many.
+    // The labels of [begin, end) that reach `area`, in index order. On a crowded card whole
+    // blocks come from their kept images, painted where they do not hold yet on the painting
+    // threads.
     void paintLabels(QPainter& p, const QRect& area, size_t begin, size_t end);
+    // Whether the labels are painted by blocks.
+    bool blocked() const;
+    // Label i's pixels change within `r`: its block's image no longer holds there.
+    void labelTouched(int i, const QRect& r);
     void paintPicture(QPainter& p, int i);
     // `image` stretched to `size` device pixels, kept for the next paint.
     const QImage* stretched(const QImage& image, QSize size);
@@ -302,7 +311,14 @@ private:
     std::optional<ElementHit> pressed_;
 
     std::unique_ptr<LabelPainters> painters_;  // none on a machine of one core
-    std::vector<int> todo_;                    // the labels a paint covers, kept for its memory
+    // The labels by blocks of consecutive indices, each painted on a transparent image of the
+    // preview's size where `valid` says.
+    struct LabelBlock {
+        QImage image;
+        QRegion valid;
+    };
+    std::vector<LabelBlock> labelBlocks_;
+    QImage scratch_[2];  // the parts of blocks that one paint covers
 
     std::optional<StackKey> dragged_;
     QImage below_;         // the background and what lies below the dragged element

@@ -3,13 +3,6 @@
 #include <QPainter>
 
 namespace pomelda {
-namespace {
-
-// Consecutive labels painted by one thread on one image. Blocks keep their thread from paint to
-// paint, so each label is laid out by one thread only.
-constexpr size_t BlockSize = 2048;
-
-}  // namespace
 
 // A label's text as one thread laid it out, with the font and text it was laid out for.
 struct LabelPainters::Laid {
@@ -50,15 +43,15 @@ void LabelPainters::run(size_t w)
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || job_ != seen; });
+            wake_.wait(lock, [&] { return stop_ || round_ != seen; });
             if (stop_) {
                 break;
             }
-            seen = job_;
+            seen = round_;
         }
-        for (size_t b = w; b < blocks_.size(); b += workers_.size()) {
-            if (!blocks_[b].labels.empty()) {
-                paintBlock(worker, blocks_[b]);
+        for (Job& job : *jobs_) {
+            if (job.block % workers_.size() == w) {
+                paintJob(worker, job);
             }
         }
         {
@@ -72,20 +65,18 @@ void LabelPainters::run(size_t w)
     worker.laid.clear();
 }
 
-void LabelPainters::paintBlock(Worker& worker, Block& block)
+void LabelPainters::paintJob(Worker& worker, Job& job)
 {
     const std::vector<LabelLook>& looks = *looks_;
     if (worker.laid.size() < looks.size()) {
         worker.laid.resize(looks.size());
     }
-    block.image = QImage((QSizeF(area_.size()) * dpr_).toSize(), QImage::Format_ARGB32_Premultiplied);
-    block.image.setDevicePixelRatio(dpr_);
-    block.image.setDotsPerMeterX(dpm_.x());
-    block.image.setDotsPerMeterY(dpm_.y());
-    block.image.fill(Qt::transparent);
-    QPainter p(&block.image);
-    p.translate(-area_.topLeft());
-    for (const int i : block.labels) {
+    QPainter p(job.image);
+    p.setClipRect(job.area);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(job.area, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const int i : job.labels) {
         const LabelLook& look = looks[static_cast<size_t>(i)];
         Laid& laid = worker.laid[static_cast<size_t>(i)];
         if (!laid.valid || laid.text != look.text || laid.font != look.font) {
@@ -95,45 +86,32 @@ void LabelPainters::paintBlock(Worker& worker, Block& block)
             laid.valid = true;
         }
         p.setPen(look.color);
-        drawLaidOutText(p, look.pixels.topLeft(), laid.layout, area_);
+        drawLaidOutText(p, look.pixels.topLeft(), laid.layout, job.area);
     }
 }
 
-void LabelPainters::paint(QPainter& p, const QRect& area, const std::vector<LabelLook>& looks,
-                          const std::vector<int>& todo, qreal dpr, QPoint dotsPerMeter)
+void LabelPainters::paint(const std::vector<LabelLook>& looks, std::vector<Job>& jobs)
 {
-    if (todo.empty() || area.isEmpty()) {
+    if (jobs.empty()) {
         return;
     }
     if (workers_.empty()) {
         start();
     }
-    blocks_.clear();
-    blocks_.resize(static_cast<size_t>(todo.back()) / BlockSize + 1);
-    for (const int i : todo) {
-        blocks_[static_cast<size_t>(i) / BlockSize].labels.push_back(i);
-    }
     looks_ = &looks;
-    area_ = area;
-    dpr_ = dpr;
-    dpm_ = dotsPerMeter;
+    jobs_ = &jobs;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         finished_ = 0;
-        ++job_;
+        ++round_;
     }
     wake_.notify_all();
     {
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [&] { return finished_ == workers_.size(); });
     }
-    for (const Block& b : blocks_) {
-        if (!b.labels.empty()) {
-            p.drawImage(QPointF(area.topLeft()), b.image);
-        }
-    }
-    blocks_.clear();
     looks_ = nullptr;
+    jobs_ = nullptr;
 }
 
 }  // namespace pomelda

@@ -4,11 +4,11 @@
 // of labels stacked over each other, so the preview hands the painting of a crowded area to
 // these threads.
 //
-// The labels are cut into blocks of consecutive indices; each block is painted on a transparent
-// image of its own by the thread that always takes that block, and the blocks are then laid
-// over the target in index order, so the stacking is the one a single pass would give. Each
-// thread lays out a label's text once (in its own font engines, which are the thread's own in
-// Qt) and keeps it until the text or the font changes.
+// The preview cuts its labels into blocks of consecutive indices, each kept painted on a
+// transparent image of its own; these threads paint the blocks' images, each block always by the
+// same thread, and the preview lays them over each other in index order, so the stacking is the
+// one a single pass would give. Each thread lays out a label's text once (in its own font
+// engines, which are the thread's own in Qt) and keeps it until the text or the font changes.
 
 #include "core/design/hit_test.h"
 #include "widgets/design/preview_elements.h"
@@ -28,8 +28,15 @@ namespace pomelda {
 
 class LabelPainters {
 public:
-    // Fewer labels than this in an area are painted quicker on the calling thread.
-    static constexpr size_t MinLabels = 512;
+    // One image's worth of work: paint `labels` (indices into the looks, ascending) into
+    // `image` within `area`, which is first cleared to transparent. Jobs of one call go to
+    // different images.
+    struct Job {
+        size_t block = 0;  // jobs of one block always go to the same thread
+        QImage* image = nullptr;
+        QRect area;
+        std::vector<int> labels;
+    };
 
     // `threads` painting threads; none are started before the first paint.
     explicit LabelPainters(int threads);
@@ -37,18 +44,11 @@ public:
     LabelPainters(const LabelPainters&) = delete;
     LabelPainters& operator=(const LabelPainters&) = delete;
 
-    // Paints, in index order, the labels `todo` (indices into `looks`, ascending) over what
-    // `p` has drawn within `area` (device-independent pixels of `p`'s device, which is an image
-    // of `dpr` and `dotsPerMeter`). Returns when all of them are painted.
-    void paint(QPainter& p, const QRect& area, const std::vector<LabelLook>& looks, const std::vector<int>& todo,
-               qreal dpr, QPoint dotsPerMeter);
+    // Runs the jobs and returns when all of them are done.
+    void paint(const std::vector<LabelLook>& looks, std::vector<Job>& jobs);
 
 private:
     struct Laid;
-    struct Block {
-        std::vector<int> labels;
-        QImage image;
-    };
     struct Worker {
         std::thread thread;
         std::vector<Laid> laid;  // by label index: the text as this thread laid it out
@@ -56,23 +56,20 @@ private:
 
     void start();
     void run(size_t w);
-    void paintBlock(Worker& worker, Block& block);
+    void paintJob(Worker& worker, Job& job);
 
     int threads_;
     std::vector<std::unique_ptr<Worker>> workers_;
 
-    // The job every worker takes its blocks from, and the handshake around it.
+    // The jobs every worker takes its share from, and the handshake around them.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    unsigned long job_ = 0;
+    unsigned long round_ = 0;
     size_t finished_ = 0;
     bool stop_ = false;
     const std::vector<LabelLook>* looks_ = nullptr;
-    std::vector<Block> blocks_;
-    QRect area_;
-    qreal dpr_ = 1;
-    QPoint dpm_;
+    std::vector<Job>* jobs_ = nullptr;
 };
 
 }  // namespace pomelda
