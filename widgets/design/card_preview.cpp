@@ -764,7 +764,6 @@ void CardPreview::paintLabels(QPainter& p, const QRect& area, size_t begin, size
     // painted directly.
     enum class From { Kept, Scratch, Direct };
     struct Piece {
-        size_t block;
         From from;
         size_t first, last;
         QImage* image = nullptr;
@@ -783,20 +782,20 @@ void CardPreview::paintLabels(QPainter& p, const QRect& area, size_t begin, size
         }
         if (from != b0 || to != b1) {
             if (to - from < 64 || scratchUsed == std::size(scratch_)) {
-                pieces.push_back({k, From::Direct, from, to});
+                pieces.push_back({From::Direct, from, to});
                 continue;
             }
             QImage& image = scratch_[scratchUsed++];
             fitted(image);
             jobs.push_back({k, &image, area, labelsIn(from, to, area)});
-            pieces.push_back({k, From::Scratch, from, to, &image});
+            pieces.push_back({From::Scratch, from, to, &image});
             continue;
         }
         LabelBlock& block = labelBlocks_[k];
         if (!fitted(block.image)) {
             block.valid = QRegion();
         }
-        pieces.push_back({k, From::Kept, from, to, &block.image});
+        pieces.push_back({From::Kept, from, to, &block.image});
         const QRegion missing = QRegion(area) - block.valid;
         if (missing.isEmpty()) {
             continue;

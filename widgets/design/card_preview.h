@@ -14,6 +14,11 @@
 // of their own, so that each step of the drag paints the one element between two copies, however
 // many others cross the area it sweeps. They are painted where the drag reaches, as it reaches:
 // the element's own area at the press, then the strip each step uncovers.
+//
+// A card of thousands of strings also keeps its strings painted by blocks of consecutive
+// indices, one transparent image a block, painted on a few threads of their own: any paint lays
+// the blocks over each other, so the area a press or a drag step uncovers costs a few copies and
+// the strings of the dragged one's own block, however many strings lie there.
 
 #include "core/base/units.h"
 #include "core/design/hit_test.h"
