@@ -4,7 +4,8 @@
 //
 // For each layout: start-up to the shown window (frmMain::load), the first paint of the client
 // area, a full refresh (dspData), the paint that follows it, a repaint with nothing changed (an
-// expose, a window grab), and leaving (F1 and closing the window).
+// expose, a window grab), a paint of everything again from scratch (as after a change to every
+// element, with the texts already laid out), and leaving (F1 and closing the window).
 //
 // What we hold the preview to, on every layout: the first paint under 300 ms, a full refresh
 // with the paint that shows it under 300 ms, a repaint under 100 ms, and start-up without a
@@ -45,8 +46,9 @@ struct Layout {
     int lines;
 };
 
-enum Step { Start, FirstPaint, Refresh, PaintAfterRefresh, RefreshShown, Repaint, Leave, Steps };
-const char* const StepNames[Steps] = {"start-up", "1st paint", "refresh", "paint", "refr+paint", "repaint", "leave"};
+enum Step { Start, FirstPaint, Refresh, PaintAfterRefresh, RefreshShown, Repaint, FullRepaint, Leave, Steps };
+const char* const StepNames[Steps] = {"start-up",   "1st paint", "refresh",   "paint",
+                                      "refr+paint", "repaint",   "all again", "leave"};
 
 struct Goal {
     Step step;
@@ -93,6 +95,12 @@ void runOnce(const Layout& l, double (&ms)[Steps])
         std::fprintf(stderr, "bench_preview: %s gave no picture\n", l.name);
         std::exit(2);
     }
+
+    // Everything painted again from scratch, as after a change to every element.
+    t0 = Clock::now();
+    w.preview()->repaintAll();
+    w.client()->grab();
+    ms[FullRepaint] = msSince(t0);
 
     t0 = Clock::now();
     w.keyF1();
