@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <functional>
+#include <utility>
+
 using pomelda::TwipPerMm;
 using pomelda::test::card;
 using pomelda::test::Session;
@@ -52,6 +55,7 @@ private slots:
     void wildCardSizesNeitherCrashNorHang();
     void pressGoesToTheElementOnTop();
     void changesArePaintedWhereTheyHappen();
+    void aRefreshPaintsWhatTheRecordsChanged();
     void hugeFontSizesStillDraw();
 };
 
@@ -403,6 +407,39 @@ void TestPreview::changesArePaintedWhereTheyHappen()
     preview->setCardRect({120, 120, 3000, 2000});
     QCOMPARE(colourAt(120 + 91 * TwipPerMm - 8, 2000), QColor(Qt::white));
     QCOMPARE(colourAt(3120 - 8, 2000), QColor(Qt::black));
+}
+
+// A refresh paints only what it changes: after each change to the records it shows what a paint
+// from scratch shows, on a small card and on one whose strings are kept painted by blocks. The
+// string changed is the last, which lies on top.
+void TestPreview::aRefreshPaintsWhatTheRecordsChanged()
+{
+    using Change = std::function<void(pomelda::State&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"caption", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Caption = "書き換えた文字列"; }},
+        {"colour", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Color = 255; }},
+        {"size", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].FontSize = 24; }},
+        {"place", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Top += 10; }},
+        {"deleted", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Deleted = 1; }},
+        {"picture", [](pomelda::State& st) { st.DataPic[0].Left += 900; }},
+        {"line", [](pomelda::State& st) { st.DataLin[0].Color = 255; }},
+    };
+    for (const int strings : {5, 4200}) {
+        for (const auto& [what, change] : changes) {
+            Session s;
+            s.write("Card.qrn", pomelda::test::crowdedLayout(strings, 1, 1));
+            frmMain& w = s.start();
+            QVERIFY(s.loaded);
+            const QImage before = w.preview()->grab().toImage();
+            change(s.st);
+            w.dspData();
+            const QImage refreshed = w.preview()->grab().toImage();
+            w.preview()->repaintAll();
+            const QImage scratch = w.preview()->grab().toImage();
+            QVERIFY2(refreshed != before, what);
+            QVERIFY2(refreshed == scratch, what);
+        }
+    }
 }
 
 // Sizes far beyond the drawing limit are drawn at the limit; the item keeps its size.
