@@ -3,6 +3,7 @@
 
 #include "core/base/numbers.h"
 #include "core/base/units.h"
+#include "core/design/card.h"
 #include "core/layout/layout_file.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
@@ -56,6 +57,7 @@ private slots:
     void pressGoesToTheElementOnTop();
     void changesArePaintedWhereTheyHappen();
     void aRefreshPaintsWhatTheRecordsChanged();
+    void crowdedCardsAreMeasuredAsOthersAre();
     void hugeFontSizesStillDraw();
 };
 
@@ -439,6 +441,23 @@ void TestPreview::aRefreshPaintsWhatTheRecordsChanged()
             QVERIFY2(refreshed != before, what);
             QVERIFY2(refreshed == scratch, what);
         }
+    }
+}
+
+// A card of thousands of strings is measured on the painting threads: every label takes the
+// width, and its font the realised size, that a measurement on the window's own thread gives.
+void TestPreview::crowdedCardsAreMeasuredAsOthersAre()
+{
+    Session s;
+    s.write("Card.qrn", pomelda::test::crowdedLayout(4200, 0, 0));
+    frmMain& w = s.start();
+    QVERIFY(s.loaded);
+    for (int i = 0; i < s.st.NumStr; i += 7) {
+        const pomelda::StrItem& item = s.st.DataStr[static_cast<size_t>(i)];
+        const pomelda::LabelRef label = w.preview()->label1(i);
+        QCOMPARE(label.widthTwips(),
+                 pomelda::labelWidth(pomelda::Twips{textWidth(w, item)}, item.FontItalic != 0).value);
+        QCOMPARE(label.realisedPointSize(), QFontInfo(pomelda::itemFont(item)).pointSizeF());
     }
 }
 

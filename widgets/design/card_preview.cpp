@@ -8,6 +8,7 @@
 #include "widgets/design/label_painters.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -31,10 +32,9 @@ constexpr qsizetype StretchedBytes = qsizetype(64) << 20;
 // A dirty region of more rectangles than this is painted as its bounding rectangle.
 constexpr int MaxDirtyRects = 8;
 
-// A card of this many strings or more keeps them painted by blocks of consecutive indices, so
-// that a drag paints what lies below and above the dragged string from a few kept images and
-// the labels of its own block, however many others lie there.
-constexpr size_t LabelBlockSize = 2048;
+// A card of this many strings or more keeps them painted by blocks of consecutive indices
+// (LabelBlockSize), so that a drag paints what lies below and above the dragged string from a
+// few kept images and the labels of its own block, however many others lie there.
 constexpr size_t MinBlockedLabels = 2 * LabelBlockSize;
 
 std::string num(float v)
@@ -80,6 +80,12 @@ const QString& LabelRef::text() const
 const QFont& LabelRef::font() const
 {
     return p_->labelLooks_[static_cast<size_t>(i_)].font;
+}
+
+qreal LabelRef::realisedPointSize() const
+{
+    const LabelLook& l = p_->labelLooks_[static_cast<size_t>(i_)];
+    return l.realised > 0 ? l.realised : QFontInfo(l.font).pointSizeF();
 }
 
 QColor LabelRef::color() const
@@ -406,6 +412,7 @@ void CardPreview::setLabelContent(int i, const QString& caption, const QFont& fo
     l.advanceTwips = advance;
     l.heightTwips = height;
     l.measured = true;
+    l.realised = 0;
     r.width = advance;
     r.height = height;
     placeLabel(i);
@@ -969,6 +976,32 @@ void CardPreview::showStrings()
 {
     Bulk bulk(*this);
     const TwipsRect card = cardRect();
+    // A crowded card's texts are measured on the painting threads, which lay them out for the
+    // paint that follows at the same time: every label is made first, then the texts that need
+    // it are measured at once.
+    if (st_.NumStr > 0) {
+        label1(st_.NumStr - 1);
+    }
+    const bool threaded = blocked();
+    std::vector<LabelPainters::Measure> measures;
+    std::vector<int> measured;  // by string: its entry in `measures`, or -1
+    if (threaded) {
+        measured.assign(static_cast<size_t>(st_.NumStr), -1);
+        for (int i = 0; i < st_.NumStr; ++i) {
+            const StrItem& s = st_.DataStr[static_cast<size_t>(i)];
+            if (s.Deleted == 1) {
+                continue;
+            }
+            const LabelLook& look = labelLooks_[static_cast<size_t>(i)];
+            const QString caption = QString::fromStdString(s.Caption);
+            const QFont font = itemFont(s);
+            if (!look.measured || look.text != caption || look.font != font) {
+                measured[static_cast<size_t>(i)] = static_cast<int>(measures.size());
+                measures.push_back({i, caption, font});
+            }
+        }
+        painters_->measure(measures, {qRound(logicalDpiX() / 0.0254), qRound(logicalDpiY() / 0.0254)});
+    }
     for (int i = 0; i < st_.NumStr; ++i) {
         StrItem& s = st_.DataStr[static_cast<size_t>(i)];
         LabelRef label = label1(i);
@@ -978,19 +1011,26 @@ void CardPreview::showStrings()
             label.setTopTwips(0);
             continue;
         }
-        const QString caption = QString::fromStdString(s.Caption);
-        measureFont_ = itemFont(s);
+        const int m = threaded ? measured[static_cast<size_t>(i)] : -1;
+        const QString caption = m >= 0 ? measures[static_cast<size_t>(m)].text : QString::fromStdString(s.Caption);
+        measureFont_ = m >= 0 ? measures[static_cast<size_t>(m)].font : itemFont(s);
         // One measurement gives the label its width and the alignment rule the text's width. A
         // label that shows the same text in the same font already holds it.
         const LabelLook& look = labelLooks_[static_cast<size_t>(i)];
         Twips advance{look.advanceTwips};
         float height = look.heightTwips;
-        if (!look.measured || look.text != caption || look.font != measureFont_) {
+        if (m >= 0) {
+            advance = Twips{static_cast<float>(measures[static_cast<size_t>(m)].advance * scale_.perPixelX)};
+            height = static_cast<float>(measures[static_cast<size_t>(m)].height * scale_.perPixelY);
+        } else if (!look.measured || look.text != caption || look.font != measureFont_) {
             const QFontMetricsF fm(measureFont_, this);
             advance = Twips{static_cast<float>(fm.horizontalAdvance(caption) * scale_.perPixelX)};
             height = static_cast<float>(fm.height() * scale_.perPixelY);
         }
         setLabelContent(i, caption, measureFont_, colorOf(s.Color), advance.value, height);
+        if (m >= 0) {
+            labelLooks_[static_cast<size_t>(i)].realised = measures[static_cast<size_t>(m)].realised;
+        }
         label.setWidthTwips(labelWidth(advance, s.FontItalic != 0).value);
         s.Width = toMm(Twips{label.widthTwips()}).value;
         label.show();

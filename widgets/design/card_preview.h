@@ -53,6 +53,8 @@ public:
     int index() const { return i_; }
     const QString& text() const;
     const QFont& font() const;
+    // The point size the font is realised at on the screen.
+    qreal realisedPointSize() const;
     QColor color() const;
     const TwipsRect& twips() const;
     float leftTwips() const { return twips().left; }

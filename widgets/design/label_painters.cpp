@@ -1,5 +1,7 @@
 #include "widgets/design/label_painters.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace pomelda {
@@ -49,9 +51,13 @@ void LabelPainters::run(size_t w)
             }
             seen = round_;
         }
-        for (Job& job : *jobs_) {
-            if (job.block % workers_.size() == w) {
-                paintJob(worker, job);
+        if (measures_) {
+            measureShare(worker, w);
+        } else {
+            for (Job& job : *jobs_) {
+                if (job.block % workers_.size() == w) {
+                    paintJob(worker, job);
+                }
             }
         }
         {
@@ -90,26 +96,64 @@ void LabelPainters::paintJob(Worker& worker, Job& job)
     }
 }
 
-void LabelPainters::paint(const std::vector<LabelLook>& looks, std::vector<Job>& jobs)
+void LabelPainters::measureShare(Worker& worker, size_t w)
 {
-    if (jobs.empty()) {
-        return;
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(dpm_.x());
+    device.setDotsPerMeterY(dpm_.y());
+    for (Measure& m : *measures_) {
+        if ((static_cast<size_t>(m.index) / LabelBlockSize) % workers_.size() != w) {
+            continue;
+        }
+        const QFontMetricsF fm(m.font, &device);
+        m.advance = fm.horizontalAdvance(m.text);
+        m.height = fm.height();
+        m.realised = QFontInfo(m.font).pointSizeF();
+        if (worker.laid.size() <= static_cast<size_t>(m.index)) {
+            worker.laid.resize(static_cast<size_t>(m.index) + 1);
+        }
+        Laid& laid = worker.laid[static_cast<size_t>(m.index)];
+        laid.text = m.text;
+        laid.font = m.font;
+        laid.layout = layOutText(m.text, laid.font);
+        laid.valid = true;
     }
+}
+
+void LabelPainters::round()
+{
     if (workers_.empty()) {
         start();
     }
-    looks_ = &looks;
-    jobs_ = &jobs;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         finished_ = 0;
         ++round_;
     }
     wake_.notify_all();
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return finished_ == workers_.size(); });
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return finished_ == workers_.size(); });
+}
+
+void LabelPainters::measure(std::vector<Measure>& items, QPoint dotsPerMeter)
+{
+    if (items.empty()) {
+        return;
     }
+    measures_ = &items;
+    dpm_ = dotsPerMeter;
+    round();
+    measures_ = nullptr;
+}
+
+void LabelPainters::paint(const std::vector<LabelLook>& looks, std::vector<Job>& jobs)
+{
+    if (jobs.empty()) {
+        return;
+    }
+    looks_ = &looks;
+    jobs_ = &jobs;
+    round();
     looks_ = nullptr;
     jobs_ = nullptr;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Paints many string labels at once on a few threads of their own. Drawing text costs a few
-// microseconds a label however small the area it reaches, and a card may hold tens of thousands
-// of labels stacked over each other, so the preview hands the painting of a crowded area to
-// these threads.
+// Measures and paints many string labels at once on a few threads of their own. Drawing text
+// costs a few microseconds a label however small the area it reaches, and a card may hold tens
+// of thousands of labels stacked over each other, so a crowded card is measured and painted on
+// these threads. Qt makes font engines one at a time and each thread needs its own, so the
+// threads make theirs while they measure, at the refresh, and the first paint finds them.
 //
 // The preview cuts its labels into blocks of consecutive indices, each kept painted on a
 // transparent image of its own; these threads paint the blocks' images, each block always by the
@@ -13,8 +14,10 @@
 #include "core/design/hit_test.h"
 #include "widgets/design/preview_elements.h"
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include <condition_variable>
 #include <memory>
@@ -25,6 +28,9 @@
 class QPainter;
 
 namespace pomelda {
+
+// Consecutive labels painted as one block: each block always by the same thread.
+inline constexpr size_t LabelBlockSize = 2048;
 
 class LabelPainters {
 public:
@@ -47,6 +53,21 @@ public:
     // Runs the jobs and returns when all of them are done.
     void paint(const std::vector<LabelLook>& looks, std::vector<Job>& jobs);
 
+    // A label's text to measure, as the preview measures it, with the results: its advance and
+    // height in pixels of a device of `dotsPerMeter`, and the point size its font is realised at.
+    struct Measure {
+        int index;
+        QString text;
+        QFont font;
+        qreal advance = 0;
+        qreal height = 0;
+        qreal realised = 0;
+    };
+    // Measures the texts (ascending by index), each on the thread of its block, which lays it
+    // out at the same time; returns when all are measured. A refresh of a crowded card measures
+    // this way, so that the threads' own font engines are made once, all of them at the refresh.
+    void measure(std::vector<Measure>& items, QPoint dotsPerMeter);
+
 private:
     struct Laid;
     struct Worker {
@@ -57,6 +78,9 @@ private:
     void start();
     void run(size_t w);
     void paintJob(Worker& worker, Job& job);
+    void measureShare(Worker& worker, size_t w);
+    // Runs one round: every worker takes its share, then this returns.
+    void round();
 
     int threads_;
     std::vector<std::unique_ptr<Worker>> workers_;
@@ -70,6 +94,8 @@ private:
     bool stop_ = false;
     const std::vector<LabelLook>* looks_ = nullptr;
     std::vector<Job>* jobs_ = nullptr;
+    std::vector<Measure>* measures_ = nullptr;
+    QPoint dpm_;
 };
 
 }  // namespace pomelda

@@ -44,6 +44,8 @@ struct LabelLook {
     float advanceTwips = 0;
     float heightTwips = 0;
     bool measured = false;
+    // The point size the font is realised at, when the measurement gave it; 0 otherwise.
+    qreal realised = 0;
     QRect pixels;  // the label at the nearest pixels
     QRect ink;     // what its painting may cover, a little more than `pixels`
     // The text laid out for drawing, made at the first paint that needs it and kept until the
