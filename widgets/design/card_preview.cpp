@@ -687,13 +687,40 @@ void CardPreview::paintScene(QPainter& p, const QRect& area, Part part)
         }
     }
     const auto [s0, s1] = partRange(part, DragLayer::Label, labelBoxes_.size());
-    paintLabels(p, area, s0, s1);
     const auto [p0, p1] = partRange(part, DragLayer::Picture, picBoxes_.size());
-    for (size_t i = p0; i < p1; ++i) {
-        const PictureLook& l = picLooks_[i];
-        if (picBoxes_[i].visible && l.pixels.intersects(area)) {
-            paintPicture(p, static_cast<int>(i));
+    const auto pictures = [&, p0 = p0, p1 = p1](QPainter& pp) {
+        for (size_t i = p0; i < p1; ++i) {
+            const PictureLook& l = picLooks_[i];
+            if (picBoxes_[i].visible && l.pixels.intersects(area)) {
+                paintPicture(pp, static_cast<int>(i));
+            }
         }
+    };
+    // While the threads paint a crowded card's strings, the pictures that lie over them are
+    // painted on an image of their own, laid over the strings after.
+    const bool anyPicture = p0 < p1 && p.device()->devType() == QInternal::Image;
+    const auto meanwhile = [&] {
+        const auto& target = *static_cast<const QImage*>(p.device());
+        if (pictureScratch_.size() != target.size() ||
+            pictureScratch_.devicePixelRatio() != target.devicePixelRatio()) {
+            pictureScratch_ = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+            pictureScratch_.setDevicePixelRatio(target.devicePixelRatio());
+            pictureScratch_.setDotsPerMeterX(target.dotsPerMeterX());
+            pictureScratch_.setDotsPerMeterY(target.dotsPerMeterY());
+        }
+        QPainter pp(&pictureScratch_);
+        pp.setClipRect(area);
+        pp.setCompositionMode(QPainter::CompositionMode_Source);
+        pp.fillRect(area, Qt::transparent);
+        pp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        pictures(pp);
+    };
+    if (paintLabels(p, area, s0, s1, anyPicture ? std::function<void()>(meanwhile) : std::function<void()>())) {
+        const qreal dpr = pictureScratch_.devicePixelRatio();
+        p.drawImage(QRectF(area), pictureScratch_,
+                    QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr));
+    } else {
+        pictures(p);
     }
 }
 
@@ -726,7 +753,8 @@ void CardPreview::labelTouched(int i, const QRect& r)
     }
 }
 
-void CardPreview::paintLabels(QPainter& p, const QRect& area, size_t begin, size_t end)
+bool CardPreview::paintLabels(QPainter& p, const QRect& area, size_t begin, size_t end,
+                              const std::function<void()>& meanwhile)
 {
     const auto direct = [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
@@ -739,7 +767,7 @@ void CardPreview::paintLabels(QPainter& p, const QRect& area, size_t begin, size
     QPaintDevice* device = p.device();
     if (!blocked() || device->devType() != QInternal::Image) {
         direct(begin, end);
-        return;
+        return false;
     }
     // The blocks' images match the image painted on: the preview's own or a drag layer.
     const auto& target = *static_cast<const QImage*>(device);
@@ -811,7 +839,7 @@ void CardPreview::paintLabels(QPainter& p, const QRect& area, size_t begin, size
         jobs.push_back({k, &block.image, r, labelsIn(b0, b1, r)});
         block.valid += r;
     }
-    painters_->paint(labelLooks_, jobs);
+    painters_->paint(labelLooks_, jobs, meanwhile);
 
     const qreal dpr = target.devicePixelRatio();
     const QRectF source(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr);
@@ -822,6 +850,7 @@ void CardPreview::paintLabels(QPainter& p, const QRect& area, size_t begin, size
             p.drawImage(QRectF(area), *piece.image, source);
         }
     }
+    return static_cast<bool>(meanwhile);
 }
 
 void CardPreview::paintLabel(QPainter& p, int i, const QRect& area)

@@ -272,7 +272,9 @@ private:
     // The labels of [begin, end) that reach `area`, in index order. On a crowded card whole
     // blocks come from their kept images, painted where they do not hold yet on the painting
     // threads.
-    void paintLabels(QPainter& p, const QRect& area, size_t begin, size_t end);
+    // `meanwhile` runs while the threads paint; returns false when it was not run (no threads).
+    bool paintLabels(QPainter& p, const QRect& area, size_t begin, size_t end,
+                     const std::function<void()>& meanwhile = {});
     // Whether the labels are painted by blocks.
     bool blocked() const;
     // Label i's pixels change within `r`: its block's image no longer holds there.
@@ -325,7 +327,8 @@ private:
         QRegion valid;
     };
     std::vector<LabelBlock> labelBlocks_;
-    QImage scratch_[2];  // the parts of blocks that one paint covers
+    QImage scratch_[2];      // the parts of blocks that one paint covers
+    QImage pictureScratch_;  // the pictures over a crowded card's strings, painted meanwhile
 
     std::optional<StackKey> dragged_;
     QImage below_;         // the background and what lies below the dragged element

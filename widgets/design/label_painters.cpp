@@ -120,7 +120,7 @@ void LabelPainters::measureShare(Worker& worker, size_t w)
     }
 }
 
-void LabelPainters::round()
+void LabelPainters::round(const std::function<void()>& meanwhile)
 {
     if (workers_.empty()) {
         start();
@@ -131,6 +131,9 @@ void LabelPainters::round()
         ++round_;
     }
     wake_.notify_all();
+    if (meanwhile) {
+        meanwhile();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return finished_ == workers_.size(); });
 }
@@ -146,14 +149,18 @@ void LabelPainters::measure(std::vector<Measure>& items, QPoint dotsPerMeter)
     measures_ = nullptr;
 }
 
-void LabelPainters::paint(const std::vector<LabelLook>& looks, std::vector<Job>& jobs)
+void LabelPainters::paint(const std::vector<LabelLook>& looks, std::vector<Job>& jobs,
+                          const std::function<void()>& meanwhile)
 {
     if (jobs.empty()) {
+        if (meanwhile) {
+            meanwhile();
+        }
         return;
     }
     looks_ = &looks;
     jobs_ = &jobs;
-    round();
+    round(meanwhile);
     looks_ = nullptr;
     jobs_ = nullptr;
 }

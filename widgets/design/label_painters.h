@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -50,8 +51,10 @@ public:
     LabelPainters(const LabelPainters&) = delete;
     LabelPainters& operator=(const LabelPainters&) = delete;
 
-    // Runs the jobs and returns when all of them are done.
-    void paint(const std::vector<LabelLook>& looks, std::vector<Job>& jobs);
+    // Runs the jobs and returns when all of them are done; `meanwhile`, when given, runs on the
+    // calling thread while the jobs run.
+    void paint(const std::vector<LabelLook>& looks, std::vector<Job>& jobs,
+               const std::function<void()>& meanwhile = {});
 
     // A label's text to measure, as the preview measures it, with the results: its advance and
     // height in pixels of a device of `dotsPerMeter`, and the point size its font is realised at.
@@ -80,7 +83,7 @@ private:
     void paintJob(Worker& worker, Job& job);
     void measureShare(Worker& worker, size_t w);
     // Runs one round: every worker takes its share, then this returns.
-    void round();
+    void round(const std::function<void()>& meanwhile = {});
 
     int threads_;
     std::vector<std::unique_ptr<Worker>> workers_;
