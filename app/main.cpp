@@ -14,10 +14,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImageReader>
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 int main(int argc, char* argv[])
@@ -43,9 +45,16 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // The font configuration is read while the QApplication connects to the display; the window
+    // needs it for its first text.
+    std::thread fontConfiguration(pomelda::loadFontConfiguration);
     QApplication app(argc, argv);
+    fontConfiguration.join();
     pomelda::installQtTranslations(app);
     pomelda::installJapaneseFonts();
+    // Qt's image readers (a dozen plugins) are loaded while the window is built: the menu bar's
+    // icons and the card's pictures need them. Joined before the QApplication goes.
+    std::jthread imageReaders([] { QImageReader::supportedImageFormats(); });
     QApplication::setFont(pomelda::uiFont());
 
     pomelda::QtPlatform platform;

@@ -10,13 +10,15 @@
 //
 // Before the drags, the pointer crosses the card without a button: the hover of each move.
 //
-// What we hold the drag to: under 2 ms a move with 200 items of each kind, under 50 ms at the
-// 16-bit limit, for the median move and for the first one; the hover to the same, for its median.
-// The press, which paints what lies under and over the element, and the release, which writes
-// back every shown string after a string's drag, are shown beside them. Exits 1
-// when a goal is missed.
+// What we hold the mouse work to: the press (which paints what lies under and over the element)
+// and every move of a drag, the slowest included, under 16 ms, a frame of a 60 Hz screen, on
+// every layout; with 200 items of each kind, the median and the first move under 2 ms. The
+// hover is held to the same, for its slowest and its median. The release, which writes back
+// every shown string after a string's drag, is shown beside them. Each goal is printed with
+// PASS or FAIL; exits 1 when one is missed.
 //
-// Usage: bench_mouse [moves]   (default 60 moves a drag)
+// Usage: bench_mouse [moves [layout]]   (default 60 moves a drag, every layout; the layout is
+// one of the names in the first column)
 
 #include "core/design/mouse.h"
 #include "gui/fonts/fonts.h"
@@ -32,6 +34,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,8 +55,11 @@ struct Layout {
     int strings;
     int pictures;
     int lines;
-    double goalMs;
+    double typicalMs;  // the median and the first move
 };
+
+// The press and the slowest move.
+constexpr double FrameMs = 16;
 
 enum class What { String, Picture, LineMove, LineEnd };
 const char* const WhatNames[] = {"string", "picture", "line, whole", "line, end"};
@@ -195,15 +202,32 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     pomelda::installJapaneseFonts();
     const int moves = argc > 1 ? std::max(2, std::atoi(argv[1])) : 60;
+    const char* only = argc > 2 ? argv[2] : nullptr;
 
     const Layout layouts[] = {
-        {"200 each", 200, 200, 200, 2}, {"strings", Limit, 0, 0, 50},           {"pictures", 0, Limit, 0, 50},
-        {"lines", 0, 0, Limit, 50},     {"all three", Limit, Limit, Limit, 50},
+        {"200 each", 200, 200, 200, 2},
+        {"strings", Limit, 0, 0, FrameMs},
+        {"pictures", 0, Limit, 0, FrameMs},
+        {"lines", 0, 0, Limit, FrameMs},
+        {"all three", Limit, Limit, Limit, FrameMs},
     };
     std::printf("%-10s %-12s %10s %10s %10s %10s %10s   (ms; a drag of %d moves, painting included)\n", "layout",
                 "dragged", "press", "1st move", "median", "max", "release", moves);
     bool met = true;
+    std::vector<std::string> verdicts;
+    const auto judge = [&](const Layout& l, const char* what, const char* figure, double ms, double goal) {
+        const bool ok = ms < goal;
+        char line[160];
+        std::snprintf(line, sizeof line, "%-4s %-10s %-12s %-9s %8.2f ms  (goal < %.0f ms)", ok ? "PASS" : "FAIL",
+                      l.name, what, figure, ms, goal);
+        verdicts.emplace_back(line);
+        met = met && ok;
+        return ok;
+    };
     for (const Layout& l : layouts) {
+        if (only && std::strcmp(only, l.name) != 0) {
+            continue;
+        }
         Session s;
         s.write(QStringLiteral("Card.qrn"), pomelda::test::crowdedLayout(l.strings, l.pictures, l.lines));
         frmMain& w = s.start();
@@ -216,10 +240,9 @@ int main(int argc, char** argv)
         }
         w.client()->grab();  // the first paint, not timed
         const Figures h = hover(w, moves);
-        const bool hoverOk = h.median < l.goalMs;
-        std::printf("%-10s %-12s %10s %10.2f %10.2f %10.2f %10s   %s (goal %.0f ms)\n", l.name, "hover", "", h.first,
-                    h.median, h.max, "", hoverOk ? "met" : "MISSED", l.goalMs);
-        met = met && hoverOk;
+        std::printf("%-10s %-12s %10s %10.2f %10.2f %10.2f\n", l.name, "hover", "", h.first, h.median, h.max);
+        judge(l, "hover", "median", h.median, l.typicalMs);
+        judge(l, "hover", "slowest", h.max, FrameMs);
         for (const What what : {What::String, What::Picture, What::LineMove, What::LineEnd}) {
             const bool has = what == What::String    ? l.strings > 0
                              : what == What::Picture ? l.pictures > 0
@@ -234,13 +257,18 @@ int main(int argc, char** argv)
                 continue;
             }
             const Figures f = drag(w, l.name, at, moves);
-            const bool ok = f.first < l.goalMs && f.median < l.goalMs;
-            std::printf("%-10s %-12s %10.2f %10.2f %10.2f %10.2f %10.2f   %s (goal %.0f ms)\n", l.name,
-                        WhatNames[static_cast<int>(what)], f.press, f.first, f.median, f.max, f.release,
-                        ok ? "met" : "MISSED", l.goalMs);
-            met = met && ok;
+            const char* name = WhatNames[static_cast<int>(what)];
+            std::printf("%-10s %-12s %10.2f %10.2f %10.2f %10.2f %10.2f\n", l.name, name, f.press, f.first, f.median,
+                        f.max, f.release);
+            judge(l, name, "press", f.press, FrameMs);
+            judge(l, name, "1st move", f.first, l.typicalMs);
+            judge(l, name, "median", f.median, l.typicalMs);
+            judge(l, name, "slowest", f.max, FrameMs);
         }
         w.keyF1();
+    }
+    for (const std::string& v : verdicts) {
+        std::printf("%s\n", v.c_str());
     }
     std::printf("goals: %s\n", met ? "met" : "MISSED");
     return met ? 0 : 1;

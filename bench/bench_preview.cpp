@@ -4,12 +4,15 @@
 //
 // For each layout: start-up to the shown window (frmMain::load), the first paint of the client
 // area, a full refresh (dspData), the paint that follows it, a repaint with nothing changed (an
-// expose, a window grab), and leaving (F1 and closing the window).
+// expose, a window grab), a paint of everything again from scratch (as after a change to every
+// element, with the texts already laid out), and leaving (F1 and closing the window).
 //
-// What we hold the preview to: a full refresh under 1 s, a repaint under 100 ms, and start-up
-// without a crash. Exits 1 when a goal is missed.
+// What we hold the preview to, on every layout: the first paint under 300 ms, a full refresh
+// with the paint that shows it under 300 ms, a repaint under 100 ms, and start-up without a
+// crash. Each goal is printed with PASS or FAIL; exits 1 when one is missed.
 //
-// Usage: bench_preview [repetitions]   (default 3; the median of the repetitions is shown)
+// Usage: bench_preview [repetitions [layout]]   (default 3, every layout; the median of the
+// repetitions is shown. The layout is one of the names in the first column.)
 
 #include "gui/fonts/fonts.h"
 #include "support/window_session.h"
@@ -23,6 +26,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,8 +46,15 @@ struct Layout {
     int lines;
 };
 
-enum Step { Start, FirstPaint, Refresh, PaintAfterRefresh, Repaint, Leave, Steps };
-const char* const StepNames[Steps] = {"start-up", "1st paint", "refresh", "paint", "repaint", "leave"};
+enum Step { Start, FirstPaint, Refresh, PaintAfterRefresh, RefreshShown, Repaint, FullRepaint, Leave, Steps };
+const char* const StepNames[Steps] = {"start-up",   "1st paint", "refresh",   "paint",
+                                      "refr+paint", "repaint",   "all again", "leave"};
+
+struct Goal {
+    Step step;
+    double ms;
+};
+const Goal Goals[] = {{FirstPaint, 300}, {RefreshShown, 300}, {Repaint, 100}};
 
 // One round of one layout; exits when the layout did not come up whole, since then the figures
 // would mean nothing.
@@ -74,6 +86,7 @@ void runOnce(const Layout& l, double (&ms)[Steps])
     t0 = Clock::now();
     w.client()->grab();
     ms[PaintAfterRefresh] = msSince(t0);
+    ms[RefreshShown] = ms[Refresh] + ms[PaintAfterRefresh];
 
     t0 = Clock::now();
     const QImage shot = w.client()->grab().toImage();
@@ -82,6 +95,12 @@ void runOnce(const Layout& l, double (&ms)[Steps])
         std::fprintf(stderr, "bench_preview: %s gave no picture\n", l.name);
         std::exit(2);
     }
+
+    // Everything painted again from scratch, as after a change to every element.
+    t0 = Clock::now();
+    w.preview()->repaintAll();
+    w.client()->grab();
+    ms[FullRepaint] = msSince(t0);
 
     t0 = Clock::now();
     w.keyF1();
@@ -103,6 +122,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     pomelda::installJapaneseFonts();
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const char* only = argc > 2 ? argv[2] : nullptr;
 
     const Layout layouts[] = {
         {"strings", Limit, 0, 0},
@@ -117,7 +137,11 @@ int main(int argc, char** argv)
     std::printf("   (ms, median of %d)\n", reps);
 
     bool met = true;
+    std::vector<std::string> verdicts;
     for (const Layout& l : layouts) {
+        if (only && std::strcmp(only, l.name) != 0) {
+            continue;
+        }
         std::vector<double> runs[Steps];
         for (int r = 0; r < reps; ++r) {
             double ms[Steps];
@@ -133,8 +157,18 @@ int main(int argc, char** argv)
             std::printf(" %10.1f", m[k]);
         }
         std::printf("\n");
-        met = met && m[Refresh] < 1000 && m[Repaint] < 100;
+        for (const Goal& g : Goals) {
+            const bool ok = m[g.step] < g.ms;
+            char line[160];
+            std::snprintf(line, sizeof line, "%-4s %-10s %-10s %8.1f ms  (goal < %.0f ms)", ok ? "PASS" : "FAIL",
+                          l.name, StepNames[g.step], m[g.step], g.ms);
+            verdicts.emplace_back(line);
+            met = met && ok;
+        }
     }
-    std::printf("goals: refresh < 1000 ms, repaint < 100 ms: %s\n", met ? "met" : "MISSED");
+    for (const std::string& v : verdicts) {
+        std::printf("%s\n", v.c_str());
+    }
+    std::printf("goals: %s\n", met ? "met" : "MISSED");
     return met ? 0 : 1;
 }

@@ -13,13 +13,17 @@ namespace {
 
 // glibc's CP932 converter is the authority on the mapping, but it costs about 10 ns a byte and
 // layouts run to several megabytes. So it is asked once for every code of the code page, and
-// the answers are kept in two tables that convert text at memory speed.
-struct Tables {
+// the answers are kept in two tables that convert text at memory speed. Each table is built on
+// its own first use: a start reads files long before anything is written, and the encoder's
+// table, which asks about every character of the Basic Multilingual Plane, is most of the cost.
+struct DecodeTable {
     // Single bytes: the code point, or 0xFFFFFFFF for a lead byte or an unmapped byte.
     std::array<char32_t, 256> single{};
     std::array<bool, 256> lead{};
     // Double bytes, indexed by (lead << 8) | trail: the code point or 0 when unmapped.
     std::vector<char32_t> pair = std::vector<char32_t>(65536, 0);
+};
+struct EncodeTable {
     // Encoding of code points of the Basic Multilingual Plane: 0 for "not in the code page",
     // else the one or two bytes (a single byte b is stored as 0x10000 | b).
     std::vector<uint32_t> encode = std::vector<uint32_t>(65536, 0);
@@ -122,11 +126,10 @@ char32_t onlyCodePoint(const std::string& utf8)
     return (n != 0 && n == utf8.size()) ? cp : Unmapped;
 }
 
-std::unique_ptr<Tables> buildTables()
+std::unique_ptr<DecodeTable> buildDecodeTable()
 {
-    auto t = std::make_unique<Tables>();
+    auto t = std::make_unique<DecodeTable>();
     Iconv dec("UTF-8", "CP932");
-    Iconv enc("CP932", "UTF-8");
     std::string out;
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);
@@ -147,6 +150,14 @@ std::unique_ptr<Tables> buildTables()
             }
         }
     }
+    return t;
+}
+
+std::unique_ptr<EncodeTable> buildEncodeTable()
+{
+    auto t = std::make_unique<EncodeTable>();
+    Iconv enc("CP932", "UTF-8");
+    std::string out;
     // The encoder is asked about every character of the Basic Multilingual Plane, not only those
     // the code page decodes to: it also takes a few on a one-way road (¢ becomes ￠). Where
     // several codes decode to one character, its own choice is the one kept.
@@ -165,11 +176,19 @@ std::unique_ptr<Tables> buildTables()
     return t;
 }
 
-const Tables& tables()
+const DecodeTable& decodeTable()
 {
     static std::once_flag once;
-    static std::unique_ptr<Tables> t;
-    std::call_once(once, [] { t = buildTables(); });
+    static std::unique_ptr<DecodeTable> t;
+    std::call_once(once, [] { t = buildDecodeTable(); });
+    return *t;
+}
+
+const EncodeTable& encodeTable()
+{
+    static std::once_flag once;
+    static std::unique_ptr<EncodeTable> t;
+    std::call_once(once, [] { t = buildEncodeTable(); });
     return *t;
 }
 
@@ -197,7 +216,7 @@ char* putUtf8(char* p, char32_t cp)
 
 std::string cp932ToUtf8(std::string_view bytes)
 {
-    const Tables& t = tables();
+    const DecodeTable& t = decodeTable();
     // Every code of the code page lies in the Basic Multilingual Plane: at most three UTF-8
     // bytes for each byte read.
     std::string out(bytes.size() * 3, '\0');
@@ -229,7 +248,7 @@ std::string cp932ToUtf8(std::string_view bytes)
 
 bool utf8ToCp932(std::string_view text, std::string& out, std::vector<std::string>* unencodable)
 {
-    const Tables& t = tables();
+    const EncodeTable& t = encodeTable();
     bool ok = true;
     // Never more bytes out than in: a code page character takes at most as many bytes as its
     // UTF-8 form, and "?" replaces a sequence of at least one byte.

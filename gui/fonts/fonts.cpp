@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <fontconfig/fontconfig.h>
+
 namespace pomelda {
 namespace {
 
@@ -47,6 +49,12 @@ QString otherFace(const QString& face)
 }
 
 }  // namespace
+
+void loadFontConfiguration()
+{
+    // The configuration built here becomes the current one, which Qt's font database then takes.
+    FcInit();
+}
 
 void installJapaneseFonts()
 {

@@ -10,6 +10,11 @@ class QCoreApplication;
 
 namespace pomelda {
 
+// Reads the desktop's font configuration and font caches (fontconfig), which Qt would otherwise
+// do at the first text it lays out. It blocks for about 10 ms and needs no QGuiApplication, so
+// the program runs it on a thread of its own while the QApplication connects to the display.
+void loadFontConfiguration();
+
 // Registers font substitutions from the common Japanese Windows face names to the IPA faces.
 // Call once, after the QApplication exists and before any window is built.
 void installJapaneseFonts();

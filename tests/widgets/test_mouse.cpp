@@ -162,6 +162,7 @@ private slots:
     void linesMovedWholeAndByAnEnd();
     void pressesWhileAnotherWindowIsInFront();
     void aDragThatLosesItsReleaseEnds();
+    void aDragPaintsWhatARefreshPaints_data();
     void aDragPaintsWhatARefreshPaints();
     void screenshots();
 };
@@ -687,12 +688,25 @@ void TestMouse::aDragThatLosesItsReleaseEnds()
 }
 
 // On a crowded card, a string, a picture and a line each dragged through the others: what the
-// drag painted step by step is what a full refresh paints of the same places.
+// drag painted step by step is what a full refresh paints of the same places. With thousands of
+// strings they are kept painted by blocks, and the string dragged is taken from a middle block.
+void TestMouse::aDragPaintsWhatARefreshPaints_data()
+{
+    QTest::addColumn<int>("strings");
+    QTest::addColumn<int>("from");  // the string dragged is one of [from, to)
+    QTest::addColumn<int>("to");
+    QTest::newRow("300 strings") << 300 << 0 << 250;
+    QTest::newRow("4200 strings") << 4200 << 2048 << 4096;
+}
+
 void TestMouse::aDragPaintsWhatARefreshPaints()
 {
+    QFETCH(int, strings);
+    QFETCH(int, from);
+    QFETCH(int, to);
     Desk d;
     d.s.write(QStringLiteral("Card.qrn"),
-              pomelda::test::crowdedLayout(300, 0, 300) + pic(1, {1500, 800, 900, 900}, "Msgbox02.ico") +
+              pomelda::test::crowdedLayout(strings, 0, 300) + pic(1, {1500, 800, 900, 900}, "Msgbox02.ico") +
                   pic(2, {2000, 1200, 900, 900}, "Msgbox02.ico") + lin(301, {600, 3457.5}, {5000, 3457.5}, 3));
     d.s.write(QStringLiteral("Quarn.hst"), {"'DBG=ON", "Card", "Mine"});
     d.w = &d.s.start();
@@ -710,31 +724,44 @@ void TestMouse::aDragPaintsWhatARefreshPaints()
         }
         d.release({from.x + step.x * 12, from.y + step.y * 12});
         const QImage dragged = d.preview->grab().toImage();
-        d.w->dspData();
-        const QImage refreshed = d.preview->grab().toImage();
-        QCOMPARE(dragged.size(), refreshed.size());
-        int differ = 0;
-        for (int y = 0; y < dragged.height(); ++y) {
-            for (int x = 0; x < dragged.width(); ++x) {
-                const QRgb a = dragged.pixel(x, y);
-                const QRgb b = refreshed.pixel(x, y);
-                // Smoothed edges drawn on the transparent layer above round a few steps apart
-                // from those drawn straight on the card; anything more is a fault.
-                differ +=
-                    qAbs(qRed(a) - qRed(b)) > 8 || qAbs(qGreen(a) - qGreen(b)) > 8 || qAbs(qBlue(a) - qBlue(b)) > 8;
+        const auto differ = [&dragged](const QImage& other) {
+            if (other.size() != dragged.size()) {
+                return -1;
             }
-        }
-        QCOMPARE(differ, 0);
+            int n = 0;
+            for (int y = 0; y < dragged.height(); ++y) {
+                for (int x = 0; x < dragged.width(); ++x) {
+                    const QRgb a = dragged.pixel(x, y);
+                    const QRgb b = other.pixel(x, y);
+                    // Smoothed edges drawn on the transparent layer above round a few steps apart
+                    // from those drawn straight on the card; anything more is a fault.
+                    n +=
+                        qAbs(qRed(a) - qRed(b)) > 8 || qAbs(qGreen(a) - qGreen(b)) > 8 || qAbs(qBlue(a) - qBlue(b)) > 8;
+                }
+            }
+            return n;
+        };
+        // Everything painted again from what the preview keeps of the strings...
+        d.preview->repaintAll(true);
+        QCOMPARE(differ(d.preview->grab().toImage()), 0);
+        // ...and from scratch after a refresh, which itself paints only what it changes.
+        d.w->dspData();
+        d.preview->repaintAll();
+        QCOMPARE(differ(d.preview->grab().toImage()), 0);
     };
 
     // A string in the middle of the stack, swept under later strings and a picture.
+    const auto wanted = [&](TwipsPoint p) {
+        const pomelda::ElementHit hit = d.preview->elementAt(p);
+        return hit.kind == ElementKind::String && hit.index >= from && hit.index < to;
+    };
     TwipsPoint at;
-    for (int x = 20;
-         x < 100 && !(d.preview->elementAt(at).kind == ElementKind::String && d.preview->elementAt(at).index < 250);
-         x += 3) {
-        at = mid(x, 50);
+    for (int y = 50; y < 200 && !wanted(at); y += 10) {
+        for (int x = 20; x < 100 && !wanted(at); x += 3) {
+            at = mid(x, y);
+        }
     }
-    QCOMPARE(d.preview->elementAt(at).kind, ElementKind::String);
+    QVERIFY(wanted(at));
     sweep(at, {90, 45});
     QVERIFY(!QTest::currentTestFailed());
     // A picture, moved from its middle, under a later picture.

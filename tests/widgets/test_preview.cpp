@@ -3,6 +3,7 @@
 
 #include "core/base/numbers.h"
 #include "core/base/units.h"
+#include "core/design/card.h"
 #include "core/layout/layout_file.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
@@ -16,6 +17,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <functional>
+#include <utility>
 
 using pomelda::TwipPerMm;
 using pomelda::test::card;
@@ -52,6 +56,8 @@ private slots:
     void wildCardSizesNeitherCrashNorHang();
     void pressGoesToTheElementOnTop();
     void changesArePaintedWhereTheyHappen();
+    void aRefreshPaintsWhatTheRecordsChanged();
+    void crowdedCardsAreMeasuredAsOthersAre();
     void hugeFontSizesStillDraw();
 };
 
@@ -403,6 +409,56 @@ void TestPreview::changesArePaintedWhereTheyHappen()
     preview->setCardRect({120, 120, 3000, 2000});
     QCOMPARE(colourAt(120 + 91 * TwipPerMm - 8, 2000), QColor(Qt::white));
     QCOMPARE(colourAt(3120 - 8, 2000), QColor(Qt::black));
+}
+
+// A refresh paints only what it changes: after each change to the records it shows what a paint
+// from scratch shows, on a small card and on one whose strings are kept painted by blocks. The
+// string changed is the last, which lies on top.
+void TestPreview::aRefreshPaintsWhatTheRecordsChanged()
+{
+    using Change = std::function<void(pomelda::State&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"caption", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Caption = "書き換えた文字列"; }},
+        {"colour", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Color = 255; }},
+        {"size", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].FontSize = 24; }},
+        {"place", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Top += 10; }},
+        {"deleted", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Deleted = 1; }},
+        {"picture", [](pomelda::State& st) { st.DataPic[0].Left += 900; }},
+        {"line", [](pomelda::State& st) { st.DataLin[0].Color = 255; }},
+    };
+    for (const int strings : {5, 4200}) {
+        for (const auto& [what, change] : changes) {
+            Session s;
+            s.write("Card.qrn", pomelda::test::crowdedLayout(strings, 1, 1));
+            frmMain& w = s.start();
+            QVERIFY(s.loaded);
+            const QImage before = w.preview()->grab().toImage();
+            change(s.st);
+            w.dspData();
+            const QImage refreshed = w.preview()->grab().toImage();
+            w.preview()->repaintAll();
+            const QImage scratch = w.preview()->grab().toImage();
+            QVERIFY2(refreshed != before, what);
+            QVERIFY2(refreshed == scratch, what);
+        }
+    }
+}
+
+// A card of thousands of strings is measured on the painting threads: every label takes the
+// width, and its font the realised size, that a measurement on the window's own thread gives.
+void TestPreview::crowdedCardsAreMeasuredAsOthersAre()
+{
+    Session s;
+    s.write("Card.qrn", pomelda::test::crowdedLayout(4200, 0, 0));
+    frmMain& w = s.start();
+    QVERIFY(s.loaded);
+    for (int i = 0; i < s.st.NumStr; i += 7) {
+        const pomelda::StrItem& item = s.st.DataStr[static_cast<size_t>(i)];
+        const pomelda::LabelRef label = w.preview()->label1(i);
+        QCOMPARE(label.widthTwips(),
+                 pomelda::labelWidth(pomelda::Twips{textWidth(w, item)}, item.FontItalic != 0).value);
+        QCOMPARE(label.realisedPointSize(), QFontInfo(pomelda::itemFont(item)).pointSizeF());
+    }
 }
 
 // Sizes far beyond the drawing limit are drawn at the limit; the item keeps its size.

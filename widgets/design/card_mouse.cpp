@@ -256,7 +256,7 @@ void CardMouse::previewRelease(const MouseStep& m)
                 const auto key = std::make_tuple(f.family(), f.pointSizeF(), f.bold(), f.italic());
                 auto it = realised.find(key);
                 if (it == realised.end()) {
-                    it = realised.emplace(key, QFontInfo(f).pointSizeF()).first;
+                    it = realised.emplace(key, l.realisedPointSize()).first;
                 }
                 size = it->second;
             }

@@ -5,8 +5,10 @@
 #include "gui/fonts/item_style.h"
 #include "gui/pictures/picture_loader.h"
 #include "gui/pictures/picture_set.h"
+#include "widgets/design/label_painters.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <thread>
 
 namespace pomelda {
 namespace {
@@ -28,6 +31,11 @@ constexpr qsizetype StretchedBytes = qsizetype(64) << 20;
 
 // A dirty region of more rectangles than this is painted as its bounding rectangle.
 constexpr int MaxDirtyRects = 8;
+
+// A card of this many strings or more keeps them painted by blocks of consecutive indices
+// (LabelBlockSize), so that a drag paints what lies below and above the dragged string from a
+// few kept images and the labels of its own block, however many others lie there.
+constexpr size_t MinBlockedLabels = 2 * LabelBlockSize;
 
 std::string num(float v)
 {
@@ -46,14 +54,15 @@ QRect toPixels(const ScreenScale& s, const TwipsRect& r)
 
 }  // namespace
 
-// Collects the element changes of a refresh and paints the whole preview once at its end: a
-// refresh changes every element, and marking them one by one would cost more than painting.
+// Collects the element changes of a refresh and paints what they reach once at its end: a
+// refresh may change every element, and marking them one by one would cost more than painting.
 struct CardPreview::Bulk {
     explicit Bulk(CardPreview& p) : p_(p) { ++p_.bulk_; }
     ~Bulk()
     {
-        if (--p_.bulk_ == 0) {
-            p_.changedAll();
+        if (--p_.bulk_ == 0 && !p_.bulkArea_.isEmpty()) {
+            const QRect area = std::exchange(p_.bulkArea_, QRect());
+            p_.changed(area);
         }
     }
     Bulk(const Bulk&) = delete;
@@ -71,6 +80,12 @@ const QString& LabelRef::text() const
 const QFont& LabelRef::font() const
 {
     return p_->labelLooks_[static_cast<size_t>(i_)].font;
+}
+
+qreal LabelRef::realisedPointSize() const
+{
+    const LabelLook& l = p_->labelLooks_[static_cast<size_t>(i_)];
+    return l.realised > 0 ? l.realised : QFontInfo(l.font).pointSizeF();
 }
 
 QColor LabelRef::color() const
@@ -99,6 +114,7 @@ void LabelRef::setVisible(bool visible)
     if (b.visible != visible) {
         p_->touched(CardPreview::DragLayer::Label, i_);
         b.visible = visible;
+        p_->labelTouched(i_, p_->labelLooks_[static_cast<size_t>(i_)].ink);
         p_->changed(p_->labelLooks_[static_cast<size_t>(i_)].ink);
     }
 }
@@ -185,6 +201,11 @@ void PictureRef::setVisible(bool visible)
 void PictureRef::setPicture(const QImage& image)
 {
     PictureLook& l = p_->picLooks_[static_cast<size_t>(i_)];
+    // A refresh reads each file again: the same picture read anew changes no pixel.
+    if (p_->samePicture(l.image, image)) {
+        l.image = image;
+        return;
+    }
     if (isVisible()) {
         p_->touched(CardPreview::DragLayer::Picture, i_);
     }
@@ -273,6 +294,30 @@ CardPreview::CardPreview(State& st, ScreenScale scale, QWidget* parent)
     label1(0);
     pic1(0);
     lin1(0);
+    // A crowded card paints its strings on a few threads; more than four gain little, as the
+    // blocks are then laid over each other.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cores > 1) {
+        painters_ = std::make_unique<LabelPainters>(std::min(cores, 4));
+    }
+}
+
+CardPreview::~CardPreview() = default;
+
+bool CardPreview::samePicture(const QImage& a, const QImage& b)
+{
+    if (a.cacheKey() == b.cacheKey()) {
+        return true;
+    }
+    if (a.isNull() || b.isNull()) {
+        return false;
+    }
+    // Many boxes show one file: its two readings are compared once.
+    if (lastCompared_.first != a.cacheKey() || lastCompared_.second != b.cacheKey()) {
+        lastCompared_ = {a.cacheKey(), b.cacheKey()};
+        lastSame_ = a == b;
+    }
+    return lastSame_;
 }
 
 TwipsRect CardPreview::cardRect() const
@@ -288,9 +333,13 @@ void CardPreview::setCardRect(const TwipsRect& card)
         const QRect r = pomelda::toPixels(scale_, shp0_);
         return QRegion(r) - QRegion(r.adjusted(1, 1, -1, -1));
     };
+    const QRectF to(card.left, card.top, card.width, card.height);
+    if (to == shp0_) {
+        return;
+    }
     const QRegion before = outline();
     layersValid_ = QRegion();
-    shp0_ = QRectF(card.left, card.top, card.width, card.height);
+    shp0_ = to;
     changed(before + outline());
 }
 
@@ -338,10 +387,20 @@ LineRef CardPreview::lin1(int i)
 void CardPreview::setLabelContent(int i, const QString& caption, const QFont& font, const QColor& color, float advance,
                                   float height)
 {
+    LabelLook& l = labelLooks_[static_cast<size_t>(i)];
+    TwipsRect& r = labelBoxes_[static_cast<size_t>(i)].rect;
+    // The same text in the same font and colour changes no pixel: the label only takes the
+    // text's width again, which a hover or italics may have widened.
+    if (l.measured && l.advanceTwips == advance && l.heightTwips == height && l.color == color && l.text == caption &&
+        l.font == font) {
+        r.width = advance;
+        r.height = height;
+        placeLabel(i, false);
+        return;
+    }
     if (labelBoxes_[static_cast<size_t>(i)].visible) {
         touched(DragLayer::Label, i);
     }
-    LabelLook& l = labelLooks_[static_cast<size_t>(i)];
     // A refresh that shows the same text in the same font keeps the layout it had.
     if (l.laidOut && (l.text != caption || l.font != font)) {
         l.laidOut = false;
@@ -350,7 +409,10 @@ void CardPreview::setLabelContent(int i, const QString& caption, const QFont& fo
     l.font = font;
     l.color = color;
     l.textSize = QSizeF(advance / scale_.perPixelX, height / scale_.perPixelY);
-    TwipsRect& r = labelBoxes_[static_cast<size_t>(i)].rect;
+    l.advanceTwips = advance;
+    l.heightTwips = height;
+    l.measured = true;
+    l.realised = 0;
     r.width = advance;
     r.height = height;
     placeLabel(i);
@@ -372,6 +434,7 @@ void CardPreview::placeLabel(int i, bool paint)
     l.ink = (QRect(l.pixels.topLeft(), text) | l.pixels).adjusted(-mx, -my, mx, my);
     if (b.visible && paint) {
         touched(DragLayer::Label, i);
+        labelTouched(i, before | l.ink);
         changed(before);
         changed(l.ink);
     }
@@ -405,6 +468,7 @@ void CardPreview::placeLine(int i)
 void CardPreview::changed(const QRegion& r)
 {
     if (bulk_ > 0) {
+        bulkArea_ |= r.boundingRect();
         return;
     }
     const QRegion inside = r & rect();
@@ -418,9 +482,23 @@ void CardPreview::changed(const QRegion& r)
     update(inside);
 }
 
+void CardPreview::repaintAll(bool keepStrings)
+{
+    if (keepStrings) {
+        layersValid_ = QRegion();
+        dirty_ = rect();
+        update();
+    } else {
+        changedAll();
+    }
+}
+
 void CardPreview::changedAll()
 {
     layersValid_ = QRegion();
+    for (LabelBlock& b : labelBlocks_) {
+        b.valid = QRegion();
+    }
     dirty_ = rect();
     update();
 }
@@ -609,18 +687,40 @@ void CardPreview::paintScene(QPainter& p, const QRect& area, Part part)
         }
     }
     const auto [s0, s1] = partRange(part, DragLayer::Label, labelBoxes_.size());
-    for (size_t i = s0; i < s1; ++i) {
-        const LabelLook& l = labelLooks_[i];
-        if (labelBoxes_[i].visible && !l.text.isEmpty() && l.ink.intersects(area)) {
-            paintLabel(p, static_cast<int>(i));
-        }
-    }
     const auto [p0, p1] = partRange(part, DragLayer::Picture, picBoxes_.size());
-    for (size_t i = p0; i < p1; ++i) {
-        const PictureLook& l = picLooks_[i];
-        if (picBoxes_[i].visible && l.pixels.intersects(area)) {
-            paintPicture(p, static_cast<int>(i));
+    const auto pictures = [&, p0 = p0, p1 = p1](QPainter& pp) {
+        for (size_t i = p0; i < p1; ++i) {
+            const PictureLook& l = picLooks_[i];
+            if (picBoxes_[i].visible && l.pixels.intersects(area)) {
+                paintPicture(pp, static_cast<int>(i));
+            }
         }
+    };
+    // While the threads paint a crowded card's strings, the pictures that lie over them are
+    // painted on an image of their own, laid over the strings after.
+    const bool anyPicture = p0 < p1 && p.device()->devType() == QInternal::Image;
+    const auto meanwhile = [&] {
+        const auto& target = *static_cast<const QImage*>(p.device());
+        if (pictureScratch_.size() != target.size() ||
+            pictureScratch_.devicePixelRatio() != target.devicePixelRatio()) {
+            pictureScratch_ = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+            pictureScratch_.setDevicePixelRatio(target.devicePixelRatio());
+            pictureScratch_.setDotsPerMeterX(target.dotsPerMeterX());
+            pictureScratch_.setDotsPerMeterY(target.dotsPerMeterY());
+        }
+        QPainter pp(&pictureScratch_);
+        pp.setClipRect(area);
+        pp.setCompositionMode(QPainter::CompositionMode_Source);
+        pp.fillRect(area, Qt::transparent);
+        pp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        pictures(pp);
+    };
+    if (paintLabels(p, area, s0, s1, anyPicture ? std::function<void()>(meanwhile) : std::function<void()>())) {
+        const qreal dpr = pictureScratch_.devicePixelRatio();
+        p.drawImage(QRectF(area), pictureScratch_,
+                    QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr));
+    } else {
+        pictures(p);
     }
 }
 
@@ -630,18 +730,138 @@ void CardPreview::paintLine(QPainter& p, const LineElement& l)
     p.drawLine(toPixels(scale_, l.p1), toPixels(scale_, l.p2));
 }
 
-void CardPreview::paintLabel(QPainter& p, int i)
+bool CardPreview::blocked() const
+{
+    return painters_ && labelLooks_.size() >= MinBlockedLabels;
+}
+
+void CardPreview::labelTouched(int i, const QRect& r)
+{
+    const size_t k = static_cast<size_t>(i) / LabelBlockSize;
+    if (k >= labelBlocks_.size()) {
+        return;
+    }
+    QRegion& valid = labelBlocks_[k].valid;
+    if (valid.isEmpty()) {
+        return;
+    }
+    // A refresh touches every label: its block is painted again as a whole.
+    if (bulk_ > 0) {
+        valid = QRegion();
+    } else {
+        valid -= r;
+    }
+}
+
+bool CardPreview::paintLabels(QPainter& p, const QRect& area, size_t begin, size_t end,
+                              const std::function<void()>& meanwhile)
+{
+    const auto direct = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const LabelLook& l = labelLooks_[i];
+            if (labelBoxes_[i].visible && !l.text.isEmpty() && l.ink.intersects(area)) {
+                paintLabel(p, static_cast<int>(i), area);
+            }
+        }
+    };
+    QPaintDevice* device = p.device();
+    if (!blocked() || device->devType() != QInternal::Image) {
+        direct(begin, end);
+        return false;
+    }
+    // The blocks' images match the image painted on: the preview's own or a drag layer.
+    const auto& target = *static_cast<const QImage*>(device);
+    const size_t n = labelLooks_.size();
+    labelBlocks_.resize((n + LabelBlockSize - 1) / LabelBlockSize);
+    std::vector<LabelPainters::Job> jobs;
+    const auto fitted = [&target](QImage& image) {
+        if (image.size() != target.size() || image.devicePixelRatio() != target.devicePixelRatio()) {
+            image = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(target.devicePixelRatio());
+            image.setDotsPerMeterX(target.dotsPerMeterX());
+            image.setDotsPerMeterY(target.dotsPerMeterY());
+            return false;
+        }
+        return true;
+    };
+    const auto labelsIn = [&](size_t from, size_t to, const QRect& r) {
+        std::vector<int> labels;
+        for (size_t i = from; i < to; ++i) {
+            const LabelLook& l = labelLooks_[i];
+            if (labelBoxes_[i].visible && !l.text.isEmpty() && l.ink.intersects(r)) {
+                labels.push_back(static_cast<int>(i));
+            }
+        }
+        return labels;
+    };
+    // What each block gives: its kept image, or part of it painted for this paint alone (on a
+    // scratch image by the block's own thread, which has its texts laid out), or a label or two
+    // painted directly.
+    enum class From { Kept, Scratch, Direct };
+    struct Piece {
+        From from;
+        size_t first, last;
+        QImage* image = nullptr;
+    };
+    std::vector<Piece> pieces;
+    const size_t k0 = begin / LabelBlockSize;
+    const size_t k1 = std::min(labelBlocks_.size(), (end + LabelBlockSize - 1) / LabelBlockSize);
+    size_t scratchUsed = 0;
+    for (size_t k = k0; k < k1; ++k) {
+        const size_t b0 = k * LabelBlockSize;
+        const size_t b1 = std::min(n, b0 + LabelBlockSize);
+        const size_t from = std::max(b0, begin);
+        const size_t to = std::min(b1, end);
+        if (from >= to) {
+            continue;
+        }
+        if (from != b0 || to != b1) {
+            if (to - from < 64 || scratchUsed == std::size(scratch_)) {
+                pieces.push_back({From::Direct, from, to});
+                continue;
+            }
+            QImage& image = scratch_[scratchUsed++];
+            fitted(image);
+            jobs.push_back({k, &image, area, labelsIn(from, to, area)});
+            pieces.push_back({From::Scratch, from, to, &image});
+            continue;
+        }
+        LabelBlock& block = labelBlocks_[k];
+        if (!fitted(block.image)) {
+            block.valid = QRegion();
+        }
+        pieces.push_back({From::Kept, from, to, &block.image});
+        const QRegion missing = QRegion(area) - block.valid;
+        if (missing.isEmpty()) {
+            continue;
+        }
+        const QRect r = missing.boundingRect();
+        jobs.push_back({k, &block.image, r, labelsIn(b0, b1, r)});
+        block.valid += r;
+    }
+    painters_->paint(labelLooks_, jobs, meanwhile);
+
+    const qreal dpr = target.devicePixelRatio();
+    const QRectF source(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr);
+    for (const Piece& piece : pieces) {
+        if (piece.from == From::Direct) {
+            direct(piece.first, piece.last);
+        } else {
+            p.drawImage(QRectF(area), *piece.image, source);
+        }
+    }
+    return static_cast<bool>(meanwhile);
+}
+
+void CardPreview::paintLabel(QPainter& p, int i, const QRect& area)
 {
     LabelLook& l = labelLooks_[static_cast<size_t>(i)];
     if (!l.laidOut) {
-        l.layout = QStaticText(l.text);
-        l.layout.setTextFormat(Qt::PlainText);
-        l.layout.prepare(QTransform(), l.font);
+        l.layout = layOutText(l.text, l.font);
         l.laidOut = true;
     }
-    p.setFont(l.font);
     p.setPen(l.color);
-    p.drawStaticText(l.pixels.topLeft(), l.layout);
+    drawLaidOutText(p, l.pixels.topLeft(), l.layout, area);
 }
 
 const QImage* CardPreview::stretched(const QImage& image, QSize size)
@@ -785,6 +1005,32 @@ void CardPreview::showStrings()
 {
     Bulk bulk(*this);
     const TwipsRect card = cardRect();
+    // A crowded card's texts are measured on the painting threads, which lay them out for the
+    // paint that follows at the same time: every label is made first, then the texts that need
+    // it are measured at once.
+    if (st_.NumStr > 0) {
+        label1(st_.NumStr - 1);
+    }
+    const bool threaded = blocked();
+    std::vector<LabelPainters::Measure> measures;
+    std::vector<int> measured;  // by string: its entry in `measures`, or -1
+    if (threaded) {
+        measured.assign(static_cast<size_t>(st_.NumStr), -1);
+        for (int i = 0; i < st_.NumStr; ++i) {
+            const StrItem& s = st_.DataStr[static_cast<size_t>(i)];
+            if (s.Deleted == 1) {
+                continue;
+            }
+            const LabelLook& look = labelLooks_[static_cast<size_t>(i)];
+            const QString caption = QString::fromStdString(s.Caption);
+            const QFont font = itemFont(s);
+            if (!look.measured || look.text != caption || look.font != font) {
+                measured[static_cast<size_t>(i)] = static_cast<int>(measures.size());
+                measures.push_back({i, caption, font});
+            }
+        }
+        painters_->measure(measures, {qRound(logicalDpiX() / 0.0254), qRound(logicalDpiY() / 0.0254)});
+    }
     for (int i = 0; i < st_.NumStr; ++i) {
         StrItem& s = st_.DataStr[static_cast<size_t>(i)];
         LabelRef label = label1(i);
@@ -794,13 +1040,26 @@ void CardPreview::showStrings()
             label.setTopTwips(0);
             continue;
         }
-        const QString caption = QString::fromStdString(s.Caption);
-        measureFont_ = itemFont(s);
-        // One measurement gives the label its width and the alignment rule the text's width.
-        const QFontMetricsF fm(measureFont_, this);
-        const Twips advance{static_cast<float>(fm.horizontalAdvance(caption) * scale_.perPixelX)};
-        setLabelContent(i, caption, measureFont_, colorOf(s.Color), advance.value,
-                        static_cast<float>(fm.height() * scale_.perPixelY));
+        const int m = threaded ? measured[static_cast<size_t>(i)] : -1;
+        const QString caption = m >= 0 ? measures[static_cast<size_t>(m)].text : QString::fromStdString(s.Caption);
+        measureFont_ = m >= 0 ? measures[static_cast<size_t>(m)].font : itemFont(s);
+        // One measurement gives the label its width and the alignment rule the text's width. A
+        // label that shows the same text in the same font already holds it.
+        const LabelLook& look = labelLooks_[static_cast<size_t>(i)];
+        Twips advance{look.advanceTwips};
+        float height = look.heightTwips;
+        if (m >= 0) {
+            advance = Twips{static_cast<float>(measures[static_cast<size_t>(m)].advance * scale_.perPixelX)};
+            height = static_cast<float>(measures[static_cast<size_t>(m)].height * scale_.perPixelY);
+        } else if (!look.measured || look.text != caption || look.font != measureFont_) {
+            const QFontMetricsF fm(measureFont_, this);
+            advance = Twips{static_cast<float>(fm.horizontalAdvance(caption) * scale_.perPixelX)};
+            height = static_cast<float>(fm.height() * scale_.perPixelY);
+        }
+        setLabelContent(i, caption, measureFont_, colorOf(s.Color), advance.value, height);
+        if (m >= 0) {
+            labelLooks_[static_cast<size_t>(i)].realised = measures[static_cast<size_t>(m)].realised;
+        }
         label.setWidthTwips(labelWidth(advance, s.FontItalic != 0).value);
         s.Width = toMm(Twips{label.widthTwips()}).value;
         label.show();

@@ -14,6 +14,11 @@
 // of their own, so that each step of the drag paints the one element between two copies, however
 // many others cross the area it sweeps. They are painted where the drag reaches, as it reaches:
 // the element's own area at the press, then the strip each step uncovers.
+//
+// A card of thousands of strings also keeps its strings painted by blocks of consecutive
+// indices, one transparent image a block, painted on a few threads of their own: any paint lays
+// the blocks over each other, so the area a press or a drag step uncovers costs a few copies and
+// the strings of the dragged one's own block, however many strings lie there.
 
 #include "core/base/units.h"
 #include "core/design/hit_test.h"
@@ -28,6 +33,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +43,7 @@
 namespace pomelda {
 
 class CardPreview;
+class LabelPainters;
 class PictureSet;
 
 // Label1(i), reached through the preview that draws it. A handle: cheap to copy, valid as long
@@ -46,6 +53,8 @@ public:
     int index() const { return i_; }
     const QString& text() const;
     const QFont& font() const;
+    // The point size the font is realised at on the screen.
+    qreal realisedPointSize() const;
     QColor color() const;
     const TwipsRect& twips() const;
     float leftTwips() const { return twips().left; }
@@ -130,6 +139,7 @@ class CardPreview : public QWidget {
 public:
     // `st` is the model the preview shows; the widget covers the whole client area.
     CardPreview(State& st, ScreenScale scale, QWidget* parent);
+    ~CardPreview() override;
 
     ScreenScale scale() const { return scale_; }
 
@@ -197,6 +207,10 @@ public:
     void endDrag();
     bool dragLayersKept() const { return dragged_.has_value() && !layersValid_.isEmpty(); }
 
+    // Paints everything again at the next paint, as a resize does; with `keepStrings`, the
+    // strings of a crowded card are taken from the images kept of them where those hold.
+    void repaintAll(bool keepStrings = false);
+
     // The measuring font, as the last measured item left it.
     const QFont& measureFont() const { return measureFont_; }
 
@@ -229,7 +243,8 @@ private:
                          float height);
 
     // Marks part of the preview to be painted again. During a refresh, changes are only
-    // collected and the whole preview is painted once at its end.
+    // collected and what they reach is painted once at its end; a refresh that changes nothing
+    // paints nothing.
     void changed(const QRegion& r);
     void changedAll();
     struct Bulk;
@@ -253,10 +268,22 @@ private:
     void paintDirtyWithLayers(QPainter& lp);
     // Where the dragged element paints now.
     QRect draggedInk() const;
-    void paintLabel(QPainter& p, int i);
+    void paintLabel(QPainter& p, int i, const QRect& area);
+    // The labels of [begin, end) that reach `area`, in index order. On a crowded card whole
+    // blocks come from their kept images, painted where they do not hold yet on the painting
+    // threads.
+    // `meanwhile` runs while the threads paint; returns false when it was not run (no threads).
+    bool paintLabels(QPainter& p, const QRect& area, size_t begin, size_t end,
+                     const std::function<void()>& meanwhile = {});
+    // Whether the labels are painted by blocks.
+    bool blocked() const;
+    // Label i's pixels change within `r`: its block's image no longer holds there.
+    void labelTouched(int i, const QRect& r);
     void paintPicture(QPainter& p, int i);
     // `image` stretched to `size` device pixels, kept for the next paint.
     const QImage* stretched(const QImage& image, QSize size);
+    // Whether two images hold the same pixels.
+    bool samePicture(const QImage& a, const QImage& b);
 
     // Loads picture `name` (relative to the program's folder) into pic1(i), the way a refresh
     // handles a missing or unreadable file; `missing` holds the names already reported.
@@ -274,9 +301,10 @@ private:
     std::vector<LineElement> lines_;
     QFont measureFont_;
 
-    QImage layer_;   // what the preview shows
-    QRegion dirty_;  // parts of layer_ to paint again
-    int bulk_ = 0;   // > 0 while a refresh collects its changes
+    QImage layer_;    // what the preview shows
+    QRegion dirty_;   // parts of layer_ to paint again
+    int bulk_ = 0;    // > 0 while a refresh collects its changes
+    QRect bulkArea_;  // what the changes of the refresh under way reach
 
     struct StretchKey {
         qint64 image;
@@ -286,8 +314,21 @@ private:
         friend size_t qHash(const StretchKey& k, size_t seed) { return qHashMulti(seed, k.image, k.width, k.height); }
     };
     QCache<StretchKey, QImage> stretched_;
+    std::pair<qint64, qint64> lastCompared_{0, 0};
+    bool lastSame_ = false;
 
     std::optional<ElementHit> pressed_;
+
+    std::unique_ptr<LabelPainters> painters_;  // none on a machine of one core
+    // The labels by blocks of consecutive indices, each painted on a transparent image of the
+    // preview's size where `valid` says.
+    struct LabelBlock {
+        QImage image;
+        QRegion valid;
+    };
+    std::vector<LabelBlock> labelBlocks_;
+    QImage scratch_[2];      // the parts of blocks that one paint covers
+    QImage pictureScratch_;  // the pictures over a crowded card's strings, painted meanwhile
 
     std::optional<StackKey> dragged_;
     QImage below_;         // the background and what lies below the dragged element

@@ -8,14 +8,17 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QRectF>
 #include <QSizeF>
-#include <QStaticText>
 #include <QWidget>
 
 #include <cstdint>
+
+class QPainter;
 
 namespace pomelda {
 
@@ -36,13 +39,28 @@ struct LabelLook {
     QFont font;
     QColor color;
     QSizeF textSize;  // the text's advance and height, in pixels
-    QRect pixels;     // the label at the nearest pixels
-    QRect ink;        // what its painting may cover, a little more than `pixels`
+    // The same in twips as measured, which a refresh of the same text in the same font takes
+    // over instead of measuring again.
+    float advanceTwips = 0;
+    float heightTwips = 0;
+    bool measured = false;
+    // The point size the font is realised at, when the measurement gave it; 0 otherwise.
+    qreal realised = 0;
+    QRect pixels;  // the label at the nearest pixels
+    QRect ink;     // what its painting may cover, a little more than `pixels`
     // The text laid out for drawing, made at the first paint that needs it and kept until the
     // text or the font changes.
-    QStaticText layout;
+    QList<QGlyphRun> layout;
     bool laidOut = false;
 };
+
+// The glyphs of a one-line text in `font`, placed from the text's top-left corner. Drawn with
+// drawLaidOutText, they paint what QPainter::drawText would, without looking the font up again
+// at every paint.
+QList<QGlyphRun> layOutText(const QString& text, const QFont& font);
+// Draws the glyphs that may reach `area` (in the painter's coordinates): a paint of a narrow
+// strip through a long text draws only the few glyphs in it.
+void drawLaidOutText(QPainter& p, QPointF topLeft, const QList<QGlyphRun>& glyphs, const QRect& area);
 
 // How pic1(i) looks: a picture stretched to its box; a box with no picture yet shows a grey
 // dashed frame.
