@@ -1,10 +1,14 @@
 #include "app/batch_view.h"
 
 #include "core/print/model_view.h"
+#include "gui/pictures/picture_loader.h"
 #include "gui/pictures/picture_set.h"
 #include "gui/print/picture_pixels.h"
 
 #include <QString>
+
+#include <set>
+#include <string>
 
 namespace pomelda {
 namespace {
@@ -17,7 +21,13 @@ public:
         : folder_(QString::fromStdString(sources.placeholderFolder(st))),
           view_(st, screen, [this, &st, sources](const PicItem& item, int32_t width, int32_t height) {
               const std::string path = item.Name.empty() ? "" : sources.picturePath(st, item.Name);
-              return pomelda::picturePixels(printedPicture(pictures_, folder_, path).image, width, height);
+              const LoadedPicture picture = printedPicture(pictures_, folder_, path);
+              // A picture that memory cannot hold prints as the card would show it, and is named
+              // once a run, as the window names it once a refresh.
+              if (picture.status == PictureLoad::OutOfMemory && toldOutOfMemory_.insert(item.Name).second) {
+                  st.ui->msgBox(pictureOutOfMemoryMessage(item.Name));
+              }
+              return pomelda::picturePixels(picture.image, width, height);
           })
     {
     }
@@ -35,6 +45,7 @@ public:
 private:
     QString folder_;
     PictureSet pictures_;
+    std::set<std::string> toldOutOfMemory_;
     ModelCardView view_;
 };
 

@@ -321,6 +321,30 @@ private slots:
                  qPrintable(QString("marks %1 x %2").arg(marks.width()).arg(marks.height())));
     }
 
+    // Nine copies of a photograph of 64 MB decoded, where eight fill what one run may give its
+    // pictures: the ninth is named, and the PDF is still written.
+    void aPictureBeyondTheRunsMemoryIsNamed()
+    {
+        QImage photo(4096, 4096, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        QVERIFY(photo.save(QString::fromStdString(caller_->file("copy.png")), "PNG"));
+        std::vector<std::string> lines{"上余白=10", "左余白=10", "ラベル幅=91", "ラベル高さ=55", "列数=1", "行数=1"};
+        for (int i = 1; i <= 9; ++i) {
+            const std::string n = "画像" + std::to_string(i);
+            fs::copy_file(caller_->file("copy.png"), caller_->file("copy" + std::to_string(i) + ".png"));
+            for (const std::string& line : {n + "上余白=300", n + "左余白=300", n + "幅=300", n + "高さ=300",
+                                            n + "ファイル名=copy" + std::to_string(i) + ".png"}) {
+                lines.push_back(line);
+            }
+        }
+        caller_->writeSjis("big.qrn", lines);
+        const Run r = run({"--pdf", "cards.pdf", "./big.qrn"});
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString("pomelda: メモリが足りないため画像を読み込めません(copy9.png)\n"));
+        QVERIFY(QFileInfo(inCaller("cards.pdf")).size() > 0);
+    }
+
     // An installed copy in a home where the window never ran: the run prints the shipped
     // sample with the shipped profile, says nothing, and creates nothing in the home.
     void aFirstRunInAFreshHomeIsSilentAndWritesNothing()
