@@ -4,6 +4,7 @@
 #include "app/program_folder_of_copy.h"
 #include "gui/fonts/fonts.h"
 #include "gui/print/qt_surface.h"
+#include "gui/print/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,8 @@
 #include <QScreen>
 #include <QtGlobal>
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace pomelda {
 
@@ -49,31 +46,6 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
     if (type == QtCriticalMsg || type == QtFatalMsg) {
         std::cerr << "pomelda: " << text.toStdString() << '\n' << std::flush;
     }
-}
-
-// Why the PDF's temporary file does not hold all `written` bytes on disk, or "" when it does.
-// The PDF writer does not tell when a write fails (a full disk, a file size limit) at the end of
-// the document, and the file device can lose the error of its last flush, so the file itself
-// is asked.
-std::string shortWrite(QSaveFile& out, qint64 written)
-{
-    const bool flushed = out.flush() && out.error() == QFileDevice::NoError;
-    const int fd = out.handle();
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        return std::strerror(errno);
-    }
-    if (st.st_size != written) {
-        return std::to_string(written) + " バイトのうち " + std::to_string(st.st_size) + " バイトしか書けませんでした";
-    }
-    if (!flushed) {
-        return local(out.errorString());
-    }
-    // A disk may tell that it is full only when the data reaches it.
-    if (::fsync(fd) != 0) {
-        return std::strerror(errno);
-    }
-    return "";
 }
 
 // Prints into `pdfPath` through a file that replaces it only once the whole PDF is written,
@@ -113,7 +85,7 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
         out.cancelWriting();
         return BatchFailed;
     }
-    if (const std::string why = shortWrite(out, out.pos()); !why.empty()) {
+    if (const std::string why = shortWrite(out); !why.empty()) {
         st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を最後まで書けませんでした（" + why +
                       "）。元のファイルはそのままです");
         out.cancelWriting();

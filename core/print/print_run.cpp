@@ -114,7 +114,8 @@ bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress&
     return true;
 }
 
-std::vector<MissingPicture> missingPictures(const State& st, const CardView& view)
+std::vector<MissingPicture> missingPictures(const State& st, const CardView& view,
+                                            const std::function<std::string(const std::string&)>& pathOf)
 {
     // A file named by many items is looked up once.
     std::map<std::string, bool> missing;
@@ -123,7 +124,7 @@ std::vector<MissingPicture> missingPictures(const State& st, const CardView& vie
         if (known != missing.end()) {
             return known->second;
         }
-        const std::string path = name.starts_with('/') ? name : st.folder + "/" + name;
+        const std::string path = name.starts_with('/') ? name : pathOf ? pathOf(name) : st.folder + "/" + name;
         struct stat info {};
         // Missing as the picture reader sees it: no entry of that name, or no folder on its way.
         const bool gone = ::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);

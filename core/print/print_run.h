@@ -66,10 +66,12 @@ struct MissingPicture {
     std::string file;
 };
 
-// The picture items the card prints (those `view` shows) whose file is missing from the
-// program's folder: the file the item names, or the placeholder for an item that names none.
-// A file that is there but cannot be read is no missing file: the card shows the placeholder.
-std::vector<MissingPicture> missingPictures(const State& st, const CardView& view);
+// The picture items the card prints (those `view` shows) whose file is missing: the file the
+// item names, or the placeholder for an item that names none, looked for where `pathOf` puts a
+// relative name (by default the program's folder). A file that is there but cannot be read is
+// no missing file: the card shows the placeholder.
+std::vector<MissingPicture> missingPictures(const State& st, const CardView& view,
+                                            const std::function<std::string(const std::string&)>& pathOf = {});
 
 // The warning shown before such a print, naming each item and its file (the first
 // MaxMissingNamed of them, then how many more).

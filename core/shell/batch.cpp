@@ -447,16 +447,17 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
     // make one line.
     std::map<std::string, std::vector<int>> items;
     std::vector<std::string> order;
-    for (int i = 0; i < st.NumPic; ++i) {
-        const std::string& name = st.DataPic[static_cast<size_t>(i)].Name;
-        if (!view.pictureShown(i) || name.empty() || fileExists(sources.picturePath(st, name))) {
+    const auto pathOf = [&](const std::string& name) { return sources.picturePath(st, name); };
+    for (const MissingPicture& m : missingPictures(st, view, pathOf)) {
+        // An item of no name shows the placeholder, which the batch reads from the shipped files.
+        if (st.DataPic[static_cast<size_t>(m.item - 1)].Name.empty()) {
             continue;
         }
-        std::vector<int>& numbers = items[name];
+        std::vector<int>& numbers = items[m.file];
         if (numbers.empty()) {
-            order.push_back(name);
+            order.push_back(m.file);
         }
-        numbers.push_back(i + 1);
+        numbers.push_back(m.item);
     }
     constexpr size_t MaxListed = 10;
     for (const std::string& name : order) {

@@ -281,6 +281,27 @@ private:
         return path;
     }
 
+    // A load with what it cost: its time, and how far the process's peak memory grew.
+    struct MeasuredLoad {
+        LoadedPicture pic;
+        qint64 ms = 0;
+        long grownMb = 0;
+    };
+    static MeasuredLoad measuredLoad(const QString& path)
+    {
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer clock;
+        clock.start();
+        MeasuredLoad m;
+        m.pic = loadPicture(path);
+        m.ms = clock.elapsed();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        m.grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;  // ru_maxrss is in kilobytes
+        return m;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -528,20 +549,12 @@ private slots:
         QVERIFY2(bomb.size() < 3 * 1024 * 1024, qPrintable(QString::number(bomb.size())));
         const QString path = write("bomb.svgz", bomb);
 
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
-        QElapsedTimer clock;
-        clock.start();
-        const LoadedPicture pic = loadPicture(path);
-        const qint64 ms = clock.elapsed();
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        QCOMPARE(pic.status, PictureLoad::Unreadable);
-        QCOMPARE(pic.errorCode, 481);
-        QVERIFY2(ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
-        // The peak may only have grown by a few times the limit (ru_maxrss is in kilobytes).
-        const long grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
-        QVERIFY2(grownMb < 4 * kMaxSvgBytes / (1024 * 1024), qPrintable(QStringLiteral("%1 MB more").arg(grownMb)));
+        const MeasuredLoad m = measuredLoad(path);
+        QCOMPARE(m.pic.status, PictureLoad::Unreadable);
+        QCOMPARE(m.pic.errorCode, 481);
+        QVERIFY2(m.ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(m.ms)));
+        // The peak may only have grown by a few times the limit.
+        QVERIFY2(m.grownMb < 4 * kMaxSvgBytes / (1024 * 1024), qPrintable(QStringLiteral("%1 MB more").arg(m.grownMb)));
     }
 
     // SVG that pulls in more work than its size shows: entities, <use> and embedded images.
@@ -649,19 +662,11 @@ private slots:
         QFETCH(QColor, left);
         QFETCH(QColor, right);
 
-        const QString path = write("work.svg", svg);
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
-        QElapsedTimer clock;
-        clock.start();
-        const LoadedPicture pic = loadPicture(path);
-        const qint64 ms = clock.elapsed();
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
+        const MeasuredLoad m = measuredLoad(write("work.svg", svg));
+        const LoadedPicture& pic = m.pic;
         QCOMPARE(pic.status, status);
-        QVERIFY2(ms < 10000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
-        const long grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
-        QVERIFY2(grownMb < 300, qPrintable(QStringLiteral("%1 MB more").arg(grownMb)));
+        QVERIFY2(m.ms < 10000, qPrintable(QStringLiteral("%1 ms").arg(m.ms)));
+        QVERIFY2(m.grownMb < 300, qPrintable(QStringLiteral("%1 MB more").arg(m.grownMb)));
         if (status == PictureLoad::Ok) {
             QCOMPARE(pic.image.size(), QSize(20, 10));
             QVERIFY2(near(pic.image.pixel(5, 5), left, 0), qPrintable(describe(pic.image.pixel(5, 5))));

@@ -1,6 +1,7 @@
 #include "widgets/print/print_session.h"
 
 #include "gui/print/qt_surface.h"
+#include "gui/print/whole_file.h"
 #include "widgets/print/preview_card_view.h"
 
 #include <QDialog>
@@ -75,8 +76,7 @@ public:
         }
         // A write cut short by a full disk is not always reported as failed: the file is only
         // taken when it holds every byte the PDF writer gave it, and has reached the disk.
-        const qint64 given = file_.pos();
-        const bool whole = given > 0 && file_.flush() && file_.size() == given && file_.error() == QFileDevice::NoError;
+        const bool whole = file_.pos() > 0 && shortWrite(file_).empty();
         if (!whole) {
             file_.cancelWriting();
         }

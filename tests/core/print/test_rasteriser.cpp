@@ -30,27 +30,28 @@ struct Rasteriser : PrintFixture {
     }
 };
 
-// The squares' colours and whether each is drawn, row by row.
-std::vector<int32_t> colorsOf(const SquarePicture& p)
+// What `of` says of each square, row by row.
+template <typename T, typename Of>
+std::vector<T> squaresBy(const SquarePicture& p, Of of)
 {
-    std::vector<int32_t> v;
+    std::vector<T> v;
     for (int32_t r = 0; r < p.height; ++r) {
         for (int32_t c = 0; c < p.width; ++c) {
-            v.push_back(p.colorAt(c, r));
+            v.push_back(of(c, r));
         }
     }
     return v;
 }
 
+// The squares' colours and whether each is drawn, row by row.
+std::vector<int32_t> colorsOf(const SquarePicture& p)
+{
+    return squaresBy<int32_t>(p, [&p](int32_t c, int32_t r) { return p.colorAt(c, r); });
+}
+
 std::vector<bool> drawnOf(const SquarePicture& p)
 {
-    std::vector<bool> v;
-    for (int32_t r = 0; r < p.height; ++r) {
-        for (int32_t c = 0; c < p.width; ++c) {
-            v.push_back(p.drawnAt(c, r));
-        }
-    }
-    return v;
+    return squaresBy<bool>(p, [&p](int32_t c, int32_t r) { return p.drawnAt(c, r); });
 }
 
 }  // namespace
