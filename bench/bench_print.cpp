@@ -18,10 +18,9 @@
 //    Goals: at least 10 x smaller and 10 x cheaper than fillRect, no dearer than 2 x drawImage,
 //    no JPEG image, and the first card's picture rendered by pdftoppm exactly as the fillRect
 //    file renders it, away from the picture's border.
-// 3. One sheet of a layout of 32,767 strings: its time against the floor drawing the same, and
-//    the longest gap between two turns of the event loop (the calls of
-//    PrintProgress::processEvents, and from the start to the first one and from the last one to
-//    the end).
+// 3. One sheet of a layout of 32,767 strings: its time against the floor drawing the same, and,
+//    printed on a thread of its own as the window prints, the longest gap between two turns of
+//    the event loop of the thread that started it (goal: under 100 ms).
 // Exits 1 when a goal is missed. Runs without a display (the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise); needs poppler-utils.
 //
@@ -40,6 +39,7 @@
 #include "gui/fonts/fonts.h"
 #include "gui/pictures/picture_set.h"
 #include "gui/print/picture_pixels.h"
+#include "gui/print/print_thread.h"
 #include "gui/print/qt_surface.h"
 #include "support/test_folder.h"
 #include "timing.h"
@@ -57,6 +57,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -400,13 +401,15 @@ int writeList(char** argv)
     return file.error() == QFile::NoError ? 0 : 2;
 }
 
-// The progress of a print that nobody watches, which notes when the event loop would turn.
-class GapProgress : public QuietProgress {
+// The turns of this thread's event loop while a print runs beside it, as the window's thread
+// turns while the window prints: a timer of no interval fires at every turn.
+class LoopTurns {
 public:
-    Clock::time_point last = Clock::now();
-    double longest = 0;
-    int turns = 0;
-    void processEvents() override { note(); }
+    LoopTurns()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { note(); });
+        timer_.start(0);
+    }
     void note()
     {
         const auto now = Clock::now();
@@ -414,10 +417,18 @@ public:
         last = now;
         ++turns;
     }
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    int turns = 0;
+
+private:
+    QTimer timer_;
 };
 
-// One sheet of 32,767 strings, each its own text, in two faces and sizes, spread over the card:
-// prints "ms gap turns".
+// One sheet of 32,767 strings, each its own text, in two faces and sizes, spread over the card,
+// printed on a thread of its own as the window prints: prints "ms gap turns end", the longest
+// gap between two turns of this thread's event loop, and the time of the end of the document
+// (Qt's PDF writer laying out the page and its fonts in one call) on the print's thread.
 int runStrings(char** argv)
 {
     const QString folder = QString::fromLocal8Bit(argv[2]);
@@ -427,28 +438,31 @@ int runStrings(char** argv)
         return 2;
     }
     BenchView view(st, folder);
-    GapProgress progress;
+    QuietProgress progress;
     const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
 
     const auto t0 = Clock::now();
-    progress.last = t0;
-    std::unique_ptr<QPdfWriter> writer(newWriter(out));
-    QtPrinterSurface qt({writer.get(), true, false, {}, out.toStdString()});
-    printRun(st, qt, view, progress, 1, hooks);
-    // The composer's own gaps, up to its last turn; then the end of the document, which is Qt's
-    // PDF writer laying out the page and its fonts in one call.
-    const double drawing = progress.longest;
-    const auto ending = Clock::now();
-    const bool ok = qt.finish();
-    writer.reset();
+    bool ok = false;
+    double end = 0;
+    std::string error;
+    LoopTurns loop;
+    loop.last = t0;
+    const bool ran = runBeside([&] {
+        std::unique_ptr<QPdfWriter> writer(newWriter(out));
+        QtPrinterSurface qt({writer.get(), true, false, {}, out.toStdString()});
+        printRun(st, qt, view, progress, 1, hooks);
+        const auto ending = Clock::now();
+        ok = qt.finish();
+        end = msSince(ending);
+        error = qt.error();
+    });
     const double ms = msSince(t0);
-    const double end = msSince(ending);
-    progress.note();
-    if (!ok) {
-        std::fprintf(stderr, "bench_print: %s\n", qt.error().c_str());
+    loop.note();
+    if (!ran || !ok) {
+        std::fprintf(stderr, "bench_print: %s\n", error.c_str());
         return 2;
     }
-    std::printf("%.1f %.1f %d %.1f %.1f\n", ms, progress.longest, progress.turns - 1, drawing, end);
+    std::printf("%.1f %.1f %d %.1f\n", ms, loop.longest, loop.turns - 1, end);
     return 0;
 }
 
@@ -716,7 +730,6 @@ int main(int argc, char** argv)
     output(self, {"--list", folder, stringList, "strings"});
     std::vector<double> stringMs;
     std::vector<double> gaps;
-    std::vector<double> drawingGaps;
     std::vector<double> ends;
     std::vector<double> stringFloor;
     int turns = 0;
@@ -725,16 +738,16 @@ int main(int argc, char** argv)
         stringMs.push_back(v.value(0).toDouble());
         gaps.push_back(v.value(1).toDouble());
         turns = v.value(2).toInt();
-        drawingGaps.push_back(v.value(3).toDouble());
-        ends.push_back(v.value(4).toDouble());
+        ends.push_back(v.value(3).toDouble());
         stringFloor.push_back(
             output(floorProgram, {stringList, folder + "/strings-floor.pdf", "1"}).value(0).toDouble());
     }
     std::printf("\none sheet of %d strings a card (10 cards), %d runs each in turns (median)\n", Strings, reps);
     std::printf("  ours %.1f ms, floor %.1f ms: %.2f x the floor\n", median(stringMs), median(stringFloor),
                 median(stringMs) / median(stringFloor));
-    std::printf("  longest gap between two turns of the event loop: %.1f ms (%d turns)\n", median(gaps), turns);
-    std::printf("  of which: the longest while the cards are drawn %.1f ms, the end of the document %.1f ms\n",
-                median(drawingGaps), median(ends));
+    std::printf("  longest gap between two turns of the window's event loop: %.1f ms (%d turns)\n", median(gaps),
+                turns);
+    std::printf("  the end of the document, on the print's thread: %.1f ms\n", median(ends));
+    goal(median(gaps) < 100, "the window's event loop turns within 100 ms all through the print");
     return ok ? 0 : 1;
 }

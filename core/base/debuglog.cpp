@@ -9,24 +9,24 @@
 
 namespace pomelda {
 
-int DebugLog::open(bool empty) const
+int DebugLog::open(Sink& s, bool empty)
 {
     // No O_TRUNC: the file is emptied only once it is known to be a plain file.
     const int fd =
-        ::open(path_.c_str(),
+        ::open(s.path.c_str(),
                O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (empty ? 0 : O_APPEND), 0666);
     if (fd < 0) {
         // ELOOP: a symbolic link; ENXIO: a FIFO nobody reads. Anything else (a full disk, a
         // folder that refuses) may pass, and costs only this line.
         if (errno == ELOOP || errno == ENXIO || errno == EISDIR) {
-            givenUp_ = true;
+            s.on = false;
         }
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1 || (empty && ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
-        givenUp_ = true;
+        s.on = false;
         return -1;
     }
     return fd;
@@ -34,14 +34,17 @@ int DebugLog::open(bool empty) const
 
 void DebugLog::start(const std::string& path, size_t maxBytes)
 {
-    on_ = true;
-    givenUp_ = false;
-    written_ = 0;
-    maxBytes_ = maxBytes;
-    path_ = path;
-    const int fd = open(true);
-    if (fd >= 0) {
-        ::close(fd);
+    // A fresh trace: copies made before keep the old one.
+    sink_ = std::make_shared<Sink>();
+    sink_->maxBytes = maxBytes;
+    sink_->path = path;
+    sink_->on = true;
+    {
+        const std::lock_guard<std::mutex> hold(sink_->lock);
+        const int fd = open(*sink_, true);
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
     put("DBG0");
 }
@@ -58,21 +61,26 @@ void DebugLog::put(std::string_view text) const
     std::string cut = "\"";
     utf8ToCp932(kDebugLogCutLine, cut);
     cut += "\"\r\n";
-    const size_t room = maxBytes_ > cut.size() ? maxBytes_ - cut.size() : 0;
-    if (written_ + line.size() > room) {
-        if (written_ + cut.size() <= maxBytes_) {
-            append(cut);
-        }
-        // The switch itself (FlgDbg, and so the settings file) stays as the user set it.
-        givenUp_ = true;
+    Sink& s = *sink_;
+    const std::lock_guard<std::mutex> hold(s.lock);
+    if (!s.on) {
         return;
     }
-    append(line);
+    const size_t room = s.maxBytes > cut.size() ? s.maxBytes - cut.size() : 0;
+    if (s.written + line.size() > room) {
+        if (s.written + cut.size() <= s.maxBytes) {
+            append(s, cut);
+        }
+        // The switch itself (FlgDbg, and so the settings file) stays as the user set it.
+        s.on = false;
+        return;
+    }
+    append(s, line);
 }
 
-void DebugLog::append(const std::string& line) const
+void DebugLog::append(Sink& s, const std::string& line)
 {
-    const int fd = open(false);
+    const int fd = open(s, false);
     if (fd < 0) {
         return;
     }
@@ -85,7 +93,7 @@ void DebugLog::append(const std::string& line) const
             break;
         }
         p += n;
-        written_ += static_cast<size_t>(n);
+        s.written += static_cast<size_t>(n);
     }
     ::close(fd);
 }

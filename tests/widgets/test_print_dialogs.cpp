@@ -6,6 +6,7 @@
 #include "core/layout/model.h"
 #include "core/print/print_run.h"
 #include "gui/fonts/fonts.h"
+#include "gui/print/print_thread.h"
 #include "support/window_session.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/print/frmInpNum.h"
@@ -30,15 +31,18 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using pomelda::test::Session;
@@ -46,7 +50,8 @@ using pomelda::test::Session;
 namespace {
 
 // Every call a print makes on its surface, by name ("endDoc", "setPortrait"...); `onCall`
-// runs at each, in the middle of the print.
+// runs at each, in the middle of the print: on the window's thread, as whatever the user does
+// during a print, while the print's thread waits for it.
 class Recorder : public pomelda::PrinterSurface {
 public:
     std::vector<std::string>& calls;
@@ -75,8 +80,14 @@ private:
     void note(const std::string& op)
     {
         calls.push_back(op);
-        if (onCall) {
+        if (!onCall) {
+            return;
+        }
+        if (QThread::currentThread() == qApp->thread()) {
             onCall(op);
+        } else {
+            QMetaObject::invokeMethod(
+                qApp, [&] { onCall(op); }, Qt::BlockingQueuedConnection);
         }
     }
     float x_ = 0;
@@ -93,8 +104,8 @@ public:
     bool fail = false;          // the print fails at its end...
     std::string error;          // ...saying this
     QString printerFile;        // the printer's output file when the last print began
-    std::vector<int16_t> ends;  // StartPos at each endDoc
-    pomelda::State* st = nullptr;
+    std::vector<int16_t> ends;  // the printed slot (StartPos) at each endDoc
+    pomelda::PrintSession* session = nullptr;
 
     std::string unavailable(QPrinter&) override { return why; }
     std::unique_ptr<pomelda::RunSurface> begin(QPrinter& printer) override
@@ -114,8 +125,8 @@ private:
         explicit Run(RecordingOutput& o) : out(o), surface_(o.calls, hook)
         {
             hook = [this](const std::string& op) {
-                if (op == "endDoc" && out.st) {
-                    out.ends.push_back(out.st->StartPos);
+                if (op == "endDoc" && out.session && out.session->printed()) {
+                    out.ends.push_back(out.session->printed()->StartPos);
                 }
                 if (out.onCall) {
                     out.onCall(op);
@@ -153,7 +164,7 @@ struct PrintFixture {
         w = &s.start();
         auto o = std::make_unique<RecordingOutput>();
         out = o.get();
-        out->st = &s.st;
+        out->session = &w->printSession();
         w->printSession().setOutput(std::move(o));
         // A set-up dialog that the test has not scripted must not open.
         w->printSession().setSetUpDialog([](QPrinter&, QWidget*) {
@@ -236,6 +247,7 @@ private slots:
     void printToAFile();
     void cardViewReadsThePreview();
     void windowProgress();
+    void printsBesideTheWindow();
     void printerChooserReadsOffsets();
 
     void screenshots();
@@ -534,14 +546,13 @@ void TestPrintDialogs::aFailedPrintIsReported()
 const QStringList OneString{QStringLiteral("文字列1内容=山田 花子"), QStringLiteral("文字列1上余白=10"),
                             QStringLiteral("文字列1左余白=20")};
 
-// Runs `act` from the event loop during the print, once the first sheet has ended: queued, and
-// with the next turn of the window due, as when the user acts while the print runs.
+// Runs `act` on the window's thread while the first card of the second sheet prints, as when
+// the user acts while the print runs.
 void duringTheSecondSheet(RecordingOutput& out, std::function<void()> act)
 {
     out.onCall = [&out, act](const std::string& op) {
-        if (op == "endDoc" && out.ends.size() == 1) {
-            QTimer::singleShot(0, act);
-            QTest::qSleep(pomelda::WindowProgress::DefaultTurnMs + 20);
+        if (op == "print 山田 花子" && out.count("print 山田 花子") == 11) {
+            act();
         }
     };
 }
@@ -642,8 +653,7 @@ void TestPrintDialogs::leaveDuringATestPrint()
     f.s.ui.answers = {true};
     f.out->onCall = [&](const std::string& op) {
         if (op == "print 山田 花子") {
-            QTimer::singleShot(0, [&] { QTest::keyClick(f.w, Qt::Key_F1); });
-            QTest::qSleep(pomelda::WindowProgress::DefaultTurnMs + 20);
+            QTest::keyClick(f.w, Qt::Key_F1);
         }
     };
     f.s.st.StartPos = 4;
@@ -1109,48 +1119,76 @@ void TestPrintDialogs::cardViewReadsThePreview()
     QCOMPARE(g.at(0, 0), 255);
     QCOMPARE(g.at(59, 39), 255);
     QCOMPARE(view.picturePixels(0, 0, 5)->colors.size(), size_t(0));
+    // The view is the card as it stood when it was made: a print prints that, whatever the
+    // window does meanwhile.
     preview.pic1(0).hide();
-    QVERIFY(!view.pictureShown(0));
+    QVERIFY(view.pictureShown(0));
+    QVERIFY(!pomelda::PreviewCardView(preview).pictureShown(0));
     QCOMPARE(preview.label1Count(), labels);
     QCOMPARE(preview.pic1Count(), pictures);
 }
 
+// The print's progress reaches the window from the print's thread: the newest caption at the
+// window's next turn, the busy pointer likewise, and the end gives the pointer back.
 void TestPrintDialogs::windowProgress()
 {
     QLabel caption;
     {
         pomelda::WindowProgress progress(&caption);
-        progress.setCaption("処理中 (1）");
-        QCOMPARE(caption.text(), QStringLiteral("処理中 (1）"));
-        progress.setBusy(true);
-        progress.setBusy(true);
-        QVERIFY(QGuiApplication::overrideCursor());
+        std::thread print([&] {
+            for (int i = 1; i <= 1000; ++i) {
+                progress.setCaption("処理中 (" + std::to_string(i) + "）");
+            }
+            progress.setBusy(true);
+        });
+        print.join();
+        QTRY_COMPARE(caption.text(), QStringLiteral("処理中 (1000）"));
+        QTRY_VERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
         progress.setBusy(false);
-        QVERIFY(!QGuiApplication::overrideCursor());
-        // A print that ends busy gives the pointer back.
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
+        // A print that ends busy gives the pointer back, and its last caption is shown.
         progress.setBusy(true);
-        progress.processEvents();
+        progress.setCaption("最後");
     }
     QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(caption.text(), QStringLiteral("最後"));
+}
 
-    // A turn is taken only once it is due: offers in between cost nothing.
-    int ran = 0;
-    const auto post = [&] { QTimer::singleShot(0, [&] { ++ran; }); };
-    pomelda::WindowProgress eager(&caption, 0);
-    post();
-    eager.processEvents();
-    QCOMPARE(ran, 1);
-    QCOMPARE(eager.turns(), 1);
-    pomelda::WindowProgress patient(&caption, 60 * 60 * 1000);
-    post();
-    for (int i = 0; i < 1000; ++i) {
-        patient.processEvents();
-    }
-    QCOMPARE(ran, 1);
-    QCOMPARE(patient.turns(), 0);
-    eager.processEvents();
-    QCOMPARE(ran, 2);
+// The window answers while a print runs: its events are handled while the print's thread
+// works, the print's messages are shown on the window's thread, and a print that throws is a
+// failed print, not a crash.
+void TestPrintDialogs::printsBesideTheWindow()
+{
+    struct Desktop : pomelda::Platform {
+        std::vector<std::string> messages;
+        bool onWindowThread = true;
+        void msgBox(const std::string& text) override
+        {
+            onWindowThread = onWindowThread && QThread::currentThread() == qApp->thread();
+            messages.push_back(text);
+        }
+        bool askYesNo(const std::string&) override { return true; }
+        void endProgram() override {}
+    } desktop;
+    pomelda::WindowThreadPlatform relay(desktop);
+    std::atomic<bool> answered{false};
+    bool yes = false;
+    const bool ran = pomelda::runBeside([&] {
+        QTimer::singleShot(0, qApp, [&] { answered = true; });
+        QDeadlineTimer patience(10000);
+        while (!answered && !patience.hasExpired()) {
+            QThread::msleep(1);
+        }
+        relay.msgBox("印刷中");
+        yes = relay.askYesNo("?");
+    });
+    QVERIFY(ran);
+    QVERIFY(yes);
+    QVERIFY(answered);
+    QCOMPARE(desktop.messages, std::vector<std::string>{"印刷中"});
+    QVERIFY(desktop.onWindowThread);
+    QVERIFY(!pomelda::runBeside([] { throw std::bad_alloc(); }));
 }
 
 // Choosing a profile reads its offsets at once; the margins shown stay, the net margins follow.

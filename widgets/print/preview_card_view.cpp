@@ -3,94 +3,86 @@
 #include "gui/print/picture_pixels.h"
 #include "widgets/design/card_preview.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QImage>
-#include <QLabel>
 
 namespace pomelda {
 
-TwipsRect PreviewCardView::card() const
+PreviewCardView::PreviewCardView(CardPreview& preview) : card_(preview.cardRect()), screen_(preview.scale())
 {
-    return preview_.cardRect();
+    const int labels = preview.label1Count();
+    texts_.reserve(static_cast<size_t>(labels));
+    for (int i = 0; i < labels; ++i) {
+        texts_.push_back(preview.label1(i).text().toStdString());
+    }
+    const int pictures = preview.pic1Count();
+    pictures_.reserve(static_cast<size_t>(pictures));
+    for (int i = 0; i < pictures; ++i) {
+        const auto p = preview.pic1(i);
+        // The image is shared with the card, not copied: the card's next picture is a new image.
+        pictures_.push_back({p.isVisible(), p.twips(), p.picture()});
+    }
 }
 
-ScreenScale PreviewCardView::screen() const
+const PreviewCardView::Picture* PreviewCardView::picture(int i) const
 {
-    return preview_.scale();
+    return i >= 0 && i < static_cast<int>(pictures_.size()) ? &pictures_[static_cast<size_t>(i)] : nullptr;
 }
 
 std::string PreviewCardView::shownText(int i) const
 {
     // An item without an element shows nothing.
-    if (i < 0 || i >= preview_.label1Count()) {
-        return {};
-    }
-    return preview_.label1(i).text().toStdString();
+    return i >= 0 && i < static_cast<int>(texts_.size()) ? texts_[static_cast<size_t>(i)] : std::string();
 }
 
 bool PreviewCardView::pictureShown(int i) const
 {
-    return i >= 0 && i < preview_.pic1Count() && preview_.pic1(i).isVisible();
+    const Picture* p = picture(i);
+    return p && p->shown;
 }
 
 TwipsRect PreviewCardView::pictureBox(int i) const
 {
-    if (i < 0 || i >= preview_.pic1Count()) {
-        return {};
-    }
-    return preview_.pic1(i).twips();
+    const Picture* p = picture(i);
+    return p ? p->box : TwipsRect{};
 }
 
 std::shared_ptr<const PixelGrid> PreviewCardView::picturePixels(int i, int32_t width, int32_t height)
 {
-    const QImage image = i >= 0 && i < preview_.pic1Count() ? preview_.pic1(i).picture() : QImage();
+    const Picture* p = picture(i);
+    const QImage image = p ? p->image : QImage();
+    // Known by its image: items showing one file share one image, and so one grid.
     return sampled_.get({image.cacheKey(), width, height},
                         [&] { return pomelda::picturePixels(image, width, height); });
 }
 
-WindowProgress::WindowProgress(QLabel* caption, int turnMs) : caption_(caption), turnMs_(turnMs)
+WindowProgress::WindowProgress(QLabel* caption)
+    : label_(caption), caption_([this](const std::string& text) {
+          if (label_) {
+              label_->setText(QString::fromStdString(text));
+          }
+      }),
+      busy_([this](bool busy) { showBusy(busy); })
 {
-    sinceTurn_.start();
 }
 
 WindowProgress::~WindowProgress()
 {
-    setBusy(false);
+    caption_.flush();
+    busy_.flush();
+    showBusy(false);
 }
 
-void WindowProgress::setCaption(const std::string& text)
+void WindowProgress::showBusy(bool busy)
 {
-    if (caption_) {
-        caption_->setText(QString::fromStdString(text));
-        // Shown at once: the print does not return to the event loop until it ends.
-        caption_->repaint();
-    }
-}
-
-void WindowProgress::setBusy(bool busy)
-{
-    if (busy == busy_) {
+    if (busy == shownBusy_) {
         return;
     }
-    busy_ = busy;
+    shownBusy_ = busy;
     if (busy) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
         QGuiApplication::restoreOverrideCursor();
     }
-}
-
-void WindowProgress::processEvents()
-{
-    if (sinceTurn_.elapsed() < turnMs_) {
-        return;
-    }
-    ++turns_;
-    QCoreApplication::processEvents();
-    // Counted from the end of the turn: a turn that ran long (a message box) is no reason to
-    // take the next one at once.
-    sinceTurn_.restart();
 }
 
 }  // namespace pomelda

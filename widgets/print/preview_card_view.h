@@ -1,16 +1,21 @@
 #pragma once
 // What the card preview shows, as the composer reads it, and the progress of a print shown on
-// the main window. Reading never creates or moves an element: a print leaves the preview as
-// it was.
+// the main window. A print runs on a thread of its own, so the view is a picture of the card
+// taken when it is made: the print prints the card as it stood when it started, whatever the
+// user does with the window meanwhile. Taking it never creates or moves an element.
 
 #include "core/print/composer.h"
+#include "core/print/pixel_grid.h"
+#include "gui/print/print_thread.h"
 
-#include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 
 #include <memory>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace pomelda {
 
@@ -18,49 +23,54 @@ class CardPreview;
 
 class PreviewCardView : public CardView {
 public:
-    explicit PreviewCardView(CardPreview& preview) : preview_(preview) {}
+    // Reads the card, its scale, every string's text and every picture now, on the window's
+    // thread; the view may then be read on any one thread.
+    explicit PreviewCardView(CardPreview& preview);
 
-    TwipsRect card() const override;
-    ScreenScale screen() const override;
+    TwipsRect card() const override { return card_; }
+    ScreenScale screen() const override { return screen_; }
     std::string shownText(int i) const override;
     bool pictureShown(int i) const override;
     TwipsRect pictureBox(int i) const override;
-    // Each picture the card shows is sampled once a size for the life of the view (one run),
-    // known by its image: a picture changed meanwhile is a new image and is sampled afresh.
+    // Each picture the card shows is sampled once a size for the life of the view (one run).
     std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t width, int32_t height) override;
 
 private:
-    CardPreview& preview_;
+    struct Picture {
+        bool shown = false;
+        TwipsRect box;
+        QImage image;
+    };
+    const Picture* picture(int i) const;
+
+    TwipsRect card_;
+    ScreenScale screen_;
+    std::vector<std::string> texts_;
+    std::vector<Picture> pictures_;
     SampledGrids<std::tuple<qint64, int32_t, int32_t>> sampled_;
 };
 
-// The progress caption in the main window's lblCount, the busy pointer as an application-wide
-// override cursor, and the window's turns. The pointer is given back when the progress ends,
-// however the print ended.
-//
-// The composer offers a turn after every string, line, picture row and card, far more often
-// than the window needs one: a turn is taken only when `turnMs` have passed since the last, so
-// that the offers cost a clock reading and the window still answers well within a tenth of a
-// second.
+// The progress of a print on its own thread as the main window shows it: the caption in its
+// lblCount, and the busy pointer as an application-wide override cursor. Both are handed to the
+// window's thread, which shows the newest at its next turn; the window turns on its own, so the
+// print's offers of a turn cost nothing. Made and ended on the window's thread: the end shows
+// the last caption and gives the pointer back, however the print ended.
 class WindowProgress : public PrintProgress {
 public:
-    static constexpr int DefaultTurnMs = 30;
-
-    explicit WindowProgress(QLabel* caption, int turnMs = DefaultTurnMs);
+    explicit WindowProgress(QLabel* caption);
     ~WindowProgress() override;
 
-    void setCaption(const std::string& text) override;
-    void setBusy(bool busy) override;
-    void processEvents() override;
-    // The turns taken so far.
-    int turns() const { return turns_; }
+    void setCaption(const std::string& text) override { caption_.set(text); }
+    void setBusy(bool busy) override { busy_.set(busy); }
+    void processEvents() override {}
 
 private:
-    QPointer<QLabel> caption_;
-    bool busy_ = false;
-    int turnMs_;
-    int turns_ = 0;
-    QElapsedTimer sinceTurn_;
+    void showBusy(bool busy);
+
+    QPointer<QLabel> label_;
+    bool shownBusy_ = false;
+    Relay<std::string> caption_;
+    Relay<bool> busy_;
 };
 
 }  // namespace pomelda

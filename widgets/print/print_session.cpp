@@ -1,5 +1,6 @@
 #include "widgets/print/print_session.h"
 
+#include "gui/print/print_thread.h"
 #include "gui/print/qt_surface.h"
 #include "gui/print/whole_file.h"
 #include "widgets/print/preview_card_view.h"
@@ -13,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -210,14 +212,16 @@ void PrintSession::stop()
     }
 }
 
-bool PrintSession::run(const std::function<void(PrinterSurface&, CardView&, PrintProgress&)>& draw)
+bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
+                       const std::function<void()>& settle)
 {
     if (!ready()) {
         return false;
     }
+    // The card as it stands now is what prints.
+    PreviewCardView view(preview_);
     {
         // Said before anything is printed, so that the user knows why a logo is not on the card.
-        const PreviewCardView view(preview_);
         const std::vector<MissingPicture> missing = missingPictures(st_, view);
         if (!missing.empty()) {
             st_.ui->msgBox(missingPicturesMessage(missing));
@@ -238,17 +242,38 @@ bool PrintSession::run(const std::function<void(PrinterSurface&, CardView&, Prin
             }
             ~Printing()
             {
+                s.printed_ = nullptr;
                 s.printing_ = false;
                 s.stop_ = false;
                 emit s.printingChanged(false);
             }
         } printing(*this);
+        // The print's own copy of the document: its messages go through the window's thread.
+        State printed = st_;
+        WindowThreadPlatform desktop(*st_.ui);
+        printed.ui = &desktop;
+        printed_ = &printed;
         std::unique_ptr<RunSurface> run = output_->begin(printer());
-        PreviewCardView view(preview_);
-        WindowProgress progress(lblCount_);
-        draw(run->surface(), view, progress);
-        ok = run->finish(error);
+        {
+            WindowProgress progress(lblCount_);
+            const bool ended = runBeside([&] {
+                bool drawn = true;
+                try {
+                    draw(printed, run->surface(), view, progress);
+                } catch (...) {
+                    // The document is ended all the same, and the print reported as failed.
+                    drawn = false;
+                }
+                ok = run->finish(error) && drawn;
+            });
+            ok = ok && ended;
+        }
+        st_.StartPos = printed.StartPos;
+        st_.flgTest = printed.flgTest;
         written = run->writtenFile();
+    }
+    if (settle) {
+        settle();
     }
     if (!ok) {
         st_.ui->msgBox(error.empty() ? std::string(PrintFailedMessage) : error);
@@ -268,21 +293,44 @@ bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet)
     if (sheets <= 0) {
         return true;
     }
-    // The run stops when its dialog asks, or when the session is asked (the user leaving).
-    RunHooks withStop = hooks;
-    withStop.stopRequested = [this, asked = hooks.stopRequested] { return stop_ || (asked && asked()); };
-    return run([&](PrinterSurface& surface, CardView& view, PrintProgress& progress) {
-        // Whole sheets, whatever the start-slot dialog set last: a card a page would waste the
-        // sheets.
-        st_.flgTest = 0;
-        printRun(st_, surface, view, progress, sheets, withStop, quiet);
-    });
+    // The captions go to the window's thread; the run stops when the session is asked (the
+    // dialog's 中 止, the user leaving) or the caller's own question says so at a turn.
+    Relay<std::string> sheetCaption(hooks.sheetCaption);
+    Relay<std::string> slotCaption(hooks.slotCaption);
+    RunHooks onThread;
+    if (hooks.sheetCaption) {
+        onThread.sheetCaption = [&sheetCaption](const std::string& text) { sheetCaption.set(text); };
+    }
+    if (hooks.slotCaption) {
+        onThread.slotCaption = [&slotCaption](const std::string& text) { slotCaption.set(text); };
+    }
+    onThread.stopRequested = [this] { return stop_.load(); };
+    QTimer asking;
+    if (hooks.stopRequested) {
+        connect(&asking, &QTimer::timeout, this, [this, asked = hooks.stopRequested] {
+            if (printing_ && asked()) {
+                stop_ = true;
+            }
+        });
+        asking.start(10);
+    }
+    return run(
+        [&](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) {
+            // Whole sheets, whatever the start-slot dialog set last: a card a page would waste
+            // the sheets.
+            printed.flgTest = 0;
+            printRun(printed, surface, view, progress, sheets, onThread, quiet);
+        },
+        [&] {
+            sheetCaption.flush();
+            slotCaption.flush();
+        });
 }
 
 bool PrintSession::printTestSlot()
 {
-    return run([&](PrinterSurface& surface, CardView& view, PrintProgress& progress) {
-        testPrint(st_, surface, view, progress, st_.StartPos);
+    return run([](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) {
+        testPrint(printed, surface, view, progress, printed.StartPos);
     });
 }
 

@@ -3,9 +3,13 @@
 // dialog, and the two kinds of print (whole sheets, and one card in one slot). What the user
 // chooses in the set-up dialog stays chosen until the program ends.
 //
-// Only one print runs at a time: the window keeps answering all through a print (the composer
-// gives it a turn every few tens of milliseconds), so the print commands could otherwise start
-// a second print whose pages would land among the first one's. While a print runs,
+// A print runs on a thread of its own, over a copy of the document and a picture of the card as
+// they stood when it started, while the window keeps answering; a print command returns once its
+// print has ended. The user may go on editing meanwhile: the print is of what was there.
+//
+// Only one print runs at a time: the window answering all through a print, the print commands
+// could otherwise start a second print whose pages would land among the first one's. While a
+// print runs,
 // `printing()` is true, every print command and the set-up are refused, and printingChanged()
 // lets the windows disable their print buttons. Before a print starts, picture files that are
 // missing are named.
@@ -17,6 +21,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,15 +102,19 @@ public:
     // any print does. Nothing happens when no print runs.
     void stop();
     bool stopping() const { return printing_ && stop_; }
+    // The copy of the document that the print under way prints, for tests to read from the
+    // print's own thread; null when no print runs.
+    const State* printed() const { return printed_; }
 
     // Whether a print could start now. Tells the user when there is no printer; a print
     // under way refuses silently, its buttons being disabled.
     bool ready();
 
     // Prints `sheets` sheets, every slot of each (the print run); with `quiet` without
-    // orientation and captions. The run stops after a card when `hooks.stopRequested` or stop()
-    // asks. False when nothing was printed for a reason the user has been told, or because a
-    // print is under way.
+    // orientation and captions. The captions of `hooks` are shown on the window's thread, the
+    // newest at each turn of the window. The run stops after a card when stop() asks, or
+    // `hooks.stopRequested`, which the window's thread asks at its turns. False when nothing was
+    // printed for a reason the user has been told, or because a print is under way.
     bool printSheets(int sheets, const RunHooks& hooks, bool quiet);
     // Prints one card at st.StartPos on one page, at high quality and in portrait.
     bool printTestSlot();
@@ -124,8 +133,11 @@ signals:
     void finished();
 
 private:
-    // Runs `draw` on a fresh surface, with the printing flag held, and reports a failure.
-    bool run(const std::function<void(PrinterSurface&, CardView&, PrintProgress&)>& draw);
+    // Runs `draw` on a fresh surface on the print's thread, over a copy of the document, with
+    // the printing flag held; then `settle` on the window's thread, before a failure or the file
+    // written is reported. The slot the copy printed last is the document's afterwards.
+    bool run(const std::function<void(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
+             const std::function<void()>& settle = {});
 
     State& st_;
     CardPreview& preview_;
@@ -134,7 +146,8 @@ private:
     std::unique_ptr<PrintOutput> output_;
     std::function<bool(QPrinter&, QWidget*)> setUpDialog_;
     bool printing_ = false;
-    bool stop_ = false;
+    std::atomic<bool> stop_{false};
+    const State* printed_ = nullptr;
 };
 
 }  // namespace pomelda

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace pomelda;
@@ -65,6 +66,39 @@ TEST(DebugLogBound, TheLastLineThatFitsIsFollowedByTheCutLine)
     log.put("next run");
     EXPECT_TRUE(log.on());
     EXPECT_EQ(dir.readSjis("Debug.txt"), (std::vector<std::string>{"\"DBG0\"", "\"next run\""}));
+}
+
+// A print traces from a thread of its own, through a copy of the document: the copies write one
+// trace, every line whole, under one bound; a log started afresh is a trace of its own.
+TEST(DebugLogBound, CopiesOnTwoThreadsShareOneTraceAndOneBound)
+{
+    TestFolder dir;
+    DebugLog log;
+    const size_t line = lineBytes("thread 1 line");
+    const size_t bound = lineBytes("DBG0") + 1500 * line + lineBytes(std::string(kDebugLogCutLine));
+    log.start(dir.file("Debug.txt"), bound);
+    const DebugLog copy = log;
+    const auto write = [](const DebugLog& l, const char* text) {
+        for (int i = 0; i < 1000; ++i) {
+            l.put(text);
+        }
+    };
+    std::thread other(write, std::cref(copy), "thread 2 line");
+    write(log, "thread 1 line");
+    other.join();
+    EXPECT_FALSE(log.on());
+    EXPECT_FALSE(copy.on());
+    const std::vector<std::string> lines = dir.readSjis("Debug.txt");
+    ASSERT_EQ(lines.size(), 1502u);
+    EXPECT_EQ(lines.back(), "\"" + std::string(kDebugLogCutLine) + "\"");
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        ASSERT_TRUE(lines[i] == "\"thread 1 line\"" || lines[i] == "\"thread 2 line\"") << lines[i];
+    }
+
+    DebugLog fresh = copy;
+    fresh.start(dir.file("Other.txt"), bound);
+    EXPECT_TRUE(fresh.on());
+    EXPECT_FALSE(copy.on());
 }
 
 struct DebugLogRun : CoreFixture {};
