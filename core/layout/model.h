@@ -19,6 +19,7 @@
 namespace pomelda {
 
 struct StrItem {
+    friend bool operator==(const StrItem&, const StrItem&) = default;
     float Top = 0;
     float Left = 0;
     float Width = 0;
@@ -36,6 +37,7 @@ struct StrItem {
 };
 
 struct PicItem {
+    friend bool operator==(const PicItem&, const PicItem&) = default;
     float Top = 0;
     float Left = 0;
     float Height = 0;
@@ -49,6 +51,7 @@ struct PicItem {
 };
 
 struct LinItem {
+    friend bool operator==(const LinItem&, const LinItem&) = default;
     float x1 = 0;
     float y1 = 0;
     float x2 = 0;
@@ -63,6 +66,7 @@ struct LinItem {
 };
 
 struct BarItem {
+    friend bool operator==(const BarItem&, const BarItem&) = default;
     float Top = 0;
     float Left = 0;
     float Height = 0;
@@ -81,11 +85,14 @@ inline constexpr int PanelFieldCount = 8;
 // with its boxes; the layout writer saves some of them text for text.
 struct PanelTexts {
     std::string text[PanelFieldCount];
+    friend bool operator==(const PanelTexts&, const PanelTexts&) = default;
     std::string& operator[](PanelField f) { return text[static_cast<int>(f)]; }
     const std::string& operator[](PanelField f) const { return text[static_cast<int>(f)]; }
 };
 
-struct State {
+// The layout itself: its items, their counts, the sheet settings and the panel texts, as a
+// layout file holds them and as undo takes them back. A value: it can be copied and compared.
+struct Document {
     // Items. Each array holds at least as many elements as its count; an emptied one holds
     // exactly two zeroed elements.
     std::vector<StrItem> DataStr = std::vector<StrItem>(2);
@@ -111,18 +118,23 @@ struct State {
     float NextX = 0;
     float NextY = 0;
 
-    // Current printer profile offsets (mm).
+    friend bool operator==(const Document&, const Document&) = default;
+};
+
+// The printer profile in use: its name and its offsets (mm).
+struct PrinterOffsets {
     float AdjustY = 0;
     float AdjustX = 0;
-
-    std::string XNameQrn;
     std::string XNamePrn;
+};
 
+// How the layout is being worked on: its name and whether it has changed since it was read or
+// written, the item being edited, the mouse work on the card, and the modes of the dialogs.
+struct EditState {
+    std::string XNameQrn;
     int16_t flgChange = 0;
     int16_t flgFin = 0;
-    int16_t FlgDbg = 0;
 
-    // Editing state.
     int16_t SelectedKind = 0;
     int16_t SelectedStr = 0;
     int16_t SelectedPic = 0;
@@ -157,11 +169,15 @@ struct State {
     int16_t NumFile = 0;
     std::vector<std::string> FNamePrn;
     int16_t NumPrn = 0;
+};
 
+// Where the program keeps its files and how it reaches the desktop and the trace.
+struct Environment {
     // The program's folder, where every file of the program lives.
     std::string folder = ".";
     Platform* ui = &Platform::silent();  // never null
     bool programEnded = false;           // set by endProgram(): nothing more may run
+    int16_t FlgDbg = 0;
     DebugLog dbg;
     WriteFaults* writeFaults = nullptr;  // tests only
 
@@ -169,8 +185,11 @@ struct State {
     std::string path(const std::string& name) const { return folder + "/" + name; }
 };
 
+// The whole program's state, in its four parts. Code that only reads a part takes that part.
+struct State : Document, PrinterOffsets, EditState, Environment {};
+
 // Appends one line to the debug log when it is on.
-inline void putDbg(const State& st, std::string_view text)
+inline void putDbg(const Environment& st, std::string_view text)
 {
     st.dbg.put(text);
 }

@@ -52,7 +52,9 @@ private:
 template <class T>
 class Relay {
 public:
-    explicit Relay(std::function<void(const T&)> show) : show_(std::move(show)), context_(std::make_unique<QObject>()) {}
+    explicit Relay(std::function<void(const T&)> show) : show_(std::move(show)), context_(std::make_unique<QObject>())
+    {
+    }
 
     // From any thread.
     void set(const T& value)
@@ -64,7 +66,8 @@ public:
             waiting_ = value;
         }
         if (post) {
-            QMetaObject::invokeMethod(context_.get(), [this] { flush(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context_.get(), [this] { flush(); }, Qt::QueuedConnection);
         }
     }
 
