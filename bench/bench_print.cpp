@@ -31,11 +31,11 @@
 
 #include "core/design/card.h"
 #include "core/layout/layout_file.h"
+#include "core/layout/sheet_panel.h"
 #include "core/print/composer.h"
 #include "core/print/model_view.h"
 #include "core/print/print_run.h"
 #include "core/print/recording_surface.h"
-#include "core/shell/sheet_panel.h"
 #include "gui/fonts/fonts.h"
 #include "gui/pictures/picture_set.h"
 #include "gui/print/picture_pixels.h"

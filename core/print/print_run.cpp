@@ -2,7 +2,7 @@
 
 #include "core/base/numbers.h"
 #include "core/design/adding.h"
-#include "core/shell/sheet_panel.h"
+#include "core/layout/sheet_panel.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,11 +5,11 @@
 #include "core/base/textfile.h"
 #include "core/design/adding.h"
 #include "core/layout/layout_file.h"
+#include "core/layout/sheet_panel.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
 #include "core/shell/program_folder.h"
 #include "core/shell/settings.h"
-#include "core/shell/sheet_panel.h"
 
 #include <charconv>
 #include <cstdint>

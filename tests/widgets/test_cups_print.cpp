@@ -9,11 +9,11 @@
 
 #include "core/design/card.h"
 #include "core/layout/layout_file.h"
+#include "core/layout/sheet_panel.h"
 #include "core/print/composer.h"
 #include "core/print/model_view.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
-#include "core/shell/sheet_panel.h"
 #include "gui/print/qt_surface.h"
 #include "support/fake_platform.h"
 #include "support/test_folder.h"

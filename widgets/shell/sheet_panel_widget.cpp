@@ -1,6 +1,6 @@
 #include "widgets/shell/sheet_panel_widget.h"
 
-#include "core/shell/sheet_panel.h"
+#include "core/layout/sheet_panel.h"
 #include "gui/fonts/item_style.h"
 #include "widgets/design/preview_elements.h"
 

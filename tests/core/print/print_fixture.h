@@ -2,9 +2,9 @@
 // What the printing tests share: a state with a sheet in its panel, the recording surface, the
 // card as the model shows it, and a progress display that keeps what it was told.
 
+#include "core/layout/sheet_panel.h"
 #include "core/print/model_view.h"
 #include "core/print/recording_surface.h"
-#include "core/shell/sheet_panel.h"
 #include "support/core_fixture.h"
 
 #include <string>

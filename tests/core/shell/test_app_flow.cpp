@@ -1,8 +1,8 @@
 #include "core/layout/layout_file.h"
+#include "core/layout/sheet_panel.h"
 #include "core/printer/profile.h"
 #include "core/shell/app_flow.h"
 #include "core/shell/settings.h"
-#include "core/shell/sheet_panel.h"
 #include "support/core_fixture.h"
 
 #include <algorithm>

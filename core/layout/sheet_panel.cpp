@@ -1,4 +1,4 @@
-#include "core/shell/sheet_panel.h"
+#include "core/layout/sheet_panel.h"
 
 #include "core/base/numbers.h"
 #include "core/base/text.h"

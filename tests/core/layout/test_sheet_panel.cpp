@@ -1,7 +1,7 @@
 // The sheet settings panel's rules on a plain state: what the change handling stores, what a
 // refresh fills in, and the card size check when the width or height box is left.
 
-#include "core/shell/sheet_panel.h"
+#include "core/layout/sheet_panel.h"
 
 #include <cfloat>
 #include <gtest/gtest.h>
