@@ -1,0 +1,449 @@
+#include "core/design/editor.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace pomelda {
+namespace {
+
+template <class T>
+bool isItem(const std::vector<T>& items, int16_t count, int i)
+{
+    return i >= 0 && i < count && static_cast<size_t>(i) < items.size();
+}
+
+}  // namespace
+
+Editor::Editor(State& st) : st_(st) {}
+
+void Editor::addObserver(EditorObserver* o)
+{
+    if (o && std::find(observers_.begin(), observers_.end(), o) == observers_.end()) {
+        observers_.push_back(o);
+    }
+}
+
+void Editor::removeObserver(EditorObserver* o)
+{
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+int16_t Editor::count(ItemKind kind) const
+{
+    switch (kind) {
+    case ItemKind::String: return st_.NumStr;
+    case ItemKind::Picture: return st_.NumPic;
+    case ItemKind::Line: return st_.NumLin;
+    }
+    return 0;
+}
+
+size_t Editor::size(ItemKind kind) const
+{
+    switch (kind) {
+    case ItemKind::String: return st_.DataStr.size();
+    case ItemKind::Picture: return st_.DataPic.size();
+    case ItemKind::Line: return st_.DataLin.size();
+    }
+    return 0;
+}
+
+void Editor::resize(ItemKind kind, size_t n)
+{
+    switch (kind) {
+    case ItemKind::String: st_.DataStr.resize(n); break;
+    case ItemKind::Picture: st_.DataPic.resize(n); break;
+    case ItemKind::Line: st_.DataLin.resize(n); break;
+    }
+}
+
+Editor::Record Editor::record(ItemRef item) const
+{
+    const auto at = static_cast<size_t>(item.index);
+    switch (item.kind) {
+    case ItemKind::String: return at < st_.DataStr.size() ? st_.DataStr[at] : StrItem{};
+    case ItemKind::Picture: return at < st_.DataPic.size() ? st_.DataPic[at] : PicItem{};
+    case ItemKind::Line: return at < st_.DataLin.size() ? st_.DataLin[at] : LinItem{};
+    }
+    return StrItem{};
+}
+
+void Editor::put(ItemRef item, const Record& r, int16_t n)
+{
+    const auto at = static_cast<size_t>(item.index);
+    switch (item.kind) {
+    case ItemKind::String:
+        ensureElement(st_.DataStr, at);
+        st_.DataStr[at] = std::get<StrItem>(r);
+        st_.NumStr = n;
+        break;
+    case ItemKind::Picture:
+        ensureElement(st_.DataPic, at);
+        st_.DataPic[at] = std::get<PicItem>(r);
+        st_.NumPic = n;
+        break;
+    case ItemKind::Line:
+        ensureElement(st_.DataLin, at);
+        st_.DataLin[at] = std::get<LinItem>(r);
+        st_.NumLin = n;
+        break;
+    }
+}
+
+Editor::SheetPart Editor::sheet() const
+{
+    return {st_.panel,    st_.yy0,  st_.xx0,  st_.WidthLabel, st_.HeightLabel, st_.ColLabel,
+            st_.RowLabel, st_.GapX, st_.GapY, st_.NextX,      st_.NextY};
+}
+
+void Editor::setSheet(const SheetPart& s)
+{
+    st_.panel = s.panel;
+    st_.yy0 = s.yy0;
+    st_.xx0 = s.xx0;
+    st_.WidthLabel = s.WidthLabel;
+    st_.HeightLabel = s.HeightLabel;
+    st_.ColLabel = s.ColLabel;
+    st_.RowLabel = s.RowLabel;
+    st_.GapX = s.GapX;
+    st_.GapY = s.GapY;
+    st_.NextX = s.NextX;
+    st_.NextY = s.NextY;
+}
+
+void Editor::touch(ItemRef item)
+{
+    for (const ItemChange& c : open_.items) {
+        if (c.item == item) {
+            return;
+        }
+    }
+    const Record r = record(item);
+    const int16_t n = count(item.kind);
+    const size_t z = size(item.kind);
+    open_.items.push_back({item, r, r, n, n, z, z});
+}
+
+void Editor::touchSheet()
+{
+    if (!open_.sheetBefore) {
+        open_.sheetBefore = sheet();
+    }
+}
+
+void Editor::beginStep()
+{
+    ++depth_;
+}
+
+void Editor::endStep()
+{
+    if (depth_ == 0) {
+        return;
+    }
+    if (--depth_ == 0) {
+        finishStep();
+    }
+}
+
+void Editor::finishStep()
+{
+    Step step = std::move(open_);
+    open_ = Step{};
+    step.marks = openMarks_;
+    openMarks_ = false;
+    // What the step left as it found is no change.
+    for (ItemChange& c : step.items) {
+        c.after = record(c.item);
+        c.countAfter = count(c.item.kind);
+        c.sizeAfter = size(c.item.kind);
+    }
+    step.items.erase(
+        std::remove_if(step.items.begin(), step.items.end(),
+                       [](const ItemChange& c) { return c.before == c.after && c.countBefore == c.countAfter; }),
+        step.items.end());
+    if (step.sheetBefore) {
+        step.sheetAfter = sheet();
+        if (*step.sheetAfter == *step.sheetBefore) {
+            step.sheetBefore.reset();
+            step.sheetAfter.reset();
+        }
+    }
+    if (step.items.empty() && !step.sheetBefore) {
+        return;
+    }
+    // A new step ends the steps that were undone: they can no longer be redone.
+    history_.resize(position_);
+    if (saved_ && *saved_ > position_) {
+        saved_.reset();
+    }
+    history_.push_back(std::move(step));
+    position_ = history_.size();
+    if (history_.back().marks) {
+        st_.flgChange = 1;
+    }
+    for (const ItemChange& c : history_.back().items) {
+        tellItem(c.item);
+    }
+    if (history_.back().sheetBefore) {
+        tellSheet();
+    }
+    tellHistory();
+}
+
+std::optional<int> Editor::addString(const StrItem& s)
+{
+    if (st_.NumStr < 0 || st_.NumStr == std::numeric_limits<int16_t>::max()) {
+        return std::nullopt;
+    }
+    const ItemRef item{ItemKind::String, st_.NumStr};
+    EditStep step(*this);
+    touch(item);
+    put(item, s, static_cast<int16_t>(st_.NumStr + 1));
+    return item.index;
+}
+
+std::optional<int> Editor::addPicture(const PicItem& p)
+{
+    if (st_.NumPic < 0 || st_.NumPic == std::numeric_limits<int16_t>::max()) {
+        return std::nullopt;
+    }
+    const ItemRef item{ItemKind::Picture, st_.NumPic};
+    EditStep step(*this);
+    touch(item);
+    put(item, p, static_cast<int16_t>(st_.NumPic + 1));
+    return item.index;
+}
+
+std::optional<int> Editor::addLine(const LinItem& l)
+{
+    if (st_.NumLin < 0 || st_.NumLin == std::numeric_limits<int16_t>::max()) {
+        return std::nullopt;
+    }
+    const ItemRef item{ItemKind::Line, st_.NumLin};
+    EditStep step(*this);
+    touch(item);
+    put(item, l, static_cast<int16_t>(st_.NumLin + 1));
+    return item.index;
+}
+
+bool Editor::setString(int i, const StrItem& s, Mark mark)
+{
+    if (!isItem(st_.DataStr, st_.NumStr, i)) {
+        return false;
+    }
+    if (st_.DataStr[static_cast<size_t>(i)] == s) {
+        return true;
+    }
+    EditStep step(*this);
+    touch({ItemKind::String, i});
+    st_.DataStr[static_cast<size_t>(i)] = s;
+    openMarks_ = openMarks_ || mark == Mark::Changed;
+    return true;
+}
+
+bool Editor::setPicture(int i, const PicItem& p, Mark mark)
+{
+    if (!isItem(st_.DataPic, st_.NumPic, i)) {
+        return false;
+    }
+    if (st_.DataPic[static_cast<size_t>(i)] == p) {
+        return true;
+    }
+    EditStep step(*this);
+    touch({ItemKind::Picture, i});
+    st_.DataPic[static_cast<size_t>(i)] = p;
+    openMarks_ = openMarks_ || mark == Mark::Changed;
+    return true;
+}
+
+bool Editor::setLine(int i, const LinItem& l, Mark mark)
+{
+    if (!isItem(st_.DataLin, st_.NumLin, i)) {
+        return false;
+    }
+    if (st_.DataLin[static_cast<size_t>(i)] == l) {
+        return true;
+    }
+    EditStep step(*this);
+    touch({ItemKind::Line, i});
+    st_.DataLin[static_cast<size_t>(i)] = l;
+    openMarks_ = openMarks_ || mark == Mark::Changed;
+    return true;
+}
+
+bool Editor::remove(ItemRef item)
+{
+    switch (item.kind) {
+    case ItemKind::String: {
+        if (!isItem(st_.DataStr, st_.NumStr, item.index)) {
+            return false;
+        }
+        StrItem s = st_.DataStr[static_cast<size_t>(item.index)];
+        s.Deleted = 1;
+        s.Caption.clear();
+        s.Top = 0;
+        return setString(item.index, s);
+    }
+    case ItemKind::Picture: {
+        if (!isItem(st_.DataPic, st_.NumPic, item.index)) {
+            return false;
+        }
+        PicItem p = st_.DataPic[static_cast<size_t>(item.index)];
+        p.Deleted = 1;
+        return setPicture(item.index, p);
+    }
+    case ItemKind::Line: {
+        if (!isItem(st_.DataLin, st_.NumLin, item.index)) {
+            return false;
+        }
+        LinItem l = st_.DataLin[static_cast<size_t>(item.index)];
+        l.Deleted = 1;
+        return setLine(item.index, l);
+    }
+    }
+    return false;
+}
+
+std::optional<int> Editor::copyLine(int i)
+{
+    if (!isItem(st_.DataLin, st_.NumLin, i)) {
+        return std::nullopt;
+    }
+    const LinItem& from = st_.DataLin[static_cast<size_t>(i)];
+    LinItem copy;
+    copy.x1 = from.x1;
+    copy.x2 = from.x2;
+    copy.y1 = from.y1 + CopyOffset;
+    copy.y2 = from.y2 + CopyOffset;
+    copy.Width = from.Width;
+    copy.Color = from.Color;
+    return addLine(copy);
+}
+
+void Editor::changePanel(PanelField f, const std::string& text)
+{
+    if (st_.panel[f] == text) {
+        return;
+    }
+    EditStep step(*this);
+    touchSheet();
+    panelChanged(st_, f, text);
+    openMarks_ = true;
+}
+
+SizeCheck Editor::leaveSizeBox(PanelField f, std::string_view text)
+{
+    EditStep step(*this);
+    touchSheet();
+    const int16_t changed = st_.flgChange;
+    const SizeCheck check = sizeBoxLeft(st_, f, text);
+    // Whether the box changed the layout is the history's to say.
+    st_.flgChange = changed;
+    openMarks_ = openMarks_ || check == SizeCheck::Accepted;
+    return check;
+}
+
+void Editor::apply(const Step& s, bool forward)
+{
+    // Taken back in the reverse order they were made, so that an add undone after a change of
+    // the same item leaves the count it had first.
+    if (forward) {
+        for (const ItemChange& c : s.items) {
+            put(c.item, c.after, c.countAfter);
+            resize(c.item.kind, c.sizeAfter);
+        }
+    } else {
+        // An add taken back gives its array the size it had, so that the document is the one
+        // before the add, element for element.
+        for (auto c = s.items.rbegin(); c != s.items.rend(); ++c) {
+            put(c->item, c->before, c->countBefore);
+            resize(c->item.kind, c->sizeBefore);
+        }
+    }
+    if (s.sheetBefore) {
+        setSheet(forward ? *s.sheetAfter : *s.sheetBefore);
+    }
+    for (const ItemChange& c : s.items) {
+        tellItem(c.item);
+    }
+    if (s.sheetBefore) {
+        tellSheet();
+    }
+}
+
+void Editor::undo()
+{
+    if (depth_ > 0 || !canUndo()) {
+        return;
+    }
+    --position_;
+    apply(history_[position_], false);
+    followHistory();
+    tellHistory();
+}
+
+void Editor::redo()
+{
+    if (depth_ > 0 || !canRedo()) {
+        return;
+    }
+    apply(history_[position_], true);
+    ++position_;
+    followHistory();
+    tellHistory();
+}
+
+void Editor::followHistory()
+{
+    if (!saved_) {
+        st_.flgChange = 1;
+        return;
+    }
+    const size_t from = std::min(*saved_, position_);
+    const size_t to = std::max(*saved_, position_);
+    const bool marked =
+        std::any_of(history_.begin() + static_cast<std::ptrdiff_t>(from),
+                    history_.begin() + static_cast<std::ptrdiff_t>(to), [](const Step& s) { return s.marks; });
+    st_.flgChange = marked ? 1 : 0;
+}
+
+void Editor::resetHistory()
+{
+    history_.clear();
+    position_ = 0;
+    saved_ = 0;
+    open_ = Step{};
+    openMarks_ = false;
+    depth_ = 0;
+    st_.flgChange = 0;
+    tellHistory();
+}
+
+void Editor::markSaved()
+{
+    saved_ = position_;
+}
+
+void Editor::tellItem(ItemRef item)
+{
+    for (EditorObserver* o : observers_) {
+        o->itemChanged(item);
+    }
+}
+
+void Editor::tellSheet()
+{
+    for (EditorObserver* o : observers_) {
+        o->sheetChanged();
+    }
+}
+
+void Editor::tellHistory()
+{
+    for (EditorObserver* o : observers_) {
+        o->historyChanged();
+    }
+}
+
+}  // namespace pomelda

@@ -1,0 +1,170 @@
+#pragma once
+// The editor: the one way the card's items and the sheet settings change. The mouse work, the
+// property dialog, the alignment menu and the sheet panel all call it; nothing else writes the
+// document. It tells its observers which item changed, so that the card redraws that item
+// alone, and it keeps the history that undo and redo walk.
+//
+// The editor works on values: a caller works out the new record (a moved string, a line made
+// longer) and hands it over whole. A record handed over unchanged is no change: it leaves no
+// step in the history and marks nothing.
+//
+// The history is one step a command: changes made between beginStep() and endStep() (or inside
+// one EditStep) undo as one, as a whole drag does. flgChange follows the history: a change that
+// marks the layout changed sets it, and undoing every such change since the last load or save
+// clears it again.
+
+#include "core/layout/model.h"
+#include "core/layout/sheet_panel.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace pomelda {
+
+// The kinds of item the card shows, counted as SelectedKind counts them.
+enum class ItemKind : int16_t { String = 0, Picture = 1, Line = 2 };
+
+struct ItemRef {
+    ItemKind kind = ItemKind::String;
+    int index = 0;
+    friend bool operator==(const ItemRef&, const ItemRef&) = default;
+};
+
+// Whether a change marks the layout changed (flgChange 1). Adding an item or copying a line does
+// not: an item the user never touched is not worth a save question; centring and releasing an
+// alignment do not either.
+enum class Mark { Changed, Unchanged };
+
+class EditorObserver {
+public:
+    virtual ~EditorObserver() = default;
+    // The record of `item` is new: changed, added (its count grew), taken back by undo, or its
+    // count shrank past it (an add undone).
+    virtual void itemChanged(ItemRef item) = 0;
+    // The sheet settings or the panel texts changed.
+    virtual void sheetChanged() {}
+    // What undo and redo can do has changed.
+    virtual void historyChanged() {}
+};
+
+class Editor {
+public:
+    explicit Editor(State& st);
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    const Document& document() const { return st_; }
+
+    // Observers are told in the order they were added; each stays until removed.
+    void addObserver(EditorObserver* o);
+    void removeObserver(EditorObserver* o);
+
+    // Adds a record at the end of its kind; its index, or nothing when the 16-bit count cannot
+    // grow. The layout is not marked changed.
+    std::optional<int> addString(const StrItem& s);
+    std::optional<int> addPicture(const PicItem& p);
+    std::optional<int> addLine(const LinItem& l);
+
+    // Replaces the record of an item of the layout: a move, a resize, a stretch, new text and
+    // font, a colour, a picture, an alignment. False (and nothing changed) for an index that is
+    // not an item of the layout.
+    bool setString(int i, const StrItem& s, Mark mark = Mark::Changed);
+    bool setPicture(int i, const PicItem& p, Mark mark = Mark::Changed);
+    bool setLine(int i, const LinItem& l, Mark mark = Mark::Changed);
+
+    // Deletes an item: its record is marked Deleted and stays in its array, so that no other
+    // index moves; a string also loses its caption and its Top. Marks the layout changed.
+    bool remove(ItemRef item);
+
+    // Copies line i 200 twips lower, with its thickness and colour; the copy's index.
+    std::optional<int> copyLine(int i);
+    inline static constexpr float CopyOffset = 200;
+
+    // One box of the sheet settings panel: its text, and the values the panel's rules read from
+    // it (marks the layout changed). A text the box already holds is no change.
+    void changePanel(PanelField f, const std::string& text);
+    // The width or height box losing the focus with `text` in it, by the panel's rules.
+    SizeCheck leaveSizeBox(PanelField f, std::string_view text);
+
+    // Changes until the matching endStep() are one step. Steps nest; the outermost counts.
+    void beginStep();
+    void endStep();
+
+    bool canUndo() const { return position_ > 0; }
+    bool canRedo() const { return position_ < history_.size(); }
+    // Takes back the last step, or does it again; nothing when there is none.
+    void undo();
+    void redo();
+
+    // A fresh history, the document as it stands counting as loaded: after a load or a new
+    // layout. Clears flgChange.
+    void resetHistory();
+    // The document as it stands has been written: undoing back to here clears flgChange.
+    void markSaved();
+
+private:
+    struct SheetPart {
+        PanelTexts panel;
+        float yy0 = 0, xx0 = 0, WidthLabel = 0, HeightLabel = 0;
+        int16_t ColLabel = 0, RowLabel = 0;
+        float GapX = 0, GapY = 0, NextX = 0, NextY = 0;
+        friend bool operator==(const SheetPart&, const SheetPart&) = default;
+    };
+    using Record = std::variant<StrItem, PicItem, LinItem>;
+    // One item's record before and after a step, with its kind's count.
+    struct ItemChange {
+        ItemRef item;
+        Record before, after;
+        int16_t countBefore = 0, countAfter = 0;
+        size_t sizeBefore = 0, sizeAfter = 0;  // of the kind's array, which an add may grow
+    };
+    struct Step {
+        std::vector<ItemChange> items;
+        std::optional<SheetPart> sheetBefore, sheetAfter;
+        bool marks = false;
+    };
+
+    SheetPart sheet() const;
+    void setSheet(const SheetPart& s);
+    Record record(ItemRef item) const;
+    void put(ItemRef item, const Record& r, int16_t count);
+    int16_t count(ItemKind kind) const;
+    size_t size(ItemKind kind) const;
+    void resize(ItemKind kind, size_t n);
+    // Notes the state of `item` before the step changes it (once a step).
+    void touch(ItemRef item);
+    void touchSheet();
+    void finishStep();
+    void apply(const Step& s, bool forward);
+    void followHistory();
+    void tellItem(ItemRef item);
+    void tellSheet();
+    void tellHistory();
+
+    State& st_;
+    std::vector<EditorObserver*> observers_;
+    std::vector<Step> history_;
+    size_t position_ = 0;              // steps done; history_[position_] is the next redo
+    std::optional<size_t> saved_ = 0;  // the position that matches the file, if any
+    int depth_ = 0;                    // nesting of beginStep()
+    Step open_;                        // the step being made
+    bool openMarks_ = false;
+};
+
+// One step of the editor's history for the life of a scope.
+class EditStep {
+public:
+    explicit EditStep(Editor& e) : e_(e) { e_.beginStep(); }
+    ~EditStep() { e_.endStep(); }
+    EditStep(const EditStep&) = delete;
+    EditStep& operator=(const EditStep&) = delete;
+
+private:
+    Editor& e_;
+};
+
+}  // namespace pomelda
