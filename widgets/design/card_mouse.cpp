@@ -180,9 +180,11 @@ void CardMouse::previewPress(const MouseStep& m)
     case ElementKind::Picture: r = pressPicture(st_, i, button, m.at, preview_.pic1(i).twips(), foreground_()); break;
     case ElementKind::Background: r = pressBackground(st_, button, m.at); break;
     }
-    // The property dialog comes later; until then a right-click only sets the edit target.
     if (r == PressResult::Started) {
         pressStarted(m.target);
+    } else if (r == PressResult::OpenProperty && onOpenProperty) {
+        // The edit target (SelectedKind and its index) has been set.
+        onOpenProperty();
     }
 }
 

@@ -41,6 +41,10 @@ public:
     // release, so it ends here.
     void windowDeactivated();
 
+    // A right-click on a string, picture or line made it the edit target (SelectedKind and its
+    // index): the property dialog opens for it.
+    std::function<void()> onOpenProperty;
+
     // The cursor shown for a pointer shape code: none for the arrow (each control shows its own).
     static std::optional<Qt::CursorShape> cursorFor(int16_t shape);
 

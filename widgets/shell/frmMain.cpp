@@ -2,6 +2,7 @@
 
 #include "core/base/numbers.h"
 #include "core/design/card.h"
+#include "core/design/editor.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
 #include "core/shell/app_flow.h"
@@ -59,7 +60,8 @@ void DropDownCombo::showPopup()
     QComboBox::showPopup();
 }
 
-frmMain::frmMain(pomelda::State& st, QWidget* parent) : QMainWindow(parent), st_(st)
+frmMain::frmMain(pomelda::State& st, QWidget* parent)
+    : QMainWindow(parent), st_(st), editor_(std::make_unique<pomelda::Editor>(st))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pomelda"));

@@ -28,6 +28,7 @@ class QPushButton;
 
 namespace pomelda {
 class CardMouse;
+class Editor;
 class PrintSession;
 class SheetPanel;
 }  // namespace pomelda
@@ -72,6 +73,8 @@ public:
     // The hidden alignment menu "位置揃え", popped up by the property dialog.
     QMenu* mnuOrder() const { return mnuOrder_; }
     pomelda::State& state() { return st_; }
+    // The one way the items and the sheet settings change, with its history.
+    pomelda::Editor& editor() const { return *editor_; }
 
     // The progress labels of a print: lblCount and lblMsg(6).
     QLabel* lblCount() const { return lblCount_; }
@@ -136,6 +139,7 @@ private:
     QPointer<frmInpNum> inpNum_;
     QPointer<frmPosLabel> posLabel_;
     QLabel* label2_ = nullptr;
+    std::unique_ptr<pomelda::Editor> editor_;
     std::unique_ptr<pomelda::CardMouse> mouse_;
     bool keyPreview_ = false;
     bool prnListShown_ = false;     // cboPrn holds the list its drop-down built
