@@ -54,13 +54,12 @@ float netPanelMargin(const State& st, PanelField f, float offset, float modelNet
 // The face the card shows a string of no face in; the printed card uses the same.
 constexpr const char* DefaultFace = "ＭＳ ゴシック";
 
-void printStrings(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, float x0, float y0)
+void printStrings(const State& st, PrinterSurface& printer, CardView& view, float x0, float y0)
 {
     const TwipsRect card = view.card();
     // The card's left edge on the printer, placed as a free string is: a string shown at the
     // origin of the card's strings prints at x0. The printer's offset is already in x0.
     const float cardLeft = x0 + card.left - StringOrigin.x;
-    // The count is read afresh every round: the window stays live while a card prints.
     for (int i = 0; i < st.NumStr; ++i) {
         putDbg(st, "x0 = " + fmtGeneral(x0) + ", y0 = " + fmtGeneral(y0));
         // A blank in a fixed face first, so that every string starts from the same printer state.
@@ -87,17 +86,13 @@ void printStrings(State& st, PrinterSurface& printer, CardView& view, PrintProgr
         putDbg(st, "Printer.CurrentY = " + fmtGeneral(y));
         putDbg(st, "frmMain.Label1(" + fmtInt(i) + ").Caption = " + T);
         printer.print(std::string(trimSpaces(T)));
-        // A turn for the window after every string: a card of thousands of strings takes
-        // seconds. Nothing of this item is used after it.
-        progress.processEvents();
     }
 }
 
-void printLines(const State& st, PrinterSurface& printer, PrintProgress& progress, float x0, float y0)
+void printLines(const State& st, PrinterSurface& printer, float x0, float y0)
 {
     for (int i = 0; i < st.NumLin; ++i) {
         const LinItem l = st.DataLin[static_cast<size_t>(i)];
-        progress.processEvents();
         if (l.Deleted != 0) {
             continue;
         }
@@ -236,7 +231,6 @@ void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
                 anyDrawn = grid->drawnAt(column, row);
             }
         }
-        progress.processEvents();
     }
     // One call for the whole picture, so that the surface can send it as one image.
     if (anyDrawn) {
@@ -246,7 +240,7 @@ void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
     progress.setBusy(false);
 }
 
-void PrnEach(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress)
+void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress)
 {
     putDbg(st, "**** Enter PrnEach StartPos = " + fmtInt(st.StartPos) + ", ColLabel = " + fmtInt(st.ColLabel) +
                    ", RowLabel = " + fmtInt(st.RowLabel));
@@ -261,8 +255,8 @@ void PrnEach(State& st, PrinterSurface& printer, CardView& view, PrintProgress& 
     const float y0 = OY + static_cast<float>(row) * st.NextY * TwipPerMm;
     const float x0 = OX + static_cast<float>(column) * st.NextX * TwipPerMm;
 
-    printStrings(st, printer, view, progress, x0, y0);
-    printLines(st, printer, progress, x0, y0);
+    printStrings(st, printer, view, x0, y0);
+    printLines(st, printer, x0, y0);
     printPictures(st, printer, view, progress, x0, y0);
 
     if (st.flgTest == 1) {

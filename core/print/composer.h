@@ -39,18 +39,14 @@ private:
     std::set<int> told_;
 };
 
-// What a long print shows while it runs: the progress caption (lblCount of the main window),
-// the busy pointer, and turns for the window.
+// What a long print shows while it runs: the progress caption (lblCount of the main window) and
+// the busy pointer. A print from the window runs on a thread of its own, so the window needs no
+// turns from it.
 class PrintProgress {
 public:
     virtual ~PrintProgress() = default;
     virtual void setCaption(const std::string& text) = 0;
     virtual void setBusy(bool busy) = 0;
-    // Offered after every string, line, picture row and card: a cheap call, which processes the
-    // pending window events only when their turn is due, so that the window keeps answering
-    // however long a print runs. While events run the user may change the layout, so callers
-    // hold no reference into the model across it.
-    virtual void processEvents() = 0;
 };
 
 // The progress of a print that nobody watches: the batch output, benchmarks, tests.
@@ -58,7 +54,6 @@ class QuietProgress : public PrintProgress {
 public:
     void setCaption(const std::string&) override {}
     void setBusy(bool) override {}
-    void processEvents() override {}
 };
 
 struct RasterArgs {
@@ -77,6 +72,6 @@ void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
 
 // Draws the card at slot st.StartPos: strings, then lines, then pictures. Ends the document when
 // st.flgTest is 1. Changes nothing in the model.
-void PrnEach(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress);
+void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress);
 
 }  // namespace pomelda

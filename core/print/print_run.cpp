@@ -100,7 +100,6 @@ bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress&
             // A test print started while the run waits on the window would end the page early.
             st.flgTest = 0;
             PrnEach(st, printer, view, progress);
-            progress.processEvents();
             if (hooks.stopRequested && hooks.stopRequested()) {
                 // The cards printed so far make the sheet's last page: it is ended, not dropped.
                 show(hooks.slotCaption, "");

@@ -53,9 +53,9 @@ int slotsPerSheet(const State& st);
 // shown. The disk-space message is the caller's. A sheet without slots prints nothing, not even
 // an empty document (slotsPerSheet tells the caller beforehand). Sets flgTest to 0.
 //
-// The window gets a turn (progress.processEvents) after every card, as well as inside the
-// composer; when hooks.stopRequested then says so, the run stops after that card and ends the
-// sheet's document, so that what was sent is a whole page. Returns false when it was stopped.
+// After every card hooks.stopRequested is asked; when it says so, the run stops after that card
+// and ends the sheet's document, so that what was sent is a whole page. Returns false when it
+// was stopped.
 bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
               const RunHooks& hooks, bool quiet = false);
 

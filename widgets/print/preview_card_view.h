@@ -52,8 +52,8 @@ private:
 
 // The progress of a print on its own thread as the main window shows it: the caption in its
 // lblCount, and the busy pointer as an application-wide override cursor. Both are handed to the
-// window's thread, which shows the newest at its next turn; the window turns on its own, so the
-// print's offers of a turn cost nothing. Made and ended on the window's thread: the end shows
+// window's thread, which shows the newest at its next turn. Made and ended on the window's
+// thread: the end shows
 // the last caption and gives the pointer back, however the print ended.
 class WindowProgress : public PrintProgress {
 public:
@@ -62,7 +62,6 @@ public:
 
     void setCaption(const std::string& text) override { caption_.set(text); }
     void setBusy(bool busy) override { busy_.set(busy); }
-    void processEvents() override {}
 
 private:
     void showBusy(bool busy);

@@ -16,10 +16,8 @@ class RecordingProgress : public PrintProgress {
 public:
     std::vector<std::string> captions;
     std::vector<bool> busy;
-    int events = 0;
     void setCaption(const std::string& text) override { captions.push_back(text); }
     void setBusy(bool b) override { busy.push_back(b); }
-    void processEvents() override { ++events; }
 };
 
 struct PrintFixture : CoreFixture {

@@ -96,7 +96,6 @@ TEST_F(Rasteriser, ShowsItsProgressRowByRow)
     run(PixelGrid{1, 3, {1, 2, 3}}, args(0, 7, 1, 3));
     EXPECT_EQ(progress.captions,
               (std::vector<std::string>{"処理中 ( 1/ 3）", "処理中 ( 2/ 3）", "処理中 ( 3/ 3）", ""}));
-    EXPECT_EQ(progress.events, 3);
     EXPECT_EQ(progress.busy, (std::vector<bool>{true, false}));
 }
 
@@ -105,7 +104,6 @@ TEST_F(Rasteriser, ZeroHeightDrawsNothing)
     run(PixelGrid{}, args(5, 5, 4, 0));
     EXPECT_TRUE(printer.of(Kind::Squares).empty());
     EXPECT_EQ(progress.captions, std::vector<std::string>{""});
-    EXPECT_EQ(progress.events, 0);
     EXPECT_EQ(progress.busy, (std::vector<bool>{true, false}));
 }
 
