@@ -14,7 +14,7 @@
 namespace pomelda {
 namespace {
 
-double panelNumber(const State& st, PanelField f)
+double panelNumber(const Document& st, PanelField f)
 {
     return leadingNumber(st.panel[f]);
 }
@@ -44,7 +44,7 @@ void refreshSheetFromPanel(State& st)
     }
 }
 
-std::string sheetCountPrompt(const State& st)
+std::string sheetCountPrompt(const Document& st)
 {
     const double cols = panelNumber(st, PanelField::Col);
     const double rows = panelNumber(st, PanelField::Row);
@@ -62,7 +62,7 @@ int sheetsToPrint(std::string_view text)
     return std::max(0, *count + 1);
 }
 
-int slotsPerSheet(const State& st)
+int slotsPerSheet(const Document& st)
 {
     if (st.ColLabel <= 0 || st.RowLabel <= 0) {
         return 0;
@@ -157,7 +157,7 @@ std::string missingPicturesMessage(const std::vector<MissingPicture>& missing)
     return text;
 }
 
-Miniature buildMiniature(const State& st, float dialogWidth, float dialogHeight)
+Miniature buildMiniature(const Document& st, float dialogWidth, float dialogHeight)
 {
     const double cols = panelNumber(st, PanelField::Col);
     const double rows = panelNumber(st, PanelField::Row);

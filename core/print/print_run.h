@@ -23,7 +23,7 @@ inline constexpr const char* DiskSpaceMessage = "印刷処理はハードディ�
 void refreshSheetFromPanel(State& st);
 
 // The prompt of the number dialog in its sheet-count mode: "1面 10枚(2×5)を".
-std::string sheetCountPrompt(const State& st);
+std::string sheetCountPrompt(const Document& st);
 
 // The number of sheets the number box asks for: its leading number, minus 1, rounded half to
 // even into 16 bits, plus 1; 0 when that is below 1 ("3" 3, "2.5" 3, "1.5" 1, "" 0, "-2" 0).
@@ -46,7 +46,7 @@ std::string sheetProgressCaption(int sheet, int card, int cards);
 
 // The slots of one sheet: columns x rows of the model, none when either is 0 or below, at most
 // as many as StartPos can count.
-int slotsPerSheet(const State& st);
+int slotsPerSheet(const Document& st);
 
 // Prints `sheets` sheets: every slot of every sheet through PrnEach, each sheet ending its own
 // document. With `quiet` (Enter on the focused 確 定) no orientation is set and no caption is
@@ -88,7 +88,7 @@ struct Miniature {
 // The miniature in a dialog of `dialogWidth` x `dialogHeight` twips, from the panel's columns,
 // rows, card width and card height. A sheet with no columns or rows, or a card of no width or
 // height, has no slots (nothing divides by zero).
-Miniature buildMiniature(const State& st, float dialogWidth, float dialogHeight);
+Miniature buildMiniature(const Document& st, float dialogWidth, float dialogHeight);
 
 // The slot a press at `p` (twips of the dialog) chooses, -1 for none; on a shared edge the
 // lower-numbered slot. Traced as the dialog traces it, "StartPos = " included; the slot itself
