@@ -144,10 +144,12 @@ void TestAlignmentCommands::theDistanceDialog_data()
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("left, a free string") << 0 << "miLeft" << "ラベルの左端から" << "";
-    QTest::newRow("right, a free string") << 0 << "miRight" << "ラベルの右端から" << "";
-    QTest::newRow("left, an aligned string") << 1 << "miLeft" << "ラベルの左端から" << "4.5";
-    QTest::newRow("right, an aligned string") << 1 << "miRight" << "ラベルの右端から" << "4.5";
+    const QString left = QStringLiteral("ラベルの左端から");
+    const QString right = QStringLiteral("ラベルの右端から");
+    QTest::newRow("left, a free string") << 0 << QStringLiteral("miLeft") << left << QString();
+    QTest::newRow("right, a free string") << 0 << QStringLiteral("miRight") << right << QString();
+    QTest::newRow("left, an aligned string") << 1 << QStringLiteral("miLeft") << left << QStringLiteral("4.5");
+    QTest::newRow("right, an aligned string") << 1 << QStringLiteral("miRight") << right << QStringLiteral("4.5");
 }
 
 void TestAlignmentCommands::theDistanceDialog()
