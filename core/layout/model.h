@@ -143,6 +143,7 @@ struct EditState {
     int16_t flgTest = 0;     // 1 while a test print is under way
     int16_t StartPos = 0;    // the slot the composer prints next, from 0, row by row
     int16_t InpNumMode = 0;  // the number dialog's mode: 1 alignment distance, else sheet count
+    int16_t AlignMode = 0;   // the alignment that waits for its distance: 1 left, 2 right
     int16_t stsLine = 0;
     // The mouse work on the card. The pointer shape is one setting for the whole application and
     // also the mode the next press takes: 0 arrow, 5 move, 6 line end, 7 height, 9 width.

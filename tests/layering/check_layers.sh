@@ -24,16 +24,13 @@ src="$4"
 export LAYER_ORDER="
 core: base layout printer design print shell
 gui: pictures fonts print
-widgets: design print shell
+widgets: design print commands shell
 app:
 "
 
-# The upward includes that are known, as FILE HEADER: the number and start-slot dialogs are
-# handed the main window itself. An entry that no file makes any more fails the check too, so
-# that the list only shrinks.
+# The upward includes that are known, as FILE HEADER, one a line: none are. An entry that no
+# file makes any more fails the check too, so that the list only shrinks.
 export ALLOWED_UPWARDS="
-widgets/print/frmInpNum.cpp widgets/shell/frmMain.h
-widgets/print/frmPosLabel.cpp widgets/shell/frmMain.h
 "
 
 fail=0

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -226,6 +227,7 @@ private slots:
     void noSheetsIsTold();
     void stopMidRun_data();
     void stopMidRun();
+    void aligningDuringARun();
     void leaveMidRun_data();
     void leaveMidRun();
     void leaveDuringATestPrint();
@@ -592,6 +594,41 @@ void TestPrintDialogs::stopMidRun()
     QVERIFY(!f.w->printSession().printing());
     QCOMPARE(f.s.ui.messages, std::vector<std::string>{DiskMessage});
     QCOMPARE(f.w->lblMsg6()->text(), QString());
+}
+
+// The alignment menu during a run opens its own number dialog beside the printing one: the run
+// goes on to its end, and the distance can be applied meanwhile.
+void TestPrintDialogs::aligningDuringARun()
+{
+    PrintFixture f(OneString);
+    frmInpNum* d = f.openInpNum();
+    QPointer<frmInpNum> alive = d;
+    child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("2"));
+    bool stillPrinting = false;
+    duringTheSecondSheet(*f.out, [&] {
+        f.s.st.SelectedKind = 0;
+        f.s.st.SelectedStr = 0;
+        f.w->mnuOrder()->findChild<QAction*>(QStringLiteral("miLeft"))->trigger();
+        frmInpNum* distance = nullptr;
+        for (frmInpNum* n : f.w->findChildren<frmInpNum*>()) {
+            if (n->isVisible() && n->mode() == frmInpNum::Mode::AlignDistance) {
+                distance = n;
+            }
+        }
+        QVERIFY(distance);
+        stillPrinting = !alive.isNull() && alive->isVisible();
+        auto* commit = child<QPushButton>(distance, "cmdCommit");
+        QVERIFY(commit->isEnabled());
+        QTest::keyClicks(child<QLineEdit>(distance, "txtInput"), QStringLiteral("5"));
+        QTest::mouseClick(commit, Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QVERIFY(stillPrinting);
+    QCOMPARE(f.out->ends, (std::vector<int16_t>{9, 9}));
+    QCOMPARE(f.out->count("print 山田 花子"), 20);
+    QCOMPARE(f.s.st.DataStr[0].AlignType, int16_t(1));
+    QCOMPARE(f.s.st.DataStr[0].AlignDistance, 5.0f);
+    QTRY_VERIFY(alive.isNull());
 }
 
 void TestPrintDialogs::leaveMidRun_data()

@@ -1,10 +1,10 @@
 #include "widgets/print/frmInpNum.h"
 
+#include "core/design/alignment.h"
 #include "core/print/print_run.h"
 #include "gui/fonts/fonts.h"
 #include "widgets/print/dialog_twips.h"
 #include "widgets/print/print_session.h"
-#include "widgets/shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -24,9 +24,15 @@ constexpr double DialogHeight = 1725;
 
 }  // namespace
 
-frmInpNum::frmInpNum(pomelda::State& st, frmMain& main, pomelda::PrintSession& session)
-    : QWidget(&main, Qt::Dialog), st_(st), main_(main), session_(session),
-      mode_(st.InpNumMode == 1 ? Mode::AlignDistance : Mode::SheetCount)
+frmInpNum::frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption)
+    : frmInpNum(st, owner, session, slotCaption, Alignment())
+{
+}
+
+frmInpNum::frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption,
+                     Alignment alignment)
+    : QWidget(&owner, Qt::Dialog), st_(st), slotCaption_(slotCaption), session_(session),
+      mode_(st.InpNumMode == 1 ? Mode::AlignDistance : Mode::SheetCount), alignment_(std::move(alignment))
 {
     setObjectName(QStringLiteral("frmInpNum"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -64,6 +70,12 @@ frmInpNum::frmInpNum(pomelda::State& st, frmMain& main, pomelda::PrintSession& s
     connect(cmdQuit_, &QPushButton::clicked, this, &frmInpNum::quitClicked);
     connect(cmdSetPrn_, &QPushButton::clicked, this, [this] { session_.setUpPrinter(this); });
     connect(cmdCommit_, &QPushButton::clicked, this, [this] { commit(Commit::Click); });
+    // Enter in the box applies a distance; it prints no sheets.
+    connect(txtInput_, &QLineEdit::returnPressed, this, [this] {
+        if (mode_ == Mode::AlignDistance) {
+            applyDistance();
+        }
+    });
     connect(&session_, &pomelda::PrintSession::printingChanged, this, &frmInpNum::printingChanged);
     printingChanged(session_.printing());
 
@@ -78,9 +90,16 @@ void frmInpNum::setUpMode()
         setWindowTitle(QStringLiteral("枚数指定"));
         lblMsg0_->setText(QString::fromStdString(pomelda::sheetCountPrompt(st_)));
         break;
-    case Mode::AlignDistance:
-        // The alignment commands bring this mode's captions and its distance.
+    case Mode::AlignDistance: {
+        setWindowTitle(QStringLiteral("位置指定"));
+        lblMsg0_->setText(QString::fromStdString(pomelda::distancePrompt(st_.AlignMode)));
+        lblMsg1_->setText(QStringLiteral("mm"));
+        const auto i = static_cast<size_t>(alignment_.index);
+        if (alignment_.index >= 0 && alignment_.index < st_.NumStr && i < st_.DataStr.size()) {
+            txtInput_->setText(QString::fromStdString(pomelda::shownDistance(st_.DataStr[i])));
+        }
         break;
+    }
     }
 }
 
@@ -88,8 +107,22 @@ void frmInpNum::commit(Commit how)
 {
     switch (mode_) {
     case Mode::SheetCount: printSheets(how == Commit::EnterOnButton); break;
-    case Mode::AlignDistance: break;
+    case Mode::AlignDistance: applyDistance(); break;
     }
+}
+
+void frmInpNum::applyDistance()
+{
+    // 確 定 and Enter may both reach here before the dialog has gone: the distance is applied once.
+    if (applied_) {
+        return;
+    }
+    applied_ = true;
+    const float d = pomelda::distanceFromText(txtInput_->text().toStdString());
+    if (alignment_.apply) {
+        alignment_.apply(d);
+    }
+    close();
 }
 
 void frmInpNum::printSheets(bool quiet)
@@ -120,7 +153,11 @@ void frmInpNum::printSheets(bool quiet)
     pomelda::RunHooks hooks;
     // The window gets its turns all through the run, and paints the captions then.
     hooks.sheetCaption = [this](const std::string& text) { lblCount_->setText(QString::fromStdString(text)); };
-    hooks.slotCaption = [this](const std::string& text) { main_.lblMsg6()->setText(QString::fromStdString(text)); };
+    hooks.slotCaption = [this](const std::string& text) {
+        if (slotCaption_) {
+            slotCaption_->setText(QString::fromStdString(text));
+        }
+    };
     running_ = true;
     // 中 止 is the stop button while the run prints.
     cmdQuit_->setEnabled(true);
@@ -142,8 +179,9 @@ void frmInpNum::quitClicked()
 
 void frmInpNum::printingChanged(bool printing)
 {
-    // No print starts, and the printer does not change, while one is under way.
-    cmdCommit_->setEnabled(!printing);
+    // No print starts, and the printer does not change, while one is under way; a distance can
+    // still be applied.
+    cmdCommit_->setEnabled(!printing || mode_ == Mode::AlignDistance);
     cmdSetPrn_->setEnabled(!printing);
 }
 

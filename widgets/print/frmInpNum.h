@@ -7,15 +7,19 @@
 // Modeless: the opener shows it and returns; it closes itself after its work, and deletes
 // itself when closed. While its print runs it shows the sheet and the card being printed, and
 // 中 止 (or the close box) stops the print after that card; the dialog then closes.
+//
+// In the alignment-distance mode the dialog stays bound to the string it was opened for: a
+// distance applied there aligns that string, whatever the pointer has passed over meanwhile.
 
 #include "core/layout/model.h"
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmMain;
 
 namespace pomelda {
 class PrintSession;
@@ -27,9 +31,22 @@ class frmInpNum : public QWidget {
 public:
     enum class Mode { SheetCount, AlignDistance };
 
-    frmInpNum(pomelda::State& st, frmMain& main, pomelda::PrintSession& session);
+    // What the alignment-distance mode works on: string `index` of the layout, and what applying
+    // a distance (mm) does; the dialog closes itself afterwards.
+    struct Alignment {
+        int index = 0;
+        std::function<void(float distance)> apply;
+    };
+
+    // The mode comes from InpNumMode and, for the alignment distance, AlignMode. `owner` is the
+    // window the dialog belongs to; `slotCaption` shows the card a print run is at (lblMsg(6)).
+    frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption);
+    frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption,
+              Alignment alignment);
 
     Mode mode() const { return mode_; }
+    // Whether the dialog's own print is under way (it cannot close then).
+    bool printing() const { return running_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -44,14 +61,18 @@ private:
     void commit(Commit how);
     // The print run of the sheet-count mode; `quiet` for Enter on 確 定.
     void printSheets(bool quiet);
+    // The alignment-distance mode: the box's distance applied to the string, once.
+    void applyDistance();
     void printingChanged(bool printing);
     // 中 止: closes the dialog, or stops the dialog's print while one runs.
     void quitClicked();
 
     pomelda::State& st_;
-    frmMain& main_;
+    QLabel* slotCaption_;
     pomelda::PrintSession& session_;
     Mode mode_;
+    Alignment alignment_;
+    bool applied_ = false;
     QLabel* lblMsg0_ = nullptr;
     QLabel* lblMsg1_ = nullptr;
     QLabel* lblCount_ = nullptr;

@@ -4,7 +4,6 @@
 #include "gui/fonts/fonts.h"
 #include "widgets/print/dialog_twips.h"
 #include "widgets/print/print_session.h"
-#include "widgets/shell/frmMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,8 +39,8 @@ QPixmap upArrow(QSize size)
 
 }  // namespace
 
-frmPosLabel::frmPosLabel(pomelda::State& st, frmMain& main, pomelda::PrintSession& session)
-    : QWidget(&main, Qt::Dialog), st_(st), session_(session)
+frmPosLabel::frmPosLabel(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session)
+    : QWidget(&owner, Qt::Dialog), st_(st), session_(session)
 {
     setObjectName(QStringLiteral("frmPosLabel"));
     setWindowTitle(QStringLiteral("印字位置指定"));
@@ -79,8 +78,8 @@ frmPosLabel::frmPosLabel(pomelda::State& st, frmMain& main, pomelda::PrintSessio
     cmdSetPrn_->setEnabled(!session_.printing());
 
     // Top at the main window's top, left at six tenths of the screen's width.
-    if (QScreen* s = main.screen() ? main.screen() : QGuiApplication::primaryScreen()) {
-        move(s->geometry().x() + static_cast<int>(0.6 * s->geometry().width()), main.y());
+    if (QScreen* s = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen()) {
+        move(s->geometry().x() + static_cast<int>(0.6 * s->geometry().width()), owner.y());
     }
     // Key preview: the dialog sees its keys before the control that has the focus.
     qApp->installEventFilter(this);

@@ -15,7 +15,6 @@
 #include <QWidget>
 
 class QPushButton;
-class frmMain;
 
 namespace pomelda {
 class PrintSession;
@@ -29,7 +28,8 @@ public:
     static constexpr double DialogWidth = 2955;
     static constexpr double DialogHeight = 6255;
 
-    frmPosLabel(pomelda::State& st, frmMain& main, pomelda::PrintSession& session);
+    // `owner` is the window the dialog belongs to; the dialog stands at its top.
+    frmPosLabel(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session);
     ~frmPosLabel() override;
 
     const pomelda::Miniature& miniature() const { return miniature_; }

@@ -8,6 +8,7 @@
 #include "core/shell/app_flow.h"
 #include "core/shell/settings.h"
 #include "gui/fonts/fonts.h"
+#include "widgets/commands/alignment_commands.h"
 #include "widgets/design/card_mouse.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/design/preview_elements.h"
@@ -120,6 +121,25 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
             }
         },
         Qt::QueuedConnection);
+
+    // The alignment menu's commands. Their number dialog takes the place of an open one, unless
+    // that one is printing; the property dialog closes as by its close box, through its check.
+    alignment_ = std::make_unique<pomelda::AlignmentCommands>(
+        st_, *editor_, *preview_,
+        [this](frmInpNum::Alignment a) {
+            if (inpNum_ && !inpNum_->printing()) {
+                inpNum_->close();
+            }
+            inpNum_ = new frmInpNum(st_, *this, *print_, lblMsg6_, std::move(a));
+            inpNum_->show();
+        },
+        [this] {
+            if (auto* property = findChild<QWidget*>(QStringLiteral("frmProperty"));
+                property && property->isVisible()) {
+                property->close();
+            }
+        });
+    alignment_->connectMenu(*mnuOrder_);
 
     // Fixed size: the client area as given, with the menu bar above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -406,7 +426,7 @@ void frmMain::cmdCommitClick()
     if (inpNum_) {
         inpNum_->close();
     }
-    inpNum_ = new frmInpNum(st_, *this, *print_);
+    inpNum_ = new frmInpNum(st_, *this, *print_, lblMsg6_);
     inpNum_->show();
 }
 

@@ -27,6 +27,7 @@ class QMenu;
 class QPushButton;
 
 namespace pomelda {
+class AlignmentCommands;
 class CardMouse;
 class Editor;
 class PrintSession;
@@ -141,6 +142,7 @@ private:
     QLabel* label2_ = nullptr;
     std::unique_ptr<pomelda::Editor> editor_;
     std::unique_ptr<pomelda::CardMouse> mouse_;
+    std::unique_ptr<pomelda::AlignmentCommands> alignment_;
     bool keyPreview_ = false;
     bool prnListShown_ = false;     // cboPrn holds the list its drop-down built
     bool leaveAfterPrint_ = false;  // the user chose to stop the print and leave

@@ -1,0 +1,96 @@
+#include "widgets/commands/alignment_commands.h"
+
+#include "core/design/alignment.h"
+#include "core/design/editor.h"
+#include "widgets/design/card_preview.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace pomelda {
+
+AlignmentCommands::AlignmentCommands(State& st, Editor& editor, CardPreview& preview, OpenDistance openDistance,
+                                     std::function<void()> closeProperty, QObject* parent)
+    : QObject(parent), st_(st), editor_(editor), preview_(preview), openDistance_(std::move(openDistance)),
+      closeProperty_(std::move(closeProperty))
+{
+}
+
+void AlignmentCommands::connectMenu(QMenu& mnuOrder)
+{
+    const auto on = [&](const char* name, void (AlignmentCommands::*command)()) {
+        if (QAction* a = mnuOrder.findChild<QAction*>(QLatin1String(name))) {
+            connect(a, &QAction::triggered, this, command);
+        }
+    };
+    on("miLeft", &AlignmentCommands::alignLeft);
+    on("miRight", &AlignmentCommands::alignRight);
+    on("miCenter", &AlignmentCommands::centre);
+    on("miUnlock", &AlignmentCommands::unlock);
+}
+
+std::optional<int> AlignmentCommands::editedString() const
+{
+    if (st_.SelectedKind != static_cast<int16_t>(ItemKind::String) || st_.SelectedStr < 0 ||
+        st_.SelectedStr >= st_.NumStr) {
+        return std::nullopt;
+    }
+    return st_.SelectedStr;
+}
+
+void AlignmentCommands::alignLeft()
+{
+    askDistance(AlignLeft);
+}
+
+void AlignmentCommands::alignRight()
+{
+    askDistance(AlignRight);
+}
+
+void AlignmentCommands::askDistance(int16_t AlignMode)
+{
+    const std::optional<int> i = editedString();
+    if (!i || !openDistance_) {
+        return;
+    }
+    st_.AlignMode = AlignMode;
+    st_.InpNumMode = 1;
+    openDistance_({*i, [this, i = *i, AlignMode](float distance) {
+                       if (alignStringAt(editor_, i, AlignMode, distance)) {
+                           preview_.placeStringFromRecord(i);
+                       }
+                       if (closeProperty_) {
+                           closeProperty_();
+                       }
+                   }});
+}
+
+void AlignmentCommands::centre()
+{
+    const std::optional<int> i = editedString();
+    if (!i) {
+        return;
+    }
+    if (centreString(editor_, *i)) {
+        preview_.placeStringFromRecord(*i);
+    }
+    if (closeProperty_) {
+        closeProperty_();
+    }
+}
+
+void AlignmentCommands::unlock()
+{
+    const std::optional<int> i = editedString();
+    if (!i) {
+        return;
+    }
+    // The label stays; its place becomes the string's own.
+    unlockString(editor_, *i, Twips{preview_.label1(*i).leftTwips()});
+    if (closeProperty_) {
+        closeProperty_();
+    }
+}
+
+}  // namespace pomelda
