@@ -13,9 +13,9 @@
 // What we hold the mouse work to: the press (which paints what lies under and over the element)
 // and every move of a drag, the slowest included, under 16 ms, a frame of a 60 Hz screen, on
 // every layout; with 200 items of each kind, the median and the first move under 2 ms. The
-// hover is held to the same, for its slowest and its median. The release, which writes back
-// every shown string after a string's drag, is shown beside them. Each goal is printed with
-// PASS or FAIL; exits 1 when one is missed.
+// hover is held to the same, for its slowest and its median. The release, which hands the
+// dragged item's record to the editor, is shown beside them. Each goal is printed with PASS or
+// FAIL; exits 1 when one is missed.
 //
 // Usage: bench_mouse [moves [layout]]   (default 60 moves a drag, every layout; the layout is
 // one of the names in the first column)

@@ -1,7 +1,8 @@
 #pragma once
 // The three add buttons: 文字列追加, 直線追加 and 画像追加. Each new item is staged below or beside
-// the card, where the user finds it and drags it into place. Adding does not mark the layout
-// changed: an added item the user never touched is not worth a save question.
+// the card, where the user finds it and drags it into place. These functions make the new
+// records; the window hands them to the editor, whose adds do not mark the layout changed: an
+// added item the user never touched is not worth a save question.
 
 #include "core/base/units.h"
 #include "core/layout/model.h"
@@ -17,28 +18,24 @@ inline constexpr float LowerPanelTop = 3720;
 inline constexpr const char* NewStringFont = "ＭＳ ゴシック";
 inline constexpr const char* PlaceholderPicture = "Msgbox02.ico";
 
-struct AddedString {
-    int index = -1;
+struct NewString {
+    int index = -1;      // the index it takes: the end of the strings
+    StrItem record;      // its Width is the label's, once the label shows the caption
     TwipsPoint labelAt;  // where Label1(index) is staged, top-left, in twips of the client area
 };
 
-// Adds a string item captioned 文字列 and the new count, in ＭＳ ゴシック 10 pt, black, not
-// aligned. Its record already holds the staged place in mm, so that a layout saved or printed
-// before the string is first moved has it where it is shown. Nothing when the count is at its
-// 16-bit limit. `card` is the card rectangle Shp0 as shown.
-std::optional<AddedString> addString(State& st, const TwipsRect& card);
+// The string 文字列追加 adds to `doc`: captioned 文字列 and the count it makes, in ＭＳ ゴシック
+// 10 pt, black, not aligned. Its record already holds the staged place in mm, so that a layout
+// saved or printed before the string is first moved has it where it is shown. Nothing when the
+// count is at its 16-bit limit. `card` is the card rectangle Shp0 as shown.
+std::optional<NewString> newString(const Document& doc, const TwipsRect& card);
 
-// The record's width once Label1(index) shows the new caption: the label's width in mm.
-void takeStringWidth(State& st, int index, Twips labelWidth);
+// A black horizontal line 2600 twips long, thickness 1, just above the lower panel.
+LinItem newLine(const TwipsRect& card);
 
-// Adds a black horizontal line 2600 twips long, thickness 1, just above the lower panel. Its
-// element takes the record's ends. Nothing when the count is at its 16-bit limit.
-std::optional<int> addLine(State& st, const TwipsRect& card);
-
-// Adds a 500 x 500 twips picture item showing PlaceholderPicture, staged 40 twips right of the
-// card. Its record already holds the staged place, so that a layout saved before the picture is
-// first moved has it where it is shown; pic1(index) takes the record's place and size. Nothing
-// when the count is at its 16-bit limit.
-std::optional<int> addPicture(State& st, const TwipsRect& card);
+// A 500 x 500 twips picture item showing PlaceholderPicture, staged 40 twips right of the card.
+// Its record already holds the staged place, so that a layout saved before the picture is first
+// moved has it where it is shown.
+PicItem newPicture(const TwipsRect& card);
 
 }  // namespace pomelda

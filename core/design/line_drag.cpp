@@ -11,7 +11,7 @@ namespace pomelda {
 namespace {
 
 // CurrLin's record, or null when CurrLin names no line of the layout (a layout read since).
-LinItem* currentLine(State& st)
+const LinItem* currentLine(const State& st)
 {
     if (st.CurrLin < 0 || st.CurrLin >= st.NumLin || static_cast<size_t>(st.CurrLin) >= st.DataLin.size()) {
         return nullptr;
@@ -22,6 +22,18 @@ LinItem* currentLine(State& st)
 LineElementEnds endsOf(int index, const LinItem& l)
 {
     return {index, {l.x1, l.y1}, {l.x2, l.y2}};
+}
+
+// Line `l` moved whole by the pointer's way from the press to `at`.
+LinItem movedBy(const State& st, LinItem l, TwipsPoint at)
+{
+    const float dx = at.x - st.DragX;
+    const float dy = at.y - st.DragY;
+    l.x1 += dx;
+    l.x2 += dx;
+    l.y1 += dy;
+    l.y2 += dy;
+    return l;
 }
 
 }  // namespace
@@ -38,18 +50,11 @@ BackgroundMove moveOverBackground(State& st, TwipsPoint at)
         return out;
     }
     if (st.flgMoveLin == 1) {
-        if (LinItem* l = currentLine(st)) {
-            const float dx = at.x - st.DragX;
-            const float dy = at.y - st.DragY;
-            l->x1 += dx;
-            l->x2 += dx;
-            l->y1 += dy;
-            l->y2 += dy;
-            out.draw = endsOf(st.CurrLin, *l);
+        // From the press, not from the last step: the record stays as it was until the release.
+        if (const LinItem* l = currentLine(st)) {
+            out.draw = endsOf(st.CurrLin, movedBy(st, *l, at));
             out.repaintLines = true;
         }
-        st.DragX = at.x;
-        st.DragY = at.y;
         return out;
     }
     switch (lineHitTest(st, at)) {
@@ -92,6 +97,8 @@ PressResult pressBackground(State& st, int button, TwipsPoint at)
             st.MovX = l->x1;
             st.MovY = l->y1;
         }
+        st.DragX = at.x;
+        st.DragY = at.y;
         st.stsLine = 1;
         return PressResult::Started;
     }
@@ -103,32 +110,39 @@ PressResult pressBackground(State& st, int button, TwipsPoint at)
     return PressResult::Nothing;
 }
 
-std::optional<LineElementEnds> releaseBackground(State& st, TwipsPoint at)
+BackgroundRelease releaseBackground(State& st, TwipsPoint at)
 {
     if (st.dbg.on()) {
         putDbg(st, "Enter MouseUp stsLine = " + std::to_string(st.stsLine) +
                        ", MousePointer = " + std::to_string(st.MousePointer));
     }
-    std::optional<LineElementEnds> out;
-    if (st.stsLine == 1) {
-        st.stsLine = 0;
-        if (LinItem* l = currentLine(st)) {
-            if (std::abs(at.x - st.FixX) > LineEndRefusal || std::abs(at.y - st.FixY) > LineEndRefusal) {
-                l->x1 = st.FixX;
-                l->y1 = st.FixY;
-                l->x2 = at.x;
-                l->y2 = at.y;
-                if (st.dbg.on()) {
-                    const std::string name = "DataLin(" + std::to_string(st.CurrLin) + ")";
-                    putDbg(st, name + ".x1 = " + fmtGeneral(l->x1));
-                    putDbg(st, name + ".y1 = " + fmtGeneral(l->y1));
-                }
+    BackgroundRelease out;
+    const LinItem* l = currentLine(st);
+    const bool pressedHere = at.x == st.DragX && at.y == st.DragY;
+    if (st.stsLine == 1 && l) {
+        const bool refused = std::abs(at.x - st.FixX) <= LineEndRefusal && std::abs(at.y - st.FixY) <= LineEndRefusal;
+        if (!refused && !pressedHere) {
+            LinItem m = *l;
+            m.x1 = st.FixX;
+            m.y1 = st.FixY;
+            m.x2 = at.x;
+            m.y2 = at.y;
+            if (st.dbg.on()) {
+                const std::string name = "DataLin(" + std::to_string(st.CurrLin) + ")";
+                putDbg(st, name + ".x1 = " + fmtGeneral(m.x1));
+                putDbg(st, name + ".y1 = " + fmtGeneral(m.y1));
             }
-            // A refused drag leaves the element showing where the pointer was: it goes back to
-            // the record, so that what is shown is what is saved.
-            out = endsOf(st.CurrLin, *l);
+            out.moved = MovedLine{st.CurrLin, m};
         }
+    } else if (st.flgMoveLin == 1 && l && !pressedHere) {
+        out.moved = MovedLine{st.CurrLin, movedBy(st, *l, at)};
     }
+    // A refused drag, or a click, leaves the element showing where the pointer was: it goes back
+    // to the record, so that what is shown is what is saved.
+    if ((st.stsLine == 1 || st.flgMoveLin == 1) && l) {
+        out.draw = out.moved ? endsOf(st.CurrLin, out.moved->record) : endsOf(st.CurrLin, *l);
+    }
+    st.stsLine = 0;
     st.MousePointer = PointerArrow;
     st.flgMoveLin = 0;
     return out;

@@ -38,7 +38,7 @@ struct DragCancelled {
         String,   // Label1(index) goes back to where its record puts it
         Picture,  // pic1(index) goes back to its record's place and size
         LineEnd,  // Lin1(index) goes back to its record's ends
-        LineMove  // the record followed the pointer all along: the line stays where it is
+        LineMove  // Lin1(index) goes back to its record's ends, which the move never touched
     } kind = None;
     int index = -1;
     friend constexpr bool operator==(const DragCancelled&, const DragCancelled&) = default;
@@ -47,9 +47,10 @@ struct DragCancelled {
 // Ends whatever drag is under way without a release: for a drag that loses its button-up (the
 // grab taken away by another window, the window deactivated, a move that arrives with no button
 // held). A release, wherever the pointer is by then, goes through the release functions of its
-// kind instead. The records keep what they held before the drag, the drag flags go back to idle,
-// the pointer to the arrow and flgChange stays as it was; `pressed` is what the press went to,
-// since strings and pictures share flgDrag. Label2, the alignment hint, should be hidden.
+// kind instead. A drag writes its record only at the release, so a cancelled one has changed no
+// record and leaves no step in the editor's history. The drag flags go back to idle, the pointer
+// to the arrow and flgChange stays as it was; `pressed` is what the press went to, since strings
+// and pictures share flgDrag. Label2, the alignment hint, should be hidden.
 DragCancelled cancelDrag(State& st, PressedKind pressed);
 
 }  // namespace pomelda

@@ -115,21 +115,21 @@ TwipsRect dragPicture(const State& st, TwipsPoint at, const TwipsRect& box, bool
     return sized ? r : box;
 }
 
-bool releasePicture(State& st, const TwipsRect& box)
+std::optional<MovedPicture> releasePicture(State& st, const TwipsRect& pressedBox, const TwipsRect& box)
 {
     if (st.flgDrag == 0) {
-        return false;
+        return std::nullopt;
     }
-    st.flgChange = 1;
     st.flgDrag = 0;
-    if (isPicture(st, st.CurrPic)) {
-        PicItem& p = st.DataPic[static_cast<size_t>(st.CurrPic)];
-        p.Top = box.top;
-        p.Left = box.left;
-        p.Height = box.height;
-        p.Width = box.width;
+    if (!isPicture(st, st.CurrPic) || box == pressedBox) {
+        return std::nullopt;
     }
-    return true;
+    PicItem p = st.DataPic[static_cast<size_t>(st.CurrPic)];
+    p.Top = box.top;
+    p.Left = box.left;
+    p.Height = box.height;
+    p.Width = box.width;
+    return MovedPicture{st.CurrPic, p};
 }
 
 }  // namespace pomelda

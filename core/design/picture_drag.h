@@ -1,11 +1,14 @@
 #pragma once
 // The mouse work on a picture's image box: the resize zones and the pointer shape they give,
 // press, the move and resize arithmetic, and release. The window hands over the pointer and the
-// box in twips of the client area.
+// box in twips of the client area; the box moves on the screen while the button is down, and
+// the release gives the picture's new record, which the window hands to the editor.
 
 #include "core/base/units.h"
 #include "core/design/mouse.h"
 #include "core/layout/model.h"
+
+#include <optional>
 
 namespace pomelda {
 
@@ -43,10 +46,17 @@ PressResult pressPicture(State& st, int index, int button, TwipsPoint at, const 
 // is not taken: the box stays as it was.
 TwipsRect dragPicture(const State& st, TwipsPoint at, const TwipsRect& box, bool shift, const ScreenScale& scale);
 
-// A release over a picture. After a drag, the record of CurrPic takes `box` (pic1(CurrPic)'s
-// place and size) as it is, and flgChange is set; true then, and the window clears what it drew
-// on its background during the drag. Without a drag (the release after a right-click) nothing
-// changes. The pointer shape is left for the next hover.
-bool releasePicture(State& st, const TwipsRect& box);
+// A picture's record after the mouse moved or resized it, for the editor.
+struct MovedPicture {
+    int index = -1;
+    PicItem record;
+};
+
+// A release over a picture. Without a drag (the release after a right-click) nothing happens.
+// Otherwise the drag ends (flgDrag 0), and when pic1(CurrPic) now stands as `box`, elsewhere or
+// at another size than `pressedBox` (the box at the press), the picture's new record takes the
+// box's place and size as they are; the window then clears what it drew on its background
+// during the drag. Nothing for a click. The pointer shape is left for the next hover.
+std::optional<MovedPicture> releasePicture(State& st, const TwipsRect& pressedBox, const TwipsRect& box);
 
 }  // namespace pomelda

@@ -4,8 +4,6 @@
 #include "core/design/alignment.h"
 #include "core/design/card.h"
 
-#include <algorithm>
-
 namespace pomelda {
 
 std::string alignmentHint(const StrItem& s)
@@ -69,28 +67,31 @@ TwipsPoint dragString(const State& st, int index, TwipsPoint at, TwipsPoint labe
     return to;
 }
 
-bool releaseString(State& st, std::span<const ShownLabel> labels)
+std::optional<MovedString> releaseString(State& st, TwipsPoint pressedAt, const ShownLabel& label)
 {
-    const bool dragged = st.flgDrag == 1;
-    if (dragged) {
-        st.flgChange = 1;
-        st.flgDrag = 0;
+    if (st.flgDrag != 1) {
+        return std::nullopt;
     }
-    const size_t n = std::min(labels.size(), static_cast<size_t>(std::max<int16_t>(st.NumStr, 0)));
-    for (size_t i = 0; i < n; ++i) {
-        const ShownLabel& l = labels[i];
-        if (!l.visible) {
-            continue;
-        }
-        StrItem& s = st.DataStr[i];
-        s.Top = toMm(Twips{l.at.y - StringOrigin.y}).value;
-        s.Left = toMm(Twips{l.at.x - StringOrigin.x}).value;
-        // A size the screen realised as 9.75 pt is stored as the 10 pt it was asked for.
-        if (const std::optional<int16_t> size = roundToInt16(l.fontSize)) {
-            s.FontSize = *size;
-        }
+    st.flgDrag = 0;
+    const int i = st.CurrStr;
+    if (!isString(st, i) || label.at == pressedAt) {
+        return std::nullopt;
     }
-    return dragged;
+    StrItem s = st.DataStr[static_cast<size_t>(i)];
+    if (label.at.y != pressedAt.y) {
+        s.Top = toMm(Twips{label.at.y - StringOrigin.y}).value;
+    }
+    // An aligned label is not placed from Left: Left takes the aligned place, so that releasing
+    // the alignment later leaves the string where it was dragged.
+    const bool aligned = s.AlignType >= AlignLeft && s.AlignType <= AlignCentre;
+    if (aligned || label.at.x != pressedAt.x) {
+        s.Left = toMm(Twips{label.at.x - StringOrigin.x}).value;
+    }
+    // A size the screen realised as 9.75 pt is stored as the 10 pt it was asked for.
+    if (const std::optional<int16_t> size = roundToInt16(label.fontSize)) {
+        s.FontSize = *size;
+    }
+    return MovedString{i, s};
 }
 
 }  // namespace pomelda

@@ -1,14 +1,14 @@
 #pragma once
 // The mouse work on a string's label: hover, press, drag and release. The window hands over the
 // pointer and the labels' places in twips of the client area; these functions keep the editing
-// state and the records, and say where the labels go.
+// state, say where the labels go, and at a release give the dragged string's new record, which
+// the window hands to the editor. They never write a record themselves.
 
 #include "core/base/units.h"
 #include "core/design/mouse.h"
 #include "core/layout/model.h"
 
 #include <optional>
-#include <span>
 #include <string>
 
 namespace pomelda {
@@ -41,16 +41,25 @@ PressResult pressString(State& st, int index, int button, TwipsPoint at, TwipsPo
 // window then repaints every line element.
 TwipsPoint dragString(const State& st, int index, TwipsPoint at, TwipsPoint labelAt);
 
-// Label1(i) as a release reads it back.
+// The dragged label as a release reads it back.
 struct ShownLabel {
     TwipsPoint at;        // top-left corner
     double fontSize = 0;  // the size in points the label's font was realised at
-    bool visible = false;
 };
 
-// A release over any string, with any button: ends a drag (flgChange is set only then), and
-// every string whose label is shown takes its place in mm and its rounded font size back from
-// `labels` (element i for string i). Label2 is hidden. True when a drag ended.
-bool releaseString(State& st, std::span<const ShownLabel> labels);
+// A string's record after the mouse moved it, for the editor.
+struct MovedString {
+    int index = -1;
+    StrItem record;
+};
+
+// A release over any string, with any button: a drag under way ends (flgDrag 0). Only the
+// string dragged (CurrStr) can have moved, and only when its label stands elsewhere than at the
+// press (`pressedAt`): then its new record takes the label's top as Top (mm) when the label
+// moved up or down, the label's left as Left when it moved sideways or when the string is
+// aligned (its Left then holds the place the alignment gave it), and the realised font size
+// rounded as FontSize. A value along which the label did not move stays as it was typed. Nothing
+// for a click, for the release after a right-click, or for a string no longer in the layout.
+std::optional<MovedString> releaseString(State& st, TwipsPoint pressedAt, const ShownLabel& label);
 
 }  // namespace pomelda

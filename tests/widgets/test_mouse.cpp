@@ -1,14 +1,16 @@
 // The mouse work on the card through the real main window: adding items, hovering, dragging and
 // right-clicking strings, pictures and lines with Qt Test's mouse events, and what the records,
-// the elements, the pointer and flgChange show afterwards.
+// the elements, the pointer, flgChange and the editor's history show afterwards.
 
 #include "core/base/units.h"
+#include "core/design/editor.h"
 #include "core/design/mouse.h"
 #include "gui/fonts/fonts.h"
 #include "support/window_session.h"
 #include "widgets/design/card_mouse.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
+#include "widgets/written_layout.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -76,6 +78,8 @@ struct Desk {
         if (!s.loaded || w->scale().perPixelX != 15 || w->scale().perPixelY != 15) {
             return false;
         }
+        // The history starts at the loaded layout.
+        w->editor().resetHistory();
         return activate();
     }
     bool activate()
@@ -162,6 +166,8 @@ private slots:
     void linesMovedWholeAndByAnEnd();
     void pressesWhileAnotherWindowIsInFront();
     void aDragThatLosesItsReleaseEnds();
+    void aThousandClicksLeaveEveryValueAsTyped();
+    void aDragChangesItsItemAloneAndUndoesAsOneStep();
     void aDragPaintsWhatARefreshPaints_data();
     void aDragPaintsWhatARefreshPaints();
     void screenshots();
@@ -217,12 +223,21 @@ void TestMouse::addingShowsEachKindWhereItIsStaged()
     QVERIFY(d.s.ui.messages.empty());
 
     QCOMPARE(d.s.st.flgChange, int16_t(0));
-    // The new string can be grabbed where it is shown; a click writes back the place it has.
+    // The new string can be grabbed where it is shown; a click leaves its record as it is.
+    const pomelda::StrItem added = d.s.st.DataStr[2];
     d.press(d.inLabel(2));
     QCOMPARE(d.preview->pressedElement(), (std::optional<pomelda::ElementHit>({pomelda::ElementKind::String, 2})));
     d.release(d.inLabel(2));
-    QCOMPARE(d.s.st.DataStr[2].Top, (3420 - 100) / TwipPerMm);
-    QCOMPARE(d.s.st.DataStr[2].Left, (2320 - 200) / TwipPerMm);
+    QCOMPARE(d.s.st.DataStr[2], added);
+    // Each add went through the editor, a step of its own.
+    pomelda::Editor& e = d.w->editor();
+    e.undo();
+    QCOMPARE(d.s.st.NumPic, int16_t(0));
+    e.undo();
+    QCOMPARE(d.s.st.NumLin, int16_t(0));
+    e.undo();
+    QCOMPARE(d.s.st.NumStr, int16_t(2));
+    QCOMPARE(d.s.st.flgChange, int16_t(0));
 }
 
 // Without the placeholder the new picture still stands where it belongs, as an empty frame.
@@ -286,7 +301,7 @@ void TestMouse::hoveringAStringShowsTheMovePointerAndItsHint()
 }
 
 // A free string follows the pointer both ways, an aligned one only up and down; the release
-// writes every shown string's place back, and only a drag marks the layout changed.
+// writes the dragged string's place back and no other, and a click changes nothing.
 void TestMouse::stringDragsFreeAndAligned()
 {
     Desk d;
@@ -312,27 +327,31 @@ void TestMouse::stringDragsFreeAndAligned()
     QCOMPARE(data[0].Left, leftMm(d.label(0)));
     QCOMPARE(data[0].Top, topMm(d.label(0)));
     QCOMPARE(data[0].FontSize, int16_t(10));
-    // Every shown string took its place back, the aligned one where the alignment put it.
-    QCOMPARE(data[1].Left, leftMm(d.label(1)));
+    // The others keep what they held, the aligned one its Left.
+    QCOMPARE(data[1].Left, 0.0f);
     QCOMPARE(data[2].Left, 40.0f);
     QCOMPARE(data[2].Top, 40.0f);
 
+    // The aligned string moves down only; its Left takes the place the alignment gave it.
     d.s.st.flgChange = 0;
     const TwipsPoint aligned0 = d.labelAt(1);
     const TwipsPoint grab1 = d.inLabel(1);
     d.drag(grab1, {{grab1.x - 600, grab1.y + 150}, {grab1.x - 1200, grab1.y + 450}});
     QCOMPARE(d.labelAt(1), (TwipsPoint{aligned0.x, aligned0.y + 450}));
     QCOMPARE(data[1].Top, topMm(d.label(1)));
+    QCOMPARE(data[1].Left, leftMm(d.label(1)));
     QCOMPARE(data[1].AlignType, int16_t(2));
     QCOMPARE(d.s.st.flgChange, int16_t(1));
 
-    // A click without a move counts as a drag too; dragged above the top, Top goes negative.
+    // A click without a move is no drag: nothing changes; dragged above the top, Top goes
+    // negative.
     d.s.st.flgChange = 0;
     const TwipsPoint at2 = d.inLabel(2);
     d.press(at2);
     d.release(at2);
-    QCOMPARE(d.s.st.flgChange, int16_t(1));
+    QCOMPARE(d.s.st.flgChange, int16_t(0));
     QCOMPARE(data[2].Left, 40.0f);
+    QCOMPARE(data[2].Top, 40.0f);
     const TwipsPoint grab0 = d.inLabel(0);
     d.drag(grab0, {{grab0.x - 1800, mid(0, 1).y}});
     QVERIFY2(data[0].Top < 0 && data[0].Left < 0,
@@ -340,7 +359,7 @@ void TestMouse::stringDragsFreeAndAligned()
 }
 
 // The right button makes the item under the pointer the edit target and nothing more: no drag,
-// no change; a string's release still writes every shown string back.
+// no change.
 void TestMouse::rightClicksOnlySetTheEditTarget()
 {
     Desk d;
@@ -350,8 +369,8 @@ void TestMouse::rightClicksOnlySetTheEditTarget()
     auto& st = d.s.st;
 
     // A string: the label stays put while the right button is held and moved.
-    st.DataStr[1].Left = 33;  // differs from where its label is
     const TwipsPoint label0 = d.labelAt(0);
+    const pomelda::Document before = st;
     d.press(d.inLabel(0), Qt::RightButton);
     QCOMPARE(st.SelectedKind, int16_t(0));
     QCOMPARE(st.SelectedStr, int16_t(0));
@@ -361,7 +380,6 @@ void TestMouse::rightClicksOnlySetTheEditTarget()
     QCOMPARE(d.labelAt(0), label0);
     d.release({label0.x + 600, label0.y + 600}, Qt::RightButton);
     QCOMPARE(st.flgChange, int16_t(0));
-    QCOMPARE(st.DataStr[1].Left, 10.0f);
 
     // A picture: the record and flgChange as they were.
     d.press(mid(230, 130), Qt::RightButton);
@@ -386,26 +404,30 @@ void TestMouse::rightClicksOnlySetTheEditTarget()
     d.press(mid(200, 200), Qt::RightButton);
     d.release(mid(200, 200), Qt::RightButton);
     QCOMPARE(st.SelectedKind, int16_t(0));
-    QCOMPARE(st.DataLin[0].x1, 1507.5f);
+    QCOMPARE(static_cast<const pomelda::Document&>(st), before);
+    QVERIFY(!d.w->editor().canUndo());
     QCOMPARE(st.flgChange, int16_t(0));
 }
 
-// A label is drawn at 1 to 1000 pt whatever its record asks; the write-back of a release keeps
-// the record's size where the label is not drawn at it.
+// A label is drawn at 1 to 1000 pt whatever its record asks; a drag's release keeps the record's
+// size where the label is not drawn at it.
 void TestMouse::sizesBeyondTheDrawingLimitAreKept()
 {
     Desk d;
-    QVERIFY(d.open(str(1, "大", {"文字サイズ=2000", "左余白=200", "上余白=0"}) +
-                   str(2, "無", {"文字サイズ=0", "左余白=10", "上余白=30"}) +
+    QVERIFY(d.open(str(1, "大", {"文字サイズ=2000", "左余白=0", "上余白=0"}) +
+                   str(2, "無無無無無無無無無無無無無無無無無無無無", {"文字サイズ=0", "左余白=10", "上余白=30"}) +
                    str(3, "小", {"文字サイズ=7", "左余白=10", "上余白=20"})));
     QCOMPARE(d.label(0).font().pointSizeF(), 1000.0);
-    const TwipsPoint at = d.inLabel(2);
-    d.drag(at, {{at.x + 150, at.y}});
+    const auto& data = d.s.st.DataStr;
+    for (int i : {0, 1, 2}) {
+        const int16_t asked = data[static_cast<size_t>(i)].FontSize;
+        const TwipsPoint at = i == 0 ? mid(300, 150) : d.inLabel(i);
+        QCOMPARE(d.preview->elementAt(at), (pomelda::ElementHit{pomelda::ElementKind::String, i}));
+        d.drag(at, {{at.x + 150, at.y}});
+        QCOMPARE(data[static_cast<size_t>(i)].Left, leftMm(d.label(i)));
+        QCOMPARE(data[static_cast<size_t>(i)].FontSize, asked);
+    }
     QCOMPARE(d.s.st.flgChange, int16_t(1));
-    QCOMPARE(d.s.st.DataStr[0].FontSize, int16_t(2000));
-    QCOMPARE(d.s.st.DataStr[1].FontSize, int16_t(0));
-    QCOMPARE(d.s.st.DataStr[2].FontSize, int16_t(7));
-    QCOMPARE(d.s.st.DataStr[2].Left, leftMm(d.label(2)));
 }
 
 // A 500 x 500 box at (1507.5, 1057.5): every pixel's middle is a whole number of 15 twips inside
@@ -474,7 +496,8 @@ void TestMouse::pictureResizing()
     QCOMPARE(d.preview->pic1(0).twips(), want);
     const pomelda::PicItem& p = d.s.st.DataPic[0];
     QCOMPARE((TwipsRect{p.Left, p.Top, p.Width, p.Height}), want);
-    QCOMPARE(d.s.st.flgChange, int16_t(1));
+    // A drag whose every step was refused left the box as it was: no change.
+    QCOMPARE(d.s.st.flgChange, int16_t(want == at ? 0 : 1));
     QCOMPARE(d.s.st.flgDrag, int16_t(0));
     // The pointer stays as the drag had it until the next hover.
     QCOMPARE(d.s.st.MousePointer, int16_t(shape));
@@ -519,8 +542,8 @@ void TestMouse::aPressGoesToTheElementOnTop()
     QCOMPARE(st.flgChange, int16_t(0));
 }
 
-// A line on the card moves whole step by step, and an end drag redraws it from the fixed end
-// until the release writes it, fixed end first. None of it marks the layout changed.
+// A line on the card moves whole, and an end drag redraws it from the fixed end; the release
+// writes it, fixed end first. None of it marks the layout changed.
 void TestMouse::linesMovedWholeAndByAnEnd()
 {
     Desk d;
@@ -540,13 +563,14 @@ void TestMouse::linesMovedWholeAndByAnEnd()
     QCOMPARE(st.MousePointer, pomelda::PointerArrow);
     QCOMPARE(overrideShape(), std::nullopt);
 
+    // Moved whole: the element follows, the record waits for the release.
     d.press({3007.5, 2257.5});
     QCOMPARE(st.flgMoveLin, int16_t(1));
     d.move({3157.5, 2557.5});
-    QCOMPARE(ends(), (std::vector<float>{1657.5, 2557.5, 4657.5, 2557.5}));
-    QCOMPARE(shown(), ends());
+    QCOMPARE(shown(), (std::vector<float>{1657.5, 2557.5, 4657.5, 2557.5}));
+    QCOMPARE(ends(), (std::vector<float>{1507.5, 2257.5, 4507.5, 2257.5}));
     d.move({3307.5, 2557.5});
-    QCOMPARE(ends(), (std::vector<float>{1807.5, 2557.5, 4807.5, 2557.5}));
+    QCOMPARE(shown(), (std::vector<float>{1807.5, 2557.5, 4807.5, 2557.5}));
     d.release({3307.5, 2557.5});
     QCOMPARE(ends(), (std::vector<float>{1807.5, 2557.5, 4807.5, 2557.5}));
     QCOMPARE(st.flgMoveLin, int16_t(0));
@@ -645,6 +669,164 @@ void TestMouse::pressesWhileAnotherWindowIsInFront()
         QCOMPARE(st.DataStr[0].Left, 10.0f);
         QCOMPARE(st.flgChange, int16_t(0));
     }
+    QVERIFY(!d.w->editor().canUndo());
+}
+
+// Values as a user types them: halves, a 0.01 mm grid, three decimals, in strings free and
+// aligned, pictures and lines (an oblique one too). None of them survives a write-back from the
+// screen's twips unchanged.
+QStringList typedLayout()
+{
+    return str(1, "山田 花子", {"左余白=10.5", "上余白=12.345", "文字サイズ=18"}) +
+           str(2, "株式会社サンプル", {"左余白=33.33", "上余白=0.01", "太字=ON"}) +
+           str(3, "右寄せ", {"位置揃え種別=2", "基準位置からの距離=2.55", "上余白=40.07", "左余白=7.89"}) +
+           str(4, "中央", {"位置揃え種別=3", "上余白=47.11", "左余白=0.07", "斜体=ON"}) +
+           QStringList{"画像1左余白=3012.345",
+                       "画像1上余白=1507.01",
+                       "画像1幅=612.5",
+                       "画像1高さ=400.33",
+                       "画像1ファイル名=red.png",
+                       "画像2左余白=1000.05",
+                       "画像2上余白=300.5",
+                       "画像2幅=333.33",
+                       "画像2高さ=450.125",
+                       "画像2ファイル名=Msgbox02.ico",
+                       "直線1X1=1500.01",
+                       "直線1Y1=2700.5",
+                       "直線1X2=4512.345",
+                       "直線1Y2=2700.5",
+                       "直線1太さ=2",
+                       "直線2X1=600.25",
+                       "直線2Y1=1900.75",
+                       "直線2X2=1200.33",
+                       "直線2Y2=2800.01",
+                       "直線2太さ=1"};
+}
+
+// A thousand clicks, each a press and a release on the same pixel with no move between, on
+// every kind of item, in every zone of a picture, on a line's body and ends and on the bare
+// card, with the left and the middle button, some with Shift: no record changes, so the layout
+// is written out byte for byte as before and the document compares equal.
+void TestMouse::aThousandClicksLeaveEveryValueAsTyped()
+{
+    Desk d;
+    solidPicture(d.s, "red.png", Qt::red);
+    QVERIFY(d.open(typedLayout()));
+    auto& st = d.s.st;
+    const QByteArray written = pomelda::test::writtenLayout(st);
+    QVERIFY(!written.isEmpty());
+    const pomelda::Document before = st;
+
+    std::vector<TwipsPoint> targets;
+    for (int i = 0; i < 4; ++i) {
+        targets.push_back(d.inLabel(i));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const TwipsRect b = d.preview->pic1(i).twips();
+        for (const auto& [fx, fy] :
+             {std::pair{0.5f, 0.5f}, {0.05f, 0.5f}, {0.95f, 0.5f}, {0.5f, 0.05f}, {0.5f, 0.95f}}) {
+            targets.push_back({b.left + b.width * fx, b.top + b.height * fy});
+        }
+    }
+    for (const TwipsPoint p :
+         {TwipsPoint{3000, 2705}, TwipsPoint{1510, 2695}, TwipsPoint{4500, 2710}, TwipsPoint{900, 2350},
+          TwipsPoint{610, 1910}, TwipsPoint{1190, 2790}, TwipsPoint{4000, 3000}, TwipsPoint{5500, 3450}}) {
+        targets.push_back(p);
+    }
+    // Every target is what it was meant to be: the strings and pictures take the press, the
+    // points on lines find a line.
+    for (size_t k = 0; k < 14; ++k) {
+        QVERIFY(d.preview->elementAt(targets[k]).kind != pomelda::ElementKind::Background);
+    }
+    for (size_t k = 14; k < 20; ++k) {
+        d.move(targets[k]);
+        QVERIFY2(st.MousePointer != pomelda::PointerArrow, qPrintable(QString::number(k)));
+    }
+
+    for (int k = 0; k < 1000; ++k) {
+        const TwipsPoint at = targets[static_cast<size_t>(k) % targets.size()];
+        const Qt::MouseButton b = k % 7 == 3 ? Qt::MiddleButton : Qt::LeftButton;
+        const Qt::KeyboardModifiers mods = k % 5 == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+        d.press(at, b, mods);
+        d.release(at, b, mods);
+    }
+    QCOMPARE(static_cast<const pomelda::Document&>(st), before);
+    QCOMPARE(st.flgChange, int16_t(0));
+    QVERIFY(!d.w->editor().canUndo());
+    QCOMPARE(pomelda::test::writtenLayout(st), written);
+    QVERIFY(written.contains("12.345") && written.contains("33.33") && written.contains("3012.345"));
+}
+
+// Each kind of drag, in several steps: the document afterwards differs from the one before only in
+// the dragged item's record; one undo gives back the document as loaded, one redo the dragged
+// one, and flgChange follows.
+void TestMouse::aDragChangesItsItemAloneAndUndoesAsOneStep()
+{
+    using pomelda::ItemKind;
+    struct Case {
+        const char* what;
+        ItemKind kind;
+        int index;
+        bool marks;
+        Qt::KeyboardModifiers mods;
+    } cases[] = {
+        {"a string", ItemKind::String, 0, true, {}},
+        {"a right-aligned string", ItemKind::String, 2, true, {}},
+        {"a picture moved", ItemKind::Picture, 0, true, {}},
+        {"a picture's right edge, Shift", ItemKind::Picture, 1, true, Qt::ShiftModifier},
+        {"a line's end", ItemKind::Line, 0, false, {}},
+        {"a line moved whole", ItemKind::Line, 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        Desk d;
+        solidPicture(d.s, "red.png", Qt::red);
+        QVERIFY(d.open(typedLayout()));
+        auto& st = d.s.st;
+        pomelda::Editor& e = d.w->editor();
+        const pomelda::Document before = st;
+
+        TwipsPoint from;
+        switch (c.kind) {
+        case ItemKind::String: from = d.inLabel(c.index); break;
+        case ItemKind::Picture: {
+            const TwipsRect b = d.preview->pic1(c.index).twips();
+            from = {b.left + b.width * (c.index == 0 ? 0.5f : 0.95f), b.top + b.height / 2};
+            break;
+        }
+        case ItemKind::Line: from = c.index == 0 ? TwipsPoint{4500, 2710} : TwipsPoint{900, 2350}; break;
+        }
+        d.move(from, c.mods);
+        d.drag(from, {{from.x + 150, from.y + 90}, {from.x + 300, from.y + 45}, {from.x + 450, from.y + 150}}, c.mods);
+        const pomelda::Document after = st;
+
+        pomelda::Document expected = before;
+        const auto i = static_cast<size_t>(c.index);
+        switch (c.kind) {
+        case ItemKind::String:
+            QVERIFY2(after.DataStr[i] != before.DataStr[i], c.what);
+            expected.DataStr[i] = after.DataStr[i];
+            break;
+        case ItemKind::Picture:
+            QVERIFY2(after.DataPic[i] != before.DataPic[i], c.what);
+            expected.DataPic[i] = after.DataPic[i];
+            break;
+        case ItemKind::Line:
+            QVERIFY2(after.DataLin[i] != before.DataLin[i], c.what);
+            expected.DataLin[i] = after.DataLin[i];
+            break;
+        }
+        QVERIFY2(after == expected, c.what);
+        QCOMPARE(st.flgChange, int16_t(c.marks ? 1 : 0));
+
+        QVERIFY2(e.canUndo(), c.what);
+        e.undo();
+        QVERIFY2(static_cast<const pomelda::Document&>(st) == before, c.what);
+        QCOMPARE(st.flgChange, int16_t(0));
+        QVERIFY2(!e.canUndo(), c.what);
+        e.redo();
+        QVERIFY2(static_cast<const pomelda::Document&>(st) == after, c.what);
+        QCOMPARE(st.flgChange, int16_t(c.marks ? 1 : 0));
+    }
 }
 
 // The button goes up beyond the window: the drag still ends there. When the release is lost
@@ -682,6 +864,19 @@ void TestMouse::aDragThatLosesItsReleaseEnds()
     QCOMPARE(st.DataLin[0].x2, 4507.5f);
     QCOMPARE(st.flgChange, int16_t(0));
     QVERIFY(!d.preview->dragLayersKept());
+    // The whole line, too, goes back where its record is.
+    d.move({3007.5, 2257.5});
+    d.press({3007.5, 2257.5});
+    d.move({3307.5, 2557.5});
+    QCOMPARE(d.preview->lin1(0).p1(), (TwipsPoint{1807.5, 2557.5}));
+    QApplication::sendEvent(d.preview, &up);
+    QCOMPARE(d.preview->lin1(0).p1(), (TwipsPoint{1507.5, 2257.5}));
+    QCOMPARE(st.DataLin[0].y1, 2257.5f);
+    // Only the string's drag, which saw its release, is a step.
+    pomelda::Editor& e = d.w->editor();
+    e.undo();
+    QVERIFY(!e.canUndo());
+    QCOMPARE(st.DataStr[0].Left, 10.0f);
     // Qt Test's own idea of the button goes up too.
     d.release({4957.5, 2857.5});
     QCOMPARE(d.preview->lin1(0).p2(), (TwipsPoint{4507.5, 2257.5}));

@@ -1,20 +1,15 @@
 #include "widgets/design/card_mouse.h"
 
 #include "core/design/adding.h"
+#include "core/design/editor.h"
 #include "core/design/line_drag.h"
 #include "core/design/mouse.h"
 #include "core/design/picture_drag.h"
 #include "core/design/string_drag.h"
 #include "gui/fonts/item_style.h"
 
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
-
-#include <algorithm>
-#include <map>
-#include <tuple>
-#include <vector>
 
 namespace pomelda {
 namespace {
@@ -55,8 +50,8 @@ TwipsRect recordBox(const PicItem& p)
 
 }  // namespace
 
-CardMouse::CardMouse(State& st, CardPreview& preview, QLabel* hint, std::function<bool()> foreground)
-    : st_(st), preview_(preview), hint_(hint), foreground_(std::move(foreground))
+CardMouse::CardMouse(State& st, Editor& editor, CardPreview& preview, QLabel* hint, std::function<bool()> foreground)
+    : st_(st), editor_(editor), preview_(preview), hint_(hint), foreground_(std::move(foreground))
 {
 }
 
@@ -69,25 +64,28 @@ CardMouse::~CardMouse()
 
 void CardMouse::addString()
 {
-    const std::optional<AddedString> added = pomelda::addString(st_, preview_.cardRect());
-    if (!added) {
+    std::optional<NewString> s = newString(editor_.document(), preview_.cardRect());
+    if (!s) {
         return;
     }
-    const StrItem& s = st_.DataStr[static_cast<size_t>(added->index)];
-    LabelRef label = preview_.label1(added->index);
-    label.setContent(QString::fromStdString(s.Caption), itemFont(s), colorOf(s.Color));
-    takeStringWidth(st_, added->index, Twips{label.widthTwips()});
-    label.moveToTwips(added->labelAt);
+    // The record's width is its label's, so the label takes the caption before the add.
+    LabelRef label = preview_.label1(s->index);
+    label.setContent(QString::fromStdString(s->record.Caption), itemFont(s->record), colorOf(s->record.Color));
+    s->record.Width = toMm(Twips{label.widthTwips()}).value;
+    if (editor_.addString(s->record) != s->index) {
+        return;
+    }
+    label.moveToTwips(s->labelAt);
     label.show();
 }
 
 void CardMouse::addPicture()
 {
-    const std::optional<int> index = pomelda::addPicture(st_, preview_.cardRect());
+    const PicItem p = newPicture(preview_.cardRect());
+    const std::optional<int> index = editor_.addPicture(p);
     if (!index) {
         return;
     }
-    const PicItem& p = st_.DataPic[static_cast<size_t>(*index)];
     // The placeholder is read the way a refresh reads a picture, its failures handled alike.
     preview_.loadPicture(*index, p.Name);
     PictureRef box = preview_.pic1(*index);
@@ -97,11 +95,11 @@ void CardMouse::addPicture()
 
 void CardMouse::addLine()
 {
-    const std::optional<int> index = pomelda::addLine(st_, preview_.cardRect());
+    const LinItem l = newLine(preview_.cardRect());
+    const std::optional<int> index = editor_.addLine(l);
     if (!index) {
         return;
     }
-    const LinItem& l = st_.DataLin[static_cast<size_t>(*index)];
     LineRef e = preview_.lin1(*index);
     e.setEnds({l.x1, l.y1}, {l.x2, l.y2});
     e.setPen(l.Width, l.Color);
@@ -191,8 +189,14 @@ void CardMouse::previewPress(const MouseStep& m)
 void CardMouse::pressStarted(const ElementHit& target)
 {
     switch (target.kind) {
-    case ElementKind::String: preview_.beginDrag(DragLayer::Label, target.index); break;
-    case ElementKind::Picture: preview_.beginDrag(DragLayer::Picture, target.index); break;
+    case ElementKind::String:
+        pressedAt_ = preview_.label1(target.index).twips();
+        preview_.beginDrag(DragLayer::Label, target.index);
+        break;
+    case ElementKind::Picture:
+        pressedAt_ = preview_.pic1(target.index).twips();
+        preview_.beginDrag(DragLayer::Picture, target.index);
+        break;
     case ElementKind::Background:
         // A whole-line move repaints only its line; so does an end drag.
         if (st_.CurrLin >= 0 && st_.CurrLin < preview_.lin1Count()) {
@@ -244,42 +248,41 @@ void CardMouse::previewRelease(const MouseStep& m)
 {
     switch (m.target.kind) {
     case ElementKind::String: {
-        // Every shown string gives back its place and the size its font was realised at; a size
+        // The dragged label gives back its place and the size its font was realised at; a size
         // the label is not drawn at (beyond the drawing limit) stays as the record has it.
-        const int n = std::min<int>(st_.NumStr, preview_.label1Count());
-        std::vector<ShownLabel> labels(static_cast<size_t>(std::max(n, 0)));
-        std::map<std::tuple<QString, double, bool, bool>, double> realised;
-        for (int i = 0; i < n; ++i) {
+        ShownLabel shown{{pressedAt_.left, pressedAt_.top}, 0};
+        const int i = st_.CurrStr;
+        if (st_.flgDrag == 1 && i >= 0 && i < st_.NumStr && i < preview_.label1Count()) {
             const LabelRef l = preview_.label1(i);
-            const int16_t asked = st_.DataStr[static_cast<size_t>(i)].FontSize;
-            double size = asked;
-            if (asked >= 1 && asked <= MaxDrawnPointSize) {
-                const QFont& f = l.font();
-                const auto key = std::make_tuple(f.family(), f.pointSizeF(), f.bold(), f.italic());
-                auto it = realised.find(key);
-                if (it == realised.end()) {
-                    it = realised.emplace(key, l.realisedPointSize()).first;
-                }
-                size = it->second;
-            }
-            labels[static_cast<size_t>(i)] = {{l.leftTwips(), l.topTwips()}, size, l.isVisible()};
+            const int16_t asked = editor_.document().DataStr[static_cast<size_t>(i)].FontSize;
+            const bool drawnAsAsked = asked >= 1 && asked <= MaxDrawnPointSize;
+            shown = {{l.leftTwips(), l.topTwips()}, drawnAsAsked ? l.realisedPointSize() : asked};
         }
-        releaseString(st_, labels);
+        if (const std::optional<MovedString> moved = releaseString(st_, {pressedAt_.left, pressedAt_.top}, shown)) {
+            editor_.setString(moved->index, moved->record);
+        }
         hint_->hide();
         break;
     }
-    case ElementKind::Picture:
-        if (st_.CurrPic >= 0 && st_.CurrPic < preview_.pic1Count()) {
-            releasePicture(st_, preview_.pic1(st_.CurrPic).twips());
+    case ElementKind::Picture: {
+        const int i = st_.CurrPic;
+        const TwipsRect box = i >= 0 && i < preview_.pic1Count() ? preview_.pic1(i).twips() : pressedAt_;
+        if (const std::optional<MovedPicture> moved = releasePicture(st_, pressedAt_, box)) {
+            editor_.setPicture(moved->index, moved->record);
         }
         break;
-    case ElementKind::Background:
-        if (const std::optional<LineElementEnds> ends = releaseBackground(st_, m.at)) {
-            if (ends->index < preview_.lin1Count()) {
-                preview_.lin1(ends->index).setEnds(ends->p1, ends->p2);
-            }
+    }
+    case ElementKind::Background: {
+        // Moving or stretching a line leaves the layout marked as it was.
+        const BackgroundRelease r = releaseBackground(st_, m.at);
+        if (r.moved) {
+            editor_.setLine(r.moved->index, r.moved->record, Mark::Unchanged);
+        }
+        if (r.draw && r.draw->index < preview_.lin1Count()) {
+            preview_.lin1(r.draw->index).setEnds(r.draw->p1, r.draw->p2);
         }
         break;
+    }
     }
     if (m.buttons == Qt::NoButton) {
         preview_.endDrag();
@@ -294,20 +297,21 @@ void CardMouse::cancel(std::optional<ElementHit> pressed)
         return;
     }
     const DragCancelled c = cancelDrag(st_, pressedKind(pressed ? pressed->kind : ElementKind::Background));
+    const Document& doc = editor_.document();
     switch (c.kind) {
     case DragCancelled::String: preview_.placeStringFromRecord(c.index); break;
     case DragCancelled::Picture:
-        if (c.index >= 0 && c.index < st_.NumPic && c.index < preview_.pic1Count()) {
-            preview_.pic1(c.index).setTwips(recordBox(st_.DataPic[static_cast<size_t>(c.index)]));
+        if (c.index >= 0 && c.index < doc.NumPic && c.index < preview_.pic1Count()) {
+            preview_.pic1(c.index).setTwips(recordBox(doc.DataPic[static_cast<size_t>(c.index)]));
         }
         break;
     case DragCancelled::LineEnd:
-        if (c.index >= 0 && c.index < st_.NumLin && c.index < preview_.lin1Count()) {
-            const LinItem& l = st_.DataLin[static_cast<size_t>(c.index)];
+    case DragCancelled::LineMove:
+        if (c.index >= 0 && c.index < doc.NumLin && c.index < preview_.lin1Count()) {
+            const LinItem& l = doc.DataLin[static_cast<size_t>(c.index)];
             preview_.lin1(c.index).setEnds({l.x1, l.y1}, {l.x2, l.y2});
         }
         break;
-    case DragCancelled::LineMove:  // the record followed the pointer: the line stays
     case DragCancelled::None: break;
     }
     hint_->hide();

@@ -86,7 +86,7 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     label2_->setPalette(white);
     label2_->setAttribute(Qt::WA_TransparentForMouseEvents);
     label2_->hide();
-    mouse_ = std::make_unique<pomelda::CardMouse>(st_, *preview_, label2_, [this] { return isForeground(); });
+    mouse_ = std::make_unique<pomelda::CardMouse>(st_, *editor_, *preview_, label2_, [this] { return isForeground(); });
     preview_->onMouse = [this](const pomelda::CardPreview::MouseStep& m) { mouse_->step(m); };
     preview_->onLeave = [this] { mouse_->left(); };
 

@@ -1,5 +1,6 @@
 #include "core/design/adding.h"
 #include "core/design/card.h"
+#include "core/design/editor.h"
 #include "core/design/line_drag.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,15 @@ struct LineDrag : ::testing::Test {
         moveOverBackground(st, p);
         return pressBackground(st, ButtonLeft, p);
     }
+    // The new ends a release gives, if any.
+    static std::optional<LineElementEnds> moved(const BackgroundRelease& r)
+    {
+        if (!r.moved) {
+            return std::nullopt;
+        }
+        const LinItem& l = r.moved->record;
+        return LineElementEnds{r.moved->index, {l.x1, l.y1}, {l.x2, l.y2}};
+    }
 };
 
 }  // namespace
@@ -68,20 +78,24 @@ TEST_F(LineDrag, HoverSetsThePointerShape)
     }
 }
 
-TEST_F(LineDrag, AWholeLineFollowsThePointerStepByStep)
+// The element follows the pointer from the press; the record waits for the release.
+TEST_F(LineDrag, AWholeLineMovesAtTheRelease)
 {
     ASSERT_EQ(grab({2000, 1010}), PressResult::Started);
     EXPECT_EQ(st.flgMoveLin, 1);
 
     BackgroundMove m = moveOverBackground(st, {2100, 1060});
-    EXPECT_EQ(record(0), (LineElementEnds{0, {1100, 1050}, {3100, 1050}})) << "the record moves at once";
-    EXPECT_EQ(m.draw, record(0));
+    EXPECT_EQ(m.draw, (LineElementEnds{0, {1100, 1050}, {3100, 1050}}));
     EXPECT_TRUE(m.repaintLines);
     m = moveOverBackground(st, {2000, 2010});
-    EXPECT_EQ(record(0), (LineElementEnds{0, {1000, 2000}, {3000, 2000}}));
+    EXPECT_EQ(m.draw, (LineElementEnds{0, {1000, 2000}, {3000, 2000}}));
+    EXPECT_EQ(record(0), (LineElementEnds{0, {1000, 1000}, {3000, 1000}}));
 
-    EXPECT_EQ(releaseBackground(st, {2000, 2010}), std::nullopt) << "the release only ends the move";
-    EXPECT_EQ(record(0), (LineElementEnds{0, {1000, 2000}, {3000, 2000}}));
+    const BackgroundRelease r = releaseBackground(st, {2000, 2010});
+    EXPECT_EQ(moved(r), (LineElementEnds{0, {1000, 2000}, {3000, 2000}}));
+    EXPECT_EQ(r.draw, moved(r));
+    EXPECT_EQ(r.moved->record.Width, st.DataLin[0].Width);
+    EXPECT_EQ(record(0), (LineElementEnds{0, {1000, 1000}, {3000, 1000}})) << "the editor writes it";
     EXPECT_EQ(st.flgMoveLin, 0);
     EXPECT_EQ(st.MousePointer, PointerArrow);
     EXPECT_EQ(st.flgChange, 0);
@@ -99,18 +113,18 @@ TEST_F(LineDrag, TheFixedEndBecomesTheStart)
         {{1010, 1010}, {3000, 1000}, {0, {3000, 1000}, {2500, 500}}},  // the start point: roles swap
     };
     for (const Case& c : cases) {
-        setLine(0, {1000, 1000}, {3000, 1000});
         ASSERT_EQ(grab(c.press), PressResult::Started);
         EXPECT_EQ(st.stsLine, 1);
         EXPECT_EQ((TwipsPoint{st.FixX, st.FixY}), c.fix);
 
         const BackgroundMove m = moveOverBackground(st, {2500, 500});
         EXPECT_EQ(m.draw, (LineElementEnds{0, c.fix, {2500, 500}}));
-        EXPECT_EQ(record(0), (LineElementEnds{0, {1000, 1000}, {3000, 1000}})) << "the record waits";
         EXPECT_EQ((TwipsPoint{st.MovX, st.MovY}), (TwipsPoint{2500, 500}));
 
-        EXPECT_EQ(releaseBackground(st, {2500, 500}), c.after);
-        EXPECT_EQ(record(0), c.after);
+        const BackgroundRelease r = releaseBackground(st, {2500, 500});
+        EXPECT_EQ(moved(r), c.after);
+        EXPECT_EQ(r.draw, c.after);
+        EXPECT_EQ(record(0), (LineElementEnds{0, {1000, 1000}, {3000, 1000}})) << "the editor writes it";
         EXPECT_EQ(st.stsLine, 0);
         EXPECT_EQ(st.MousePointer, PointerArrow);
     }
@@ -129,32 +143,36 @@ TEST_F(LineDrag, AReleaseWithin10TwipsOfTheFixedEndIsRefused)
         {{1000, 989}, true},
     };
     for (const Case& c : cases) {
-        setLine(0, {1000, 1000}, {3000, 1000});
         ASSERT_EQ(grab({2990, 1000}), PressResult::Started);
         moveOverBackground(st, {1005, 1005});
-        const std::optional<LineElementEnds> shown = releaseBackground(st, c.release);
-        const LineElementEnds expected =
-            c.taken ? LineElementEnds{0, {1000, 1000}, c.release} : LineElementEnds{0, {1000, 1000}, {3000, 1000}};
-        EXPECT_EQ(record(0), expected) << c.release.x << ", " << c.release.y;
+        const BackgroundRelease r = releaseBackground(st, c.release);
+        const LineElementEnds taken{0, {1000, 1000}, c.release};
+        EXPECT_EQ(moved(r), c.taken ? std::optional(taken) : std::nullopt) << c.release.x << ", " << c.release.y;
         // The element goes back to where the record is, also after a refusal.
-        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(r.draw, c.taken ? taken : record(0));
         EXPECT_EQ(st.stsLine, 0);
     }
 }
 
-TEST_F(LineDrag, APressAndReleaseWithoutMovingPutsTheEndAtThePressPoint)
+// A press and a release at the same point is a click, not a drag: the line stays as it is, its
+// ends in the order they were.
+TEST_F(LineDrag, AClickChangesNoLine)
 {
+    for (const TwipsPoint p : {TwipsPoint{3030, 1020}, TwipsPoint{1010, 1010}, TwipsPoint{2000, 1010}}) {
+        ASSERT_EQ(grab(p), PressResult::Started);
+        const BackgroundRelease r = releaseBackground(st, p);
+        EXPECT_FALSE(r.moved) << p.x;
+        EXPECT_EQ(r.draw, record(0));
+    }
+    // Nor does an end dragged away and back to where it was pressed.
     ASSERT_EQ(grab({3030, 1020}), PressResult::Started);
-    releaseBackground(st, {3030, 1020});
-    EXPECT_EQ(record(0), (LineElementEnds{0, {1000, 1000}, {3030, 1020}}));
-
-    // A line shorter than the end squares: the start is grabbed and the press lies within 10
-    // twips of the other end, so nothing changes.
-    setLine(0, {1000, 1000}, {1012, 1000});
-    ASSERT_EQ(grab({1005, 1005}), PressResult::Started);
-    EXPECT_FALSE(st.flgNearEnd);
-    releaseBackground(st, {1005, 1005});
-    EXPECT_EQ(record(0), (LineElementEnds{0, {1000, 1000}, {1012, 1000}}));
+    moveOverBackground(st, {2000, 2000});
+    EXPECT_FALSE(releaseBackground(st, {3030, 1020}).moved);
+    // A whole line moved away and back.
+    ASSERT_EQ(grab({2000, 1010}), PressResult::Started);
+    moveOverBackground(st, {2500, 1500});
+    EXPECT_FALSE(releaseBackground(st, {2000, 1010}).moved);
+    EXPECT_EQ(record(0), (LineElementEnds{0, {1000, 1000}, {3000, 1000}}));
 }
 
 TEST_F(LineDrag, TheRightButtonOverALineMakesItTheEditTarget)
@@ -166,8 +184,9 @@ TEST_F(LineDrag, TheRightButtonOverALineMakesItTheEditTarget)
     EXPECT_EQ(st.SelectedLin, 1);
     EXPECT_EQ(st.flgMoveLin, 0);
     EXPECT_EQ(st.stsLine, 0);
-    EXPECT_EQ(releaseBackground(st, {2000, 2010}), std::nullopt);
-    EXPECT_EQ(record(1), (LineElementEnds{1, {1000, 2000}, {3000, 2000}}));
+    const BackgroundRelease r = releaseBackground(st, {2000, 2010});
+    EXPECT_FALSE(r.draw);
+    EXPECT_FALSE(r.moved);
 
     // Away from every line neither button does anything.
     st.SelectedLin = 0;
@@ -193,8 +212,8 @@ TEST_F(LineDrag, APressForALineNoLongerThereDoesNothing)
 TEST_F(LineDrag, AnAddedLineCanBeGrabbed)
 {
     st = State{};
-    const std::optional<int> i = addLine(st, cardRect(Mm{91.5f}, Mm{55}));
-    ASSERT_EQ(i, 0);
+    Editor e(st);
+    ASSERT_EQ(e.addLine(newLine(cardRect(Mm{91.5f}, Mm{55}))), 0);
     EXPECT_EQ(record(0), (LineElementEnds{0, {1320, 3520}, {3920, 3520}}));
     EXPECT_EQ(st.DataLin[0].Width, 1);
     EXPECT_EQ(st.DataLin[0].Color, 0);

@@ -1,3 +1,4 @@
+#include "core/design/editor.h"
 #include "core/design/line_drag.h"
 #include "core/design/mouse.h"
 #include "core/design/picture_drag.h"
@@ -69,12 +70,14 @@ TEST_F(Mouse, ADragThatLostItsReleaseCanBeEnded)
     moveOverBackground(st, {2000, 3100});
     EXPECT_EQ(cancelDrag(st, PressedKind::Background), (DragCancelled{DragCancelled::LineMove, 0}));
     expectIdle();
-    EXPECT_EQ(st.DataLin[0].y1, 3100) << "a whole-line move keeps the steps it took";
+    EXPECT_EQ(st.DataLin[0].y1, 3000) << "the record waits for a release";
 
     EXPECT_EQ(cancelDrag(st, PressedKind::Background), DragCancelled{});
     // After a cancel the next release is an ordinary one.
-    EXPECT_FALSE(releasePicture(st, {0, 0, 1, 1}));
-    EXPECT_EQ(releaseBackground(st, {0, 0}), std::nullopt);
+    EXPECT_FALSE(releasePicture(st, box, {0, 0, 1, 1}));
+    EXPECT_FALSE(releaseString(st, {label.left, label.top}, {{0, 0}, 10}));
+    const BackgroundRelease r = releaseBackground(st, {0, 0});
+    EXPECT_FALSE(r.draw || r.moved);
     expectIdle();
 }
 
@@ -83,8 +86,7 @@ TEST_F(Mouse, TheTraceTellsTheMouseWork)
     st.dbg.start(dir.file("Debug.txt"));
     hoverPicture(st, 0, {3250, 1250}, box);
     pressPicture(st, 0, ButtonLeft, {3250, 1250}, box, true);
-    dragPicture(st, {3300, 1250}, box, false, ScreenScale{});
-    releasePicture(st, box);
+    releasePicture(st, box, dragPicture(st, {3300, 1250}, box, false, ScreenScale{}));
 
     // Lines: the shape that mattered, the case that found the line, and the new start.
     moveOverBackground(st, {2990, 3010});
@@ -134,4 +136,72 @@ TEST_F(Mouse, AnElementWithoutItsItemIsLeftAlone)
     EXPECT_EQ(st.CurrStr, 0);
     EXPECT_EQ(st.CurrPic, 0);
     expectIdle();
+}
+
+// Each kind dragged through the editor: the release hands over the one record that moved, and
+// one undo takes the whole drag back, one redo does it again. A cancelled drag leaves no step.
+TEST_F(Mouse, ADragIsOneStepOfTheEditor)
+{
+    Editor e(st);
+    const Document loaded = st;
+    std::vector<Document> after;
+
+    // A string dragged in three steps.
+    TwipsPoint at{label.left, label.top};
+    pressString(st, 0, ButtonLeft, {1010, 510}, at, true);
+    for (const TwipsPoint p : {TwipsPoint{1100, 520}, TwipsPoint{1300, 700}, TwipsPoint{1310, 710}}) {
+        at = dragString(st, 0, p, at);
+    }
+    const std::optional<MovedString> s = releaseString(st, {label.left, label.top}, {at, 10});
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(e.setString(s->index, s->record));
+    EXPECT_EQ(st.flgChange, 1);
+    after.push_back(st);
+
+    // A picture resized from its right edge in two steps.
+    hoverPicture(st, 0, {3490, 1250}, box);
+    pressPicture(st, 0, ButtonLeft, {3490, 1250}, box, true);
+    TwipsRect b = dragPicture(st, {3700, 1250}, box, false, ScreenScale{});
+    b = dragPicture(st, {3800, 1250}, b, false, ScreenScale{});
+    const std::optional<MovedPicture> p = releasePicture(st, box, b);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(e.setPicture(p->index, p->record));
+    after.push_back(st);
+
+    // A line moved whole in two steps: no mark.
+    st.flgChange = 0;
+    e.markSaved();
+    moveOverBackground(st, {2000, 3000});
+    pressBackground(st, ButtonLeft, {2000, 3000});
+    moveOverBackground(st, {2100, 3100});
+    moveOverBackground(st, {2200, 3300});
+    const BackgroundRelease l = releaseBackground(st, {2200, 3300});
+    ASSERT_TRUE(l.moved);
+    EXPECT_TRUE(e.setLine(l.moved->index, l.moved->record, Mark::Unchanged));
+    EXPECT_EQ(st.DataLin[0].y1, 3300);
+    EXPECT_EQ(st.flgChange, 0);
+    after.push_back(st);
+
+    // A cancelled drag of each kind: no step.
+    pressString(st, 0, ButtonLeft, {1010, 510}, at, true);
+    dragString(st, 0, {5000, 5000}, at);
+    cancelDrag(st, PressedKind::String);
+    moveOverBackground(st, {2200, 3300});
+    pressBackground(st, ButtonLeft, {2200, 3300});
+    moveOverBackground(st, {2200, 3900});
+    cancelDrag(st, PressedKind::Background);
+    EXPECT_EQ(static_cast<const Document&>(st), after[2]);
+    EXPECT_FALSE(e.canRedo());
+
+    e.undo();
+    EXPECT_EQ(static_cast<const Document&>(st), after[1]);
+    e.undo();
+    EXPECT_EQ(static_cast<const Document&>(st), after[0]);
+    e.undo();
+    EXPECT_EQ(static_cast<const Document&>(st), loaded);
+    EXPECT_FALSE(e.canUndo()) << "three drags, three steps";
+    for (const Document& d : after) {
+        e.redo();
+        EXPECT_EQ(static_cast<const Document&>(st), d);
+    }
 }

@@ -1,5 +1,6 @@
 #include "core/design/adding.h"
 #include "core/design/card.h"
+#include "core/design/editor.h"
 #include "core/design/picture_drag.h"
 
 #include <gtest/gtest.h>
@@ -132,28 +133,37 @@ TEST_F(PictureDrag, AStepToNoSizeIsNotTaken)
     EXPECT_EQ(dragPicture(st, {1102, 1250}, box, false, scale), (TwipsRect{1100, 1000, 5, 500}));
 }
 
-TEST_F(PictureDrag, AReleaseAfterADragWritesTheBoxBack)
+// The release gives the record the box as it stands; the record itself waits for the editor.
+TEST_F(PictureDrag, AReleaseAfterADragGivesTheBox)
 {
+    const TwipsRect pressed = box;
     box = drag(250, 10, 250, 110, false);
-    EXPECT_TRUE(releasePicture(st, box));
-    EXPECT_EQ(st.flgChange, 1);
+    const std::optional<MovedPicture> m = releasePicture(st, pressed, box);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->index, 0);
+    EXPECT_EQ((TwipsRect{m->record.Left, m->record.Top, m->record.Width, m->record.Height}),
+              (TwipsRect{1000, 1100, 500, 400}));
+    EXPECT_EQ(m->record.Name, "a.png");
     EXPECT_EQ(st.flgDrag, 0);
-    const PicItem& p = st.DataPic[0];
-    EXPECT_EQ((TwipsRect{p.Left, p.Top, p.Width, p.Height}), (TwipsRect{1000, 1100, 500, 400}));
-    EXPECT_EQ(p.Name, "a.png");
+    EXPECT_EQ(st.flgChange, 0);
+    EXPECT_EQ(st.DataPic[0].Top, 1000) << "not written by the release";
     EXPECT_EQ(st.MousePointer, PointerHeight) << "left for the next hover";
 }
 
-TEST_F(PictureDrag, ARightClickChangesNothing)
+TEST_F(PictureDrag, ClicksGiveNoRecord)
 {
+    // A left click: the drag ends and nothing moved.
     hoverPicture(st, 0, {1250, 1250}, box);
+    EXPECT_EQ(pressPicture(st, 0, ButtonLeft, {1250, 1250}, box, true), PressResult::Started);
+    EXPECT_FALSE(releasePicture(st, box, box));
+    EXPECT_EQ(st.flgDrag, 0);
+
+    // A right click hands the picture on; its release is no drag.
     EXPECT_EQ(pressPicture(st, 0, ButtonRight, {1250, 1250}, box, true), PressResult::OpenProperty);
     EXPECT_EQ(st.SelectedPic, 0);
     EXPECT_EQ(st.SelectedKind, 1);
     EXPECT_EQ(st.flgDrag, 0);
-    EXPECT_FALSE(releasePicture(st, {0, 0, 1, 1}));
-    const PicItem& p = st.DataPic[0];
-    EXPECT_EQ((TwipsRect{p.Left, p.Top, p.Width, p.Height}), (TwipsRect{1000, 1000, 500, 500}));
+    EXPECT_FALSE(releasePicture(st, box, {0, 0, 1, 1}));
     EXPECT_EQ(st.flgChange, 0);
 
     // Nor does a press while another window is in front.
@@ -166,8 +176,8 @@ TEST_F(PictureDrag, ARightClickChangesNothing)
 
 TEST_F(PictureDrag, AnAddedPictureIsStagedRightOfTheCardUnchanged)
 {
-    const std::optional<int> i = addPicture(st, cardRect(Mm{91.5f}, Mm{55}));
-    ASSERT_EQ(i, 1);
+    Editor e(st);
+    ASSERT_EQ(e.addPicture(newPicture(cardRect(Mm{91.5f}, Mm{55}))), 1);
     EXPECT_EQ(st.NumPic, 2);
     const PicItem& p = st.DataPic[1];
     EXPECT_EQ(p.Name, "Msgbox02.ico");

@@ -1,6 +1,7 @@
 #include "core/design/adding.h"
 #include "core/design/alignment.h"
 #include "core/design/card.h"
+#include "core/design/editor.h"
 #include "core/design/string_drag.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,10 @@ struct StringDrag : ::testing::Test {
     StringDrag()
     {
         st.NumStr = 2;
-        st.DataStr[0] = item("一", 10, 5);
-        st.DataStr[1] = item("二", 20, 10);
+        st.DataStr[0] = item("一", 10.5f, 5.01f);
+        st.DataStr[1] = item("二", 20, 12.345f);
         for (const StrItem& s : st.DataStr) {
-            labels.push_back(
-                {{stringLeft(s, cardRect(Mm{91}, Mm{55}), Twips{600}).value, stringTop(s).value}, 9.75, true});
+            labels.push_back({{stringLeft(s, cardRect(Mm{91}, Mm{55}), Twips{600}).value, stringTop(s).value}, 9.75});
         }
     }
     static StrItem item(const char* caption, float left, float top)
@@ -108,52 +108,80 @@ TEST_F(StringDrag, AFreeStringFollowsThePointerAnAlignedOneOnlyUpAndDown)
     }
 }
 
-TEST_F(StringDrag, AReleaseWritesBackEveryShownString)
+// Only the dragged string comes back, and only along the way it moved: a value the label did not
+// move along stays as typed. An aligned label is not placed from Left, so Left takes its place.
+TEST_F(StringDrag, AReleaseGivesTheDraggedStringAlongTheWayItMoved)
 {
-    drag(0, {labels[0].at.x + 10, labels[0].at.y + 10}, {labels[0].at.x + 10 + 567, labels[0].at.y + 10 - 567});
-    labels[1].fontSize = 10.5;  // a half goes to the even neighbour
-    EXPECT_TRUE(releaseString(st, labels));
-    EXPECT_EQ(st.flgDrag, 0);
-    EXPECT_EQ(st.flgChange, 1);
-    EXPECT_NEAR(st.DataStr[0].Left, 20, 1e-4);
-    EXPECT_NEAR(st.DataStr[0].Top, -5, 1e-4);  // dragged above the card's origin: negative
-    EXPECT_EQ(st.DataStr[0].FontSize, 10);     // realised as 9.75 on screen
-    EXPECT_NEAR(st.DataStr[1].Left, 20, 1e-4);
-    EXPECT_NEAR(st.DataStr[1].Top, 10, 1e-4);
-    EXPECT_EQ(st.DataStr[1].FontSize, 10);
-
-    // An aligned string's Left takes the place the alignment put it at.
-    st.DataStr[1].AlignType = AlignLeft;
-    st.DataStr[1].AlignDistance = 0;
-    labels[1].at.x = CardOrigin.x;
-    labels[1].fontSize = 11.5;
-    // A hidden label leaves its string as it is.
-    labels[0] = {{0, 0}, 30, false};
-    EXPECT_FALSE(releaseString(st, labels)) << "no drag to end";
-    EXPECT_NEAR(st.DataStr[1].Left, (120 - 200) / 56.7f, 1e-4);
-    EXPECT_EQ(st.DataStr[1].FontSize, 12);
-    EXPECT_NEAR(st.DataStr[0].Left, 20, 1e-4);
-    EXPECT_EQ(st.DataStr[0].FontSize, 10);
+    struct Case {
+        const char* what;
+        int16_t type;
+        TwipsPoint by;
+        bool top, left;  // whether Top and Left come from the label
+    } cases[] = {
+        {"free, up and across", AlignFree, {567, -567}, true, true},
+        {"free, down only", AlignFree, {0, 283.5f}, true, false},
+        {"free, across only", AlignFree, {-113.4f, 0}, false, true},
+        {"left-aligned, down", AlignLeft, {300, 150}, true, true},
+        {"centred, across only: it cannot move", AlignCentre, {300, 0}, false, false},
+        {"unknown kind, down: placed from Left", 7, {0, 150}, true, false},
+    };
+    const std::vector<ShownLabel> start = labels;
+    const Document before = st;
+    for (const Case& c : cases) {
+        labels = start;
+        st.DataStr[1].AlignType = c.type;
+        if (c.type == AlignLeft) {
+            labels[1].at.x = CardOrigin.x;  // at the distance 0 from the card's edge
+        }
+        const TwipsPoint pressedAt = labels[1].at;
+        const TwipsPoint press{pressedAt.x + 30, pressedAt.y + 40};
+        drag(1, press, {press.x + c.by.x, press.y + c.by.y});
+        labels[1].fontSize = 10.5;  // a half goes to the even neighbour
+        const std::optional<MovedString> m = releaseString(st, pressedAt, labels[1]);
+        EXPECT_EQ(st.flgDrag, 0) << c.what;
+        if (!c.top && !c.left) {
+            EXPECT_FALSE(m) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(m) << c.what;
+        EXPECT_EQ(m->index, 1);
+        StrItem want = st.DataStr[1];
+        if (c.top) {
+            want.Top = (labels[1].at.y - 100) / 56.7f;
+        }
+        if (c.left) {
+            want.Left = (labels[1].at.x - 200) / 56.7f;
+        }
+        want.FontSize = 10;
+        EXPECT_EQ(m->record, want) << c.what;
+        st.DataStr[1].AlignType = before.DataStr[1].AlignType;
+        EXPECT_EQ(static_cast<const Document&>(st), before) << "the release writes no record itself";
+    }
+    EXPECT_EQ(st.flgChange, 0) << "the editor marks the layout, not the release";
 }
 
-TEST_F(StringDrag, OnlyADragMarksTheLayoutChanged)
+TEST_F(StringDrag, AClickGivesNoRecord)
 {
-    // A left click without a move counts as a drag.
+    // A left click, and a drag that comes back to where it began.
     EXPECT_EQ(pressString(st, 0, ButtonLeft, labels[0].at, labels[0].at, true), PressResult::Started);
-    releaseString(st, labels);
-    EXPECT_EQ(st.flgChange, 1);
+    EXPECT_FALSE(releaseString(st, labels[0].at, labels[0]));
+    EXPECT_EQ(st.flgDrag, 0);
+    const TwipsPoint start{1000, 500};
+    labels[0].at = start;
+    const TwipsPoint press{start.x + 15, start.y + 15};
+    drag(0, press, {press.x + 600, press.y});
+    labels[0].at = dragString(st, 0, press, labels[0].at);
+    EXPECT_EQ(labels[0].at, start);
+    EXPECT_FALSE(releaseString(st, start, labels[0]));
 
-    // A right click hands the string on and changes nothing, but its release still writes back.
-    st.flgChange = 0;
-    st.DataStr[0].Top = 99;
+    // A right click hands the string on, and its release is no drag.
+    st.SelectedKind = 2;
     EXPECT_EQ(pressString(st, 1, ButtonRight, labels[1].at, labels[1].at, true), PressResult::OpenProperty);
     EXPECT_EQ(st.SelectedStr, 1);
     EXPECT_EQ(st.SelectedKind, 0);
     EXPECT_EQ(st.CurrStr, 1);
     EXPECT_EQ(st.flgDrag, 0);
-    EXPECT_FALSE(releaseString(st, labels));
-    EXPECT_EQ(st.flgChange, 0);
-    EXPECT_NEAR(st.DataStr[0].Top, 5, 1e-4);
+    EXPECT_FALSE(releaseString(st, labels[1].at, {{0, 0}, 10}));
 
     // Pressed while another window is in front: nothing at all.
     st.SelectedKind = 2;
@@ -163,19 +191,28 @@ TEST_F(StringDrag, OnlyADragMarksTheLayoutChanged)
     EXPECT_EQ(st.flgDrag, 0);
     EXPECT_EQ(st.SelectedKind, 2);
     EXPECT_EQ(st.CurrStr, 1);
+    EXPECT_EQ(st.flgChange, 0);
 }
 
+// Added through the editor, captioned by the count they make, staged below the card with the
+// record already there, and the layout not marked changed.
 TEST_F(StringDrag, AddedStringsAreStagedBelowTheCardUnchanged)
 {
     st.NumStr = 1;
+    Editor e(st);
     const TwipsRect card = cardRect(Mm{91}, Mm{55});
-    const std::optional<AddedString> a = addString(st, card);
-    const std::optional<AddedString> b = addString(st, card);
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->index, 1);
-    EXPECT_EQ(b->index, 2);
-    EXPECT_EQ(a->labelAt, (TwipsPoint{2320, 3420}));
-    EXPECT_EQ(b->labelAt, a->labelAt);
+    std::vector<NewString> added;
+    for (int k = 0; k < 2; ++k) {
+        std::optional<NewString> s = newString(st, card);
+        ASSERT_TRUE(s);
+        s->record.Width = 10;
+        EXPECT_EQ(e.addString(s->record), s->index);
+        added.push_back(*s);
+    }
+    EXPECT_EQ(added[0].index, 1);
+    EXPECT_EQ(added[1].index, 2);
+    EXPECT_EQ(added[0].labelAt, (TwipsPoint{2320, 3420}));
+    EXPECT_EQ(added[1].labelAt, added[0].labelAt);
     EXPECT_EQ(st.NumStr, 3);
     EXPECT_EQ(st.flgChange, 0);
     const StrItem& s = st.DataStr[2];
@@ -188,23 +225,19 @@ TEST_F(StringDrag, AddedStringsAreStagedBelowTheCardUnchanged)
     EXPECT_EQ(s.Color, 0);
     EXPECT_EQ(s.AlignType, 0);
     EXPECT_EQ(s.Deleted, 0);
-    // Saved at once, it is where it is shown; a release writes back the same place.
+    EXPECT_FLOAT_EQ(s.Width, 10);
+    // Saved at once, it is where it is shown.
     EXPECT_NEAR(s.Top, 58.55f, 0.01f);
     EXPECT_NEAR(s.Left, 37.39f, 0.01f);
-    const float top = s.Top;
-    const float left = s.Left;
-    takeStringWidth(st, 2, Twips{567});
-    EXPECT_FLOAT_EQ(s.Width, 10);
-    std::vector<ShownLabel> shown(3);
-    shown[2] = {b->labelAt, 10, true};
-    releaseString(st, shown);
-    EXPECT_EQ(s.Top, top);
-    EXPECT_EQ(s.Left, left);
+    EXPECT_EQ(s.Top, (3420 - 100) / 56.7f);
+    EXPECT_EQ(s.Left, (2320 - 200) / 56.7f);
+    // Each add is a step of its own.
+    e.undo();
+    EXPECT_EQ(st.NumStr, 2);
 }
 
 TEST_F(StringDrag, AddingStopsAtTheLargestCount)
 {
     st.NumStr = 32767;
-    EXPECT_FALSE(addString(st, cardRect(Mm{91}, Mm{55})));
-    EXPECT_EQ(st.NumStr, 32767);
+    EXPECT_FALSE(newString(st, cardRect(Mm{91}, Mm{55})));
 }
