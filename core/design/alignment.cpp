@@ -78,13 +78,13 @@ bool alignStringAt(Editor& editor, int i, int16_t AlignMode, float distance)
 bool centreString(Editor& editor, int i)
 {
     const std::optional<StrItem> s = liveString(editor.document(), i);
-    return s && editor.setString(i, centred(*s), Mark::Unchanged);
+    return s && editor.setString(i, centred(*s));
 }
 
 bool unlockString(Editor& editor, int i, Twips shownLeft)
 {
     const std::optional<StrItem> s = liveString(editor.document(), i);
-    return s && editor.setString(i, unlocked(*s, shownLeft), Mark::Unchanged);
+    return s && editor.setString(i, unlocked(*s, shownLeft));
 }
 
 std::string distancePrompt(int16_t AlignMode)

@@ -28,32 +28,32 @@ void Editor::removeObserver(EditorObserver* o)
     observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
 }
 
-int16_t Editor::count(ItemKind kind) const
+int16_t Editor::count(ItemType kind) const
 {
     switch (kind) {
-    case ItemKind::String: return st_.NumStr;
-    case ItemKind::Picture: return st_.NumPic;
-    case ItemKind::Line: return st_.NumLin;
+    case ItemType::String: return st_.NumStr;
+    case ItemType::Picture: return st_.NumPic;
+    case ItemType::Line: return st_.NumLin;
     }
     return 0;
 }
 
-size_t Editor::size(ItemKind kind) const
+size_t Editor::size(ItemType kind) const
 {
     switch (kind) {
-    case ItemKind::String: return st_.DataStr.size();
-    case ItemKind::Picture: return st_.DataPic.size();
-    case ItemKind::Line: return st_.DataLin.size();
+    case ItemType::String: return st_.DataStr.size();
+    case ItemType::Picture: return st_.DataPic.size();
+    case ItemType::Line: return st_.DataLin.size();
     }
     return 0;
 }
 
-void Editor::resize(ItemKind kind, size_t n)
+void Editor::resize(ItemType kind, size_t n)
 {
     switch (kind) {
-    case ItemKind::String: st_.DataStr.resize(n); break;
-    case ItemKind::Picture: st_.DataPic.resize(n); break;
-    case ItemKind::Line: st_.DataLin.resize(n); break;
+    case ItemType::String: st_.DataStr.resize(n); break;
+    case ItemType::Picture: st_.DataPic.resize(n); break;
+    case ItemType::Line: st_.DataLin.resize(n); break;
     }
 }
 
@@ -61,9 +61,9 @@ Editor::Record Editor::record(ItemRef item) const
 {
     const auto at = static_cast<size_t>(item.index);
     switch (item.kind) {
-    case ItemKind::String: return at < st_.DataStr.size() ? st_.DataStr[at] : StrItem{};
-    case ItemKind::Picture: return at < st_.DataPic.size() ? st_.DataPic[at] : PicItem{};
-    case ItemKind::Line: return at < st_.DataLin.size() ? st_.DataLin[at] : LinItem{};
+    case ItemType::String: return at < st_.DataStr.size() ? st_.DataStr[at] : StrItem{};
+    case ItemType::Picture: return at < st_.DataPic.size() ? st_.DataPic[at] : PicItem{};
+    case ItemType::Line: return at < st_.DataLin.size() ? st_.DataLin[at] : LinItem{};
     }
     return StrItem{};
 }
@@ -72,17 +72,17 @@ void Editor::put(ItemRef item, const Record& r, int16_t n)
 {
     const auto at = static_cast<size_t>(item.index);
     switch (item.kind) {
-    case ItemKind::String:
+    case ItemType::String:
         ensureElement(st_.DataStr, at);
         st_.DataStr[at] = std::get<StrItem>(r);
         st_.NumStr = n;
         break;
-    case ItemKind::Picture:
+    case ItemType::Picture:
         ensureElement(st_.DataPic, at);
         st_.DataPic[at] = std::get<PicItem>(r);
         st_.NumPic = n;
         break;
-    case ItemKind::Line:
+    case ItemType::Line:
         ensureElement(st_.DataLin, at);
         st_.DataLin[at] = std::get<LinItem>(r);
         st_.NumLin = n;
@@ -196,7 +196,7 @@ std::optional<int> Editor::addString(const StrItem& s)
     if (st_.NumStr < 0 || st_.NumStr == std::numeric_limits<int16_t>::max()) {
         return std::nullopt;
     }
-    const ItemRef item{ItemKind::String, st_.NumStr};
+    const ItemRef item{ItemType::String, st_.NumStr};
     EditStep step(*this);
     touch(item);
     put(item, s, static_cast<int16_t>(st_.NumStr + 1));
@@ -208,7 +208,7 @@ std::optional<int> Editor::addPicture(const PicItem& p)
     if (st_.NumPic < 0 || st_.NumPic == std::numeric_limits<int16_t>::max()) {
         return std::nullopt;
     }
-    const ItemRef item{ItemKind::Picture, st_.NumPic};
+    const ItemRef item{ItemType::Picture, st_.NumPic};
     EditStep step(*this);
     touch(item);
     put(item, p, static_cast<int16_t>(st_.NumPic + 1));
@@ -220,7 +220,7 @@ std::optional<int> Editor::addLine(const LinItem& l)
     if (st_.NumLin < 0 || st_.NumLin == std::numeric_limits<int16_t>::max()) {
         return std::nullopt;
     }
-    const ItemRef item{ItemKind::Line, st_.NumLin};
+    const ItemRef item{ItemType::Line, st_.NumLin};
     EditStep step(*this);
     touch(item);
     put(item, l, static_cast<int16_t>(st_.NumLin + 1));
@@ -236,7 +236,7 @@ bool Editor::setString(int i, const StrItem& s, Mark mark)
         return true;
     }
     EditStep step(*this);
-    touch({ItemKind::String, i});
+    touch({ItemType::String, i});
     st_.DataStr[static_cast<size_t>(i)] = s;
     openMarks_ = openMarks_ || mark == Mark::Changed;
     return true;
@@ -251,7 +251,7 @@ bool Editor::setPicture(int i, const PicItem& p, Mark mark)
         return true;
     }
     EditStep step(*this);
-    touch({ItemKind::Picture, i});
+    touch({ItemType::Picture, i});
     st_.DataPic[static_cast<size_t>(i)] = p;
     openMarks_ = openMarks_ || mark == Mark::Changed;
     return true;
@@ -266,7 +266,7 @@ bool Editor::setLine(int i, const LinItem& l, Mark mark)
         return true;
     }
     EditStep step(*this);
-    touch({ItemKind::Line, i});
+    touch({ItemType::Line, i});
     st_.DataLin[static_cast<size_t>(i)] = l;
     openMarks_ = openMarks_ || mark == Mark::Changed;
     return true;
@@ -275,7 +275,7 @@ bool Editor::setLine(int i, const LinItem& l, Mark mark)
 bool Editor::remove(ItemRef item)
 {
     switch (item.kind) {
-    case ItemKind::String: {
+    case ItemType::String: {
         if (!isItem(st_.DataStr, st_.NumStr, item.index)) {
             return false;
         }
@@ -285,7 +285,7 @@ bool Editor::remove(ItemRef item)
         s.Top = 0;
         return setString(item.index, s);
     }
-    case ItemKind::Picture: {
+    case ItemType::Picture: {
         if (!isItem(st_.DataPic, st_.NumPic, item.index)) {
             return false;
         }
@@ -293,7 +293,7 @@ bool Editor::remove(ItemRef item)
         p.Deleted = 1;
         return setPicture(item.index, p);
     }
-    case ItemKind::Line: {
+    case ItemType::Line: {
         if (!isItem(st_.DataLin, st_.NumLin, item.index)) {
             return false;
         }

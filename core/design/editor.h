@@ -26,10 +26,10 @@
 namespace pomelda {
 
 // The kinds of item the card shows, counted as SelectedKind counts them.
-enum class ItemKind : int16_t { String = 0, Picture = 1, Line = 2 };
+enum class ItemType : int16_t { String = 0, Picture = 1, Line = 2 };
 
 struct ItemRef {
-    ItemKind kind = ItemKind::String;
+    ItemType kind = ItemType::String;
     int index = 0;
     friend bool operator==(const ItemRef&, const ItemRef&) = default;
 };
@@ -132,9 +132,9 @@ private:
     void setSheet(const SheetPart& s);
     Record record(ItemRef item) const;
     void put(ItemRef item, const Record& r, int16_t count);
-    int16_t count(ItemKind kind) const;
-    size_t size(ItemKind kind) const;
-    void resize(ItemKind kind, size_t n);
+    int16_t count(ItemType kind) const;
+    size_t size(ItemType kind) const;
+    void resize(ItemType kind, size_t n);
     // Notes the state of `item` before the step changes it (once a step).
     void touch(ItemRef item);
     void touchSheet();

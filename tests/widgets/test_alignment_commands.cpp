@@ -301,7 +301,7 @@ void TestAlignmentCommands::centring_data()
     QTest::newRow("the close refused") << 0 << true;
 }
 
-// Centred on the card at once; flgChange stays as it was, the distance is kept, and the property
+// Centred on the card at once; the layout is marked changed, the distance is kept, and the property
 // dialog is asked to close. A refused close leaves the string centred, as the command was done.
 void TestAlignmentCommands::centring()
 {
@@ -319,7 +319,7 @@ void TestAlignmentCommands::centring()
     const pomelda::StrItem& s = d.st().DataStr[string];
     QCOMPARE(s.AlignType, int16_t(3));
     QCOMPARE(s.AlignDistance, distance);
-    QCOMPARE(d.st().flgChange, int16_t(0));
+    QCOMPARE(d.st().flgChange, int16_t(1));
     const float expected = 120 + 91 * TwipPerMm / 2 - d.textWidth(string) / 2;
     QVERIFY(std::abs(d.label(string).leftTwips() - expected) < 0.01f);
     QCOMPARE(d.property->asked, 1);
@@ -351,7 +351,7 @@ void TestAlignmentCommands::releasingKeepsTheStringWhereItShows()
     QCOMPARE(s.AlignDistance, 4.5f);
     QCOMPARE(s.Left, (shownAt.x - 200) / TwipPerMm);
     QCOMPARE(d.label(1).leftTwips(), shownAt.x);
-    QCOMPARE(d.st().flgChange, int16_t(0));
+    QCOMPARE(d.st().flgChange, int16_t(1));
     QCOMPARE(d.property->asked, 1);
 
     d.w->dspData();

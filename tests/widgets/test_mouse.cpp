@@ -5,12 +5,12 @@
 #include "core/base/units.h"
 #include "core/design/editor.h"
 #include "core/design/mouse.h"
+#include "core/layout/layout_file.h"
 #include "gui/fonts/fonts.h"
 #include "support/window_session.h"
 #include "widgets/design/card_mouse.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
-#include "widgets/written_layout.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -32,6 +32,16 @@ using pomelda::test::Session;
 using pomelda::test::str;
 
 namespace {
+
+// Writes the layout with WriteXX and returns the bytes of its file; empty when the save failed.
+QByteArray writtenLayout(pomelda::State& st)
+{
+    if (!pomelda::WriteXX(st)) {
+        return {};
+    }
+    QFile f(QString::fromStdString(st.path(st.XNameQrn + ".qrn")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QStringList pic(int n, const TwipsRect& r, const char* file)
 {
@@ -539,11 +549,11 @@ void TestMouse::aPressGoesToTheElementOnTop()
     QCOMPARE(st.DataLin[0].y1, 1650.0f);
     QCOMPARE(st.DataLin[0].y2, 1650.0f);
     QCOMPARE(d.preview->lin1(0).p1(), (TwipsPoint{300, 1650}));
-    QCOMPARE(st.flgChange, int16_t(0));
+    QCOMPARE(st.flgChange, int16_t(1));
 }
 
 // A line on the card moves whole, and an end drag redraws it from the fixed end; the release
-// writes it, fixed end first. None of it marks the layout changed.
+// writes it, fixed end first, and marks the layout changed.
 void TestMouse::linesMovedWholeAndByAnEnd()
 {
     Desk d;
@@ -607,7 +617,7 @@ void TestMouse::linesMovedWholeAndByAnEnd()
     d.release({4987.5, 3007.5});
     QCOMPARE(ends(), (std::vector<float>{4987.5, 3007.5, 1207.5, 1507.5}));
     QCOMPARE(shown(), ends());
-    QCOMPARE(st.flgChange, int16_t(0));
+    QCOMPARE(st.flgChange, int16_t(1));
 
     const QStringList log = d.log();
     for (const char* line :
@@ -713,7 +723,7 @@ void TestMouse::aThousandClicksLeaveEveryValueAsTyped()
     solidPicture(d.s, "red.png", Qt::red);
     QVERIFY(d.open(typedLayout()));
     auto& st = d.s.st;
-    const QByteArray written = pomelda::test::writtenLayout(st);
+    const QByteArray written = writtenLayout(st);
     QVERIFY(!written.isEmpty());
     const pomelda::Document before = st;
 
@@ -753,7 +763,7 @@ void TestMouse::aThousandClicksLeaveEveryValueAsTyped()
     QCOMPARE(static_cast<const pomelda::Document&>(st), before);
     QCOMPARE(st.flgChange, int16_t(0));
     QVERIFY(!d.w->editor().canUndo());
-    QCOMPARE(pomelda::test::writtenLayout(st), written);
+    QCOMPARE(writtenLayout(st), written);
     QVERIFY(written.contains("12.345") && written.contains("33.33") && written.contains("3012.345"));
 }
 
@@ -762,20 +772,20 @@ void TestMouse::aThousandClicksLeaveEveryValueAsTyped()
 // one, and flgChange follows.
 void TestMouse::aDragChangesItsItemAloneAndUndoesAsOneStep()
 {
-    using pomelda::ItemKind;
+    using pomelda::ItemType;
     struct Case {
         const char* what;
-        ItemKind kind;
+        ItemType kind;
         int index;
         bool marks;
         Qt::KeyboardModifiers mods;
     } cases[] = {
-        {"a string", ItemKind::String, 0, true, {}},
-        {"a right-aligned string", ItemKind::String, 2, true, {}},
-        {"a picture moved", ItemKind::Picture, 0, true, {}},
-        {"a picture's right edge, Shift", ItemKind::Picture, 1, true, Qt::ShiftModifier},
-        {"a line's end", ItemKind::Line, 0, false, {}},
-        {"a line moved whole", ItemKind::Line, 1, false, {}},
+        {"a string", ItemType::String, 0, true, {}},
+        {"a right-aligned string", ItemType::String, 2, true, {}},
+        {"a picture moved", ItemType::Picture, 0, true, {}},
+        {"a picture's right edge, Shift", ItemType::Picture, 1, true, Qt::ShiftModifier},
+        {"a line's end", ItemType::Line, 0, true, {}},
+        {"a line moved whole", ItemType::Line, 1, true, {}},
     };
     for (const Case& c : cases) {
         Desk d;
@@ -787,13 +797,13 @@ void TestMouse::aDragChangesItsItemAloneAndUndoesAsOneStep()
 
         TwipsPoint from;
         switch (c.kind) {
-        case ItemKind::String: from = d.inLabel(c.index); break;
-        case ItemKind::Picture: {
+        case ItemType::String: from = d.inLabel(c.index); break;
+        case ItemType::Picture: {
             const TwipsRect b = d.preview->pic1(c.index).twips();
             from = {b.left + b.width * (c.index == 0 ? 0.5f : 0.95f), b.top + b.height / 2};
             break;
         }
-        case ItemKind::Line: from = c.index == 0 ? TwipsPoint{4500, 2710} : TwipsPoint{900, 2350}; break;
+        case ItemType::Line: from = c.index == 0 ? TwipsPoint{4500, 2710} : TwipsPoint{900, 2350}; break;
         }
         d.move(from, c.mods);
         d.drag(from, {{from.x + 150, from.y + 90}, {from.x + 300, from.y + 45}, {from.x + 450, from.y + 150}}, c.mods);
@@ -802,15 +812,15 @@ void TestMouse::aDragChangesItsItemAloneAndUndoesAsOneStep()
         pomelda::Document expected = before;
         const auto i = static_cast<size_t>(c.index);
         switch (c.kind) {
-        case ItemKind::String:
+        case ItemType::String:
             QVERIFY2(after.DataStr[i] != before.DataStr[i], c.what);
             expected.DataStr[i] = after.DataStr[i];
             break;
-        case ItemKind::Picture:
+        case ItemType::Picture:
             QVERIFY2(after.DataPic[i] != before.DataPic[i], c.what);
             expected.DataPic[i] = after.DataPic[i];
             break;
-        case ItemKind::Line:
+        case ItemType::Line:
             QVERIFY2(after.DataLin[i] != before.DataLin[i], c.what);
             expected.DataLin[i] = after.DataLin[i];
             break;

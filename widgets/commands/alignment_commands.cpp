@@ -31,7 +31,7 @@ void AlignmentCommands::connectMenu(QMenu& mnuOrder)
 
 std::optional<int> AlignmentCommands::editedString() const
 {
-    if (st_.SelectedKind != static_cast<int16_t>(ItemKind::String) || st_.SelectedStr < 0 ||
+    if (st_.SelectedKind != static_cast<int16_t>(ItemType::String) || st_.SelectedStr < 0 ||
         st_.SelectedStr >= st_.NumStr) {
         return std::nullopt;
     }

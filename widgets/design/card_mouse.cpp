@@ -273,10 +273,11 @@ void CardMouse::previewRelease(const MouseStep& m)
         break;
     }
     case ElementKind::Background: {
-        // Moving or stretching a line leaves the layout marked as it was.
+        // A line moved or stretched marks the layout changed, as every other item does: an
+        // edit that the save question never asks about would be lost on leaving.
         const BackgroundRelease r = releaseBackground(st_, m.at);
         if (r.moved) {
-            editor_.setLine(r.moved->index, r.moved->record, Mark::Unchanged);
+            editor_.setLine(r.moved->index, r.moved->record);
         }
         if (r.draw && r.draw->index < preview_.lin1Count()) {
             preview_.lin1(r.draw->index).setEnds(r.draw->p1, r.draw->p2);

@@ -115,8 +115,8 @@ TEST(Alignment, ReleasingKeepsTheStringWhereItShows)
     }
 }
 
-// Each command is one step that undo takes back whole; left and right mark the layout changed,
-// centring and releasing leave flgChange as it was.
+// Each command is one step that undo takes back whole, and marks the layout changed: an
+// alignment is saved with the layout, so leaving after one asks whether to save it.
 TEST(Alignment, EachCommandIsOneStep)
 {
     struct Case {
@@ -127,8 +127,8 @@ TEST(Alignment, EachCommandIsOneStep)
     } cases[] = {
         {"left", [](Editor& e) { return alignStringAt(e, 1, 1, 5); }, AlignLeft, true},
         {"right", [](Editor& e) { return alignStringAt(e, 1, 2, 5); }, AlignRight, true},
-        {"centre", [](Editor& e) { return centreString(e, 1); }, AlignCentre, false},
-        {"release", [](Editor& e) { return unlockString(e, 1, Twips{900}); }, AlignFree, false},
+        {"centre", [](Editor& e) { return centreString(e, 1); }, AlignCentre, true},
+        {"release", [](Editor& e) { return unlockString(e, 1, Twips{900}); }, AlignFree, true},
     };
     for (const Case& c : cases) {
         for (int16_t before : {0, 1}) {

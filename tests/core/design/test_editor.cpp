@@ -107,8 +107,8 @@ TEST(Editor, UndoAndRedoWalkEveryKindOfChange)
     third.Caption = "文字列3";
     ASSERT_EQ(e.addString(third), 2);
     ASSERT_EQ(e.copyLine(0), 1);
-    e.remove({ItemKind::Picture, 0});
-    e.remove({ItemKind::String, 0});
+    e.remove({ItemType::Picture, 0});
+    e.remove({ItemType::String, 0});
     e.changePanel(PanelField::Col, "3");
     const Document after = st;
 
@@ -140,9 +140,9 @@ TEST(Editor, UndoAndRedoWalkEveryKindOfChange)
     EXPECT_TRUE(static_cast<const Document&>(st) == after);
     EXPECT_EQ(st.flgChange, 1);
     // The observers heard of each item every time it changed, and of the sheet.
-    EXPECT_NE(std::find(heard.items.begin(), heard.items.end(), ItemRef{ItemKind::Line, 1}), heard.items.end());
+    EXPECT_NE(std::find(heard.items.begin(), heard.items.end(), ItemRef{ItemType::Line, 1}), heard.items.end());
     EXPECT_EQ(heard.sheets, 3);
-    EXPECT_EQ(std::count(heard.items.begin(), heard.items.end(), ItemRef{ItemKind::String, 1}), 3);
+    EXPECT_EQ(std::count(heard.items.begin(), heard.items.end(), ItemRef{ItemType::String, 1}), 3);
 }
 
 // Adding and copying leave flgChange alone, as does undoing them; a copy is 200 twips lower
@@ -172,7 +172,7 @@ TEST(Editor, AddsAndCopiesDoNotMarkTheLayout)
     st.NumPic = std::numeric_limits<int16_t>::max();
     EXPECT_EQ(e.addPicture(PicItem{}), std::nullopt);
     EXPECT_FALSE(e.setString(5, StrItem{}));
-    EXPECT_FALSE(e.remove({ItemKind::Line, -1}));
+    EXPECT_FALSE(e.remove({ItemType::Line, -1}));
 }
 
 // flgChange is 0 exactly where the history stands at the last load or save; a new change after
