@@ -6,6 +6,7 @@
 
 #include "app/batch.h"
 #include "app/program_folder_of_copy.h"
+#include "core/base/sjis.h"
 #include "core/layout/model.h"
 #include "core/shell/batch.h"
 #include "gui/fonts/fonts.h"
@@ -17,6 +18,7 @@
 #include <QImageReader>
 
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -60,17 +62,25 @@ int main(int argc, char* argv[])
     pomelda::QtPlatform platform;
 
     // A portable copy keeps its files beside the executable; an installed one in the user's
-    // data folder, seeded from the files installed with it.
-    const pomelda::ProgramFolder folder = pomelda::programFolderOfThisCopy();
-    if (!folder.ok()) {
-        platform.msgBox(folder.error);
-        return 1;
-    }
+    // data folder, seeded from the files installed with it. That is file work (a first start
+    // writes and syncs three files), so it is done while the window is built, and so is the
+    // code page's table that reading the settings and the layout needs (built at the first
+    // text decoded, whatever it is).
+    std::future<pomelda::ProgramFolder> folderOfCopy =
+        std::async(std::launch::async, [exe = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()] {
+            pomelda::cp932ToUtf8("");
+            return pomelda::programFolderOfThisCopy(exe);
+        });
 
     pomelda::State st;
     st.ui = &platform;
     frmMain w(st);
     platform.setMainWindow(&w);
+    const pomelda::ProgramFolder folder = folderOfCopy.get();
+    if (!folder.ok()) {
+        platform.msgBox(folder.error);
+        return 1;
+    }
     if (!w.load(QFile::decodeName(folder.folder.c_str())) || st.programEnded) {
         return 0;
     }

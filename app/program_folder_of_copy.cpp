@@ -25,7 +25,11 @@ std::string exeFolder()
 
 ProgramFolder programFolderOfThisCopy()
 {
-    const std::string exe = exeFolder();
+    return programFolderOfThisCopy(exeFolder());
+}
+
+ProgramFolder programFolderOfThisCopy(const std::string& exe)
+{
     return chooseProgramFolder(exe, {envValue("XDG_DATA_HOME"), envValue("HOME")}, exe + "/" + POMELDA_SHIPPED_DIR);
 }
 

@@ -1,6 +1,8 @@
 #include "gui/fonts/fonts.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QString>
 #include <QStringList>
@@ -48,6 +50,14 @@ QString otherFace(const QString& face)
     return QStringLiteral("IPAMincho");
 }
 
+// The installed face of each Windows name. Filled once, on the main thread, by
+// installJapaneseFonts and only read after that, by the painting threads too.
+QHash<QString, QString>& installedFaces()
+{
+    static QHash<QString, QString> faces;
+    return faces;
+}
+
 }  // namespace
 
 void loadFontConfiguration()
@@ -58,11 +68,40 @@ void loadFontConfiguration()
 
 void installJapaneseFonts()
 {
+    const QStringList installed = QFontDatabase::families();
+    const auto has = [&installed](const QString& face) { return installed.contains(face); };
+    QHash<QString, QString>& faces = installedFaces();
+    const bool first = faces.isEmpty();
     for (const FaceMap& m : faceMap) {
+        const QString name = QString::fromUtf8(m.windowsName);
         const QString face = QString::fromLatin1(m.ipaFace);
-        QFont::insertSubstitutions(QString::fromUtf8(m.windowsName), {face, otherFace(face)});
+        QFont::insertSubstitutions(name, {face, otherFace(face)});
+        if (!first) {
+            continue;
+        }
+        if (has(face)) {
+            faces.insert(name, face);
+        } else if (has(otherFace(face))) {
+            faces.insert(name, otherFace(face));
+        }
     }
-    QFont::insertSubstitution(QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"));
+    // The window's face stands in for itself: a substitute for a face that is there would only
+    // have Qt look up fallbacks for every script of the window's texts.
+    if (!has(QStringLiteral("IPAPGothic"))) {
+        QFont::insertSubstitution(QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"));
+    }
+}
+
+QFont withInstalledFace(const QFont& font)
+{
+    const QHash<QString, QString>& faces = installedFaces();
+    const auto it = faces.constFind(font.family());
+    if (it == faces.constEnd()) {
+        return font;
+    }
+    QFont f = font;
+    f.setFamily(*it);
+    return f;
 }
 
 QFont uiFont()

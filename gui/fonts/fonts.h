@@ -15,9 +15,18 @@ namespace pomelda {
 // the program runs it on a thread of its own while the QApplication connects to the display.
 void loadFontConfiguration();
 
-// Registers font substitutions from the common Japanese Windows face names to the IPA faces.
-// Call once, after the QApplication exists and before any window is built.
+// Registers font substitutions from the common Japanese Windows face names to the IPA faces,
+// and notes which IPA face stands in for each name (withInstalledFace). Call after the
+// QApplication exists and before any window is built or any painting thread runs.
 void installJapaneseFonts();
+
+// `font` naming the installed face instead of a Windows face name it substitutes; any other
+// font as it is. Qt would first look for the Windows name itself and, not finding it, ask
+// fontconfig for its fallbacks (a few milliseconds for each face, style and script) before it
+// takes the substitute, which is the same face. Text is measured and drawn in this font, while
+// labels and layouts keep the name the layout gives. Safe on any thread once
+// installJapaneseFonts has run.
+QFont withInstalledFace(const QFont& font);
 
 // The font of the windows: IPA P Gothic 9 pt (IPA Gothic when the proportional face is
 // missing), whose widths match the "ＭＳ Ｐゴシック" 9 pt the window's places are measured for.

@@ -614,6 +614,22 @@ void TestFrmMain::japaneseFaces()
     QFETCH(QString, name);
     QFETCH(QString, face);
     QCOMPARE(QFontInfo(QFont(name, 10)).family(), face);
+    // Text is measured and drawn in the installed face itself: the same face, size and widths as
+    // through the substitution, found without Qt's search for the Windows name.
+    QFont stored(name, 10);
+    stored.setBold(true);
+    stored.setItalic(true);
+    const QFont drawn = pomelda::withInstalledFace(stored);
+    QCOMPARE(drawn.family(), face);
+    QVERIFY(drawn.bold() && drawn.italic());
+    QCOMPARE(drawn.pointSizeF(), 10.0);
+    QCOMPARE(stored.family(), name);
+    const QString text = QStringLiteral("株式会社サンプル SAMPLE 03-1234");
+    QCOMPARE(QFontMetricsF(drawn).horizontalAdvance(text), QFontMetricsF(stored).horizontalAdvance(text));
+    QCOMPARE(QFontInfo(drawn).pointSizeF(), QFontInfo(stored).pointSizeF());
+    // A face that is no Windows name is drawn by its own name.
+    QCOMPARE(pomelda::withInstalledFace(QFont(QStringLiteral("DejaVu Serif"), 10)).family(),
+             QStringLiteral("DejaVu Serif"));
 
     Session s;
     frmMain& w = s.start();

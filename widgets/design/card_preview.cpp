@@ -2,6 +2,7 @@
 
 #include "core/base/numbers.h"
 #include "core/design/card.h"
+#include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
 #include "gui/pictures/picture_loader.h"
 #include "gui/pictures/picture_set.h"
@@ -85,7 +86,7 @@ const QFont& LabelRef::font() const
 qreal LabelRef::realisedPointSize() const
 {
     const LabelLook& l = p_->labelLooks_[static_cast<size_t>(i_)];
-    return l.realised > 0 ? l.realised : QFontInfo(l.font).pointSizeF();
+    return l.realised > 0 ? l.realised : QFontInfo(withInstalledFace(l.font)).pointSizeF();
 }
 
 QColor LabelRef::color() const
@@ -121,7 +122,7 @@ void LabelRef::setVisible(bool visible)
 
 void LabelRef::setContent(const QString& caption, const QFont& font, const QColor& color)
 {
-    const QFontMetricsF fm(font, p_);
+    const QFontMetricsF fm(withInstalledFace(font), p_);
     const ScreenScale& s = p_->scale_;
     p_->setLabelContent(i_, caption, font, color, static_cast<float>(fm.horizontalAdvance(caption) * s.perPixelX),
                         static_cast<float>(fm.height() * s.perPixelY));
@@ -1052,7 +1053,7 @@ void CardPreview::showStrings()
             advance = Twips{static_cast<float>(measures[static_cast<size_t>(m)].advance * scale_.perPixelX)};
             height = static_cast<float>(measures[static_cast<size_t>(m)].height * scale_.perPixelY);
         } else if (!look.measured || look.text != caption || look.font != measureFont_) {
-            const QFontMetricsF fm(measureFont_, this);
+            const QFontMetricsF fm(withInstalledFace(measureFont_), this);
             advance = Twips{static_cast<float>(fm.horizontalAdvance(caption) * scale_.perPixelX)};
             height = static_cast<float>(fm.height() * scale_.perPixelY);
         }
@@ -1112,7 +1113,7 @@ void CardPreview::placeStringFromRecord(int i)
         label.moveToTwips({0, 0});
         return;
     }
-    const QFontMetricsF fm(label.font(), this);
+    const QFontMetricsF fm(withInstalledFace(label.font()), this);
     const Twips advance{static_cast<float>(fm.horizontalAdvance(label.text()) * scale_.perPixelX)};
     label.moveToTwips({stringLeft(s, cardRect(), advance).value, stringTop(s).value});
 }

@@ -1,5 +1,7 @@
 #include "widgets/design/label_painters.h"
 
+#include "gui/fonts/fonts.h"
+
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -105,10 +107,11 @@ void LabelPainters::measureShare(Worker& worker, size_t w)
         if ((static_cast<size_t>(m.index) / LabelBlockSize) % workers_.size() != w) {
             continue;
         }
-        const QFontMetricsF fm(m.font, &device);
+        const QFont face = withInstalledFace(m.font);
+        const QFontMetricsF fm(face, &device);
         m.advance = fm.horizontalAdvance(m.text);
         m.height = fm.height();
-        m.realised = QFontInfo(m.font).pointSizeF();
+        m.realised = QFontInfo(face).pointSizeF();
         if (worker.laid.size() <= static_cast<size_t>(m.index)) {
             worker.laid.resize(static_cast<size_t>(m.index) + 1);
         }

@@ -1,5 +1,7 @@
 #include "widgets/design/preview_elements.h"
 
+#include "gui/fonts/fonts.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -18,7 +20,7 @@ QRect toPixels(const ScreenScale& scale, const QRectF& r)
 
 QList<QGlyphRun> layOutText(const QString& text, const QFont& font)
 {
-    QTextLayout layout(text, font);
+    QTextLayout layout(text, withInstalledFace(font));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
