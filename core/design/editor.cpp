@@ -151,7 +151,9 @@ void Editor::finishStep()
     Step step = std::move(open_);
     open_ = Step{};
     step.marks = openMarks_;
+    step.joins = openJoins_;
     openMarks_ = false;
+    openJoins_ = 0;
     // What the step left as it found is no change.
     for (ItemChange& c : step.items) {
         c.after = record(c.item);
@@ -170,6 +172,24 @@ void Editor::finishStep()
         }
     }
     if (step.items.empty() && !step.sheetBefore) {
+        return;
+    }
+    // More typing into the box of the last step joins it.
+    if (step.joins != 0 && step.items.empty() && position_ == history_.size() && position_ > 0 &&
+        history_.back().joins == step.joins && saved_ != position_) {
+        Step& last = history_.back();
+        last.sheetAfter = step.sheetAfter;
+        last.marks = last.marks || step.marks;
+        if (last.sheetAfter == last.sheetBefore) {
+            // Typed back to what it was: the step is no change any more.
+            history_.pop_back();
+            position_ = history_.size();
+            followHistory();
+        } else if (last.marks) {
+            st_.flgChange = 1;
+        }
+        tellSheet();
+        tellHistory();
         return;
     }
     // A new step ends the steps that were undone: they can no longer be redone.
@@ -330,6 +350,9 @@ void Editor::changePanel(PanelField f, const std::string& text)
     touchSheet();
     panelChanged(st_, f, text);
     openMarks_ = true;
+    if (depth_ == 1) {
+        openJoins_ = static_cast<int>(f) + 1;
+    }
 }
 
 SizeCheck Editor::leaveSizeBox(PanelField f, std::string_view text)
@@ -415,6 +438,7 @@ void Editor::resetHistory()
     saved_ = 0;
     open_ = Step{};
     openMarks_ = false;
+    openJoins_ = 0;
     depth_ = 0;
     st_.flgChange = 0;
     tellHistory();

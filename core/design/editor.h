@@ -85,7 +85,9 @@ public:
     inline static constexpr float CopyOffset = 200;
 
     // One box of the sheet settings panel: its text, and the values the panel's rules read from
-    // it (marks the layout changed). A text the box already holds is no change.
+    // it (marks the layout changed). A text the box already holds is no change. Typing into one
+    // box is one step: a change of the box that made the last step joins that step, unless the
+    // step has been undone or saved since.
     void changePanel(PanelField f, const std::string& text);
     // The width or height box losing the focus with `text` in it, by the panel's rules.
     SizeCheck leaveSizeBox(PanelField f, std::string_view text);
@@ -126,6 +128,7 @@ private:
         std::vector<ItemChange> items;
         std::optional<SheetPart> sheetBefore, sheetAfter;
         bool marks = false;
+        int joins = 0;  // steps with the same number join: the panel box typed into, from 1
     };
 
     SheetPart sheet() const;
@@ -153,6 +156,7 @@ private:
     int depth_ = 0;                    // nesting of beginStep()
     Step open_;                        // the step being made
     bool openMarks_ = false;
+    int openJoins_ = 0;
 };
 
 // One step of the editor's history for the life of a scope.

@@ -243,3 +243,36 @@ TEST(Editor, TheSizeBoxesAreStepsOfTheirOwn)
     EXPECT_EQ(st.WidthLabel, 91);
     EXPECT_EQ(st.flgChange, 0);
 }
+
+// Typing into one box is one step; another box, an undo or a save starts the next; typing back
+// to the text the box had leaves no step.
+TEST(Editor, TypingIntoOneBoxIsOneStep)
+{
+    State st = loaded();
+    Editor e(st);
+    for (const char* text : {"", "1", "12", "120"}) {
+        e.changePanel(PanelField::Width, text);
+    }
+    e.changePanel(PanelField::Height, "5");
+    EXPECT_EQ(st.panel[PanelField::Width], "120");
+    e.undo();
+    EXPECT_EQ(st.panel[PanelField::Height], "55");
+    EXPECT_EQ(st.panel[PanelField::Width], "120");
+    e.undo();
+    EXPECT_EQ(st.panel[PanelField::Width], "91");
+    EXPECT_EQ(st.WidthLabel, 91);
+    EXPECT_FALSE(e.canUndo());
+    EXPECT_EQ(st.flgChange, 0);
+
+    e.changePanel(PanelField::Col, "");
+    e.changePanel(PanelField::Col, "2");
+    EXPECT_FALSE(e.canUndo());
+    EXPECT_EQ(st.flgChange, 0);
+
+    e.changePanel(PanelField::Col, "3");
+    e.markSaved();
+    e.changePanel(PanelField::Col, "4");
+    e.undo();
+    EXPECT_EQ(st.panel[PanelField::Col], "3");
+    EXPECT_EQ(st.flgChange, 0);
+}
