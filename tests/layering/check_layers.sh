@@ -24,7 +24,7 @@ src="$4"
 export LAYER_ORDER="
 core: base layout printer design print shell
 gui: pictures fonts print
-widgets: design print shell
+widgets: design print commands shell
 app:
 "
 

@@ -6,6 +6,7 @@
 #include "core/design/mouse.h"
 #include "gui/fonts/fonts.h"
 #include "support/window_session.h"
+#include "widgets/commands/frmProperty.h"
 #include "widgets/design/card_mouse.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
@@ -340,7 +341,7 @@ void TestMouse::stringDragsFreeAndAligned()
 }
 
 // The right button makes the item under the pointer the edit target and nothing more: no drag,
-// no change; a string's release still writes every shown string back.
+// no change. Each opens the property dialog, which is closed again before the next click.
 void TestMouse::rightClicksOnlySetTheEditTarget()
 {
     Desk d;
@@ -361,7 +362,14 @@ void TestMouse::rightClicksOnlySetTheEditTarget()
     QCOMPARE(d.labelAt(0), label0);
     d.release({label0.x + 600, label0.y + 600}, Qt::RightButton);
     QCOMPARE(st.flgChange, int16_t(0));
-    QCOMPARE(st.DataStr[1].Left, 10.0f);
+    // The dialog took the focus: the release went to no string and wrote nothing back.
+    QCOMPARE(st.DataStr[1].Left, 33.0f);
+    const auto closeProperty = [&] {
+        QVERIFY(d.w->propertyDialog());
+        QVERIFY(d.w->propertyDialog()->closeChecked());
+        QVERIFY(d.activate());
+    };
+    closeProperty();
 
     // A picture: the record and flgChange as they were.
     d.press(mid(230, 130), Qt::RightButton);
@@ -374,6 +382,7 @@ void TestMouse::rightClicksOnlySetTheEditTarget()
     QCOMPARE((TwipsRect{p.Left, p.Top, p.Width, p.Height}), (TwipsRect{3007.5, 1507.5, 600, 600}));
     QCOMPARE(d.preview->pic1(0).twips(), (TwipsRect{3007.5, 1507.5, 600, 600}));
     QCOMPARE(st.flgChange, int16_t(0));
+    closeProperty();
 
     // A line under the pointer becomes the target; the bare card changes nothing.
     st.SelectedLin = 7;
@@ -382,6 +391,7 @@ void TestMouse::rightClicksOnlySetTheEditTarget()
     QCOMPARE(st.SelectedLin, int16_t(0));
     d.release(mid(200, 180), Qt::RightButton);
     QCOMPARE(st.MousePointer, pomelda::PointerArrow);
+    closeProperty();
     st.SelectedKind = 0;
     d.press(mid(200, 200), Qt::RightButton);
     d.release(mid(200, 200), Qt::RightButton);
