@@ -1,12 +1,13 @@
 // The alignment menu through the real main window: a right-click makes a string the edit target,
 // the menu's items act on it, 左揃え and 右揃え through the number dialog in its
 // alignment-distance mode; what the record, the label, flgChange and the history show afterwards.
-// The property dialog is a stand-in that counts how often it is asked to close.
+// The property dialog is the real one that the right-click opens.
 
 #include "core/base/units.h"
 #include "core/design/editor.h"
 #include "gui/fonts/fonts.h"
 #include "support/window_session.h"
+#include "widgets/commands/frmProperty.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/print/frmInpNum.h"
 #include "widgets/shell/frmMain.h"
@@ -31,37 +32,11 @@ using pomelda::test::str;
 
 namespace {
 
-// The property dialog as the menu sees it: a window of the main window named frmProperty, whose
-// close check may refuse.
-class PropertyStandIn : public QWidget {
-public:
-    explicit PropertyStandIn(QWidget* main) : QWidget(main, Qt::Dialog)
-    {
-        setObjectName(QStringLiteral("frmProperty"));
-        resize(200, 100);
-        show();
-    }
-    int asked = 0;
-    bool refuse = false;
-
-protected:
-    void closeEvent(QCloseEvent* e) override
-    {
-        ++asked;
-        if (refuse) {
-            e->ignore();
-        } else {
-            e->accept();
-        }
-    }
-};
-
 // A card 91 mm wide: string 0 free at 20 mm, string 1 right-aligned at 4.5 mm, string 2 free.
 struct Desk {
     Session s;
     frmMain* w = nullptr;
     pomelda::CardPreview* preview = nullptr;
-    PropertyStandIn* property = nullptr;
 
     bool open()
     {
@@ -93,8 +68,9 @@ struct Desk {
         QTest::mouseMove(preview, p);
         QTest::mousePress(preview, Qt::RightButton, {}, p);
         QTest::mouseRelease(preview, Qt::RightButton, {}, p);
-        property = new PropertyStandIn(w);
     }
+    // The property dialog that the right-click opened, while it is shown.
+    bool propertyShown() const { return w->propertyDialog() && w->propertyDialog()->isVisible(); }
     void choose(const char* item) { w->mnuOrder()->findChild<QAction*>(QLatin1String(item))->trigger(); }
     frmInpNum* distanceDialog() const
     {
@@ -173,7 +149,7 @@ void TestAlignmentCommands::theDistanceDialog()
     QCOMPARE(child<QLabel>(dlg, "lblMsg(1)")->text(), QStringLiteral("mm"));
     QCOMPARE(child<QLineEdit>(dlg, "txtInput")->text(), shown);
     // The property dialog waits for the distance.
-    QCOMPARE(d.property->asked, 0);
+    QVERIFY(d.propertyShown());
 }
 
 void TestAlignmentCommands::applyingADistance_data()
@@ -229,8 +205,7 @@ void TestAlignmentCommands::applyingADistance()
     const float expected = mode == 1 ? 120 + 5 * TwipPerMm : d.cardRight() - (d.textWidth(string) + 5 * TwipPerMm);
     QVERIFY2(std::abs(d.label(string).leftTwips() - expected) < 0.01f,
              qPrintable(QStringLiteral("%1, not %2").arg(d.label(string).leftTwips()).arg(expected)));
-    QCOMPARE(d.property->asked, 1);
-    QVERIFY(!d.property->isVisible());
+    QTRY_VERIFY(!d.propertyShown());
 
     d.editor().undo();
     QVERIFY(static_cast<const pomelda::Document&>(d.st()) == before);
@@ -268,8 +243,7 @@ void TestAlignmentCommands::cancellingTheDistanceChangesNothing()
     QCOMPARE(d.st().flgChange, int16_t(0));
     QVERIFY(!d.editor().canUndo());
     QCOMPARE(d.label(1).leftTwips(), shownAt);
-    QCOMPARE(d.property->asked, 0);
-    QVERIFY(d.property->isVisible());
+    QVERIFY(d.propertyShown());
 }
 
 // The pointer passing over another string, even a right-click on it, while the distance is asked
@@ -311,7 +285,10 @@ void TestAlignmentCommands::centring()
     Desk d;
     QVERIFY(d.open());
     d.editString(string);
-    d.property->refuse = refuse;
+    if (refuse) {
+        // A position box without a number: the dialog's close check refuses.
+        child<QLineEdit>(d.w->propertyDialog(), "txtInput(0)")->setText(QStringLiteral("x"));
+    }
     const pomelda::Document before = d.st();
     const float distance = d.st().DataStr[string].AlignDistance;
     d.choose("miCenter");
@@ -322,8 +299,7 @@ void TestAlignmentCommands::centring()
     QCOMPARE(d.st().flgChange, int16_t(1));
     const float expected = 120 + 91 * TwipPerMm / 2 - d.textWidth(string) / 2;
     QVERIFY(std::abs(d.label(string).leftTwips() - expected) < 0.01f);
-    QCOMPARE(d.property->asked, 1);
-    QCOMPARE(d.property->isVisible(), refuse);
+    QCOMPARE(d.propertyShown(), refuse);
     QVERIFY(!d.distanceDialog());
 
     d.editor().undo();
@@ -333,14 +309,12 @@ void TestAlignmentCommands::centring()
 }
 
 // 解除 leaves the label where it is, and the string stays there at the next full refresh: its
-// Left becomes the place it shows. No mouse release writes it back first here.
+// Left becomes the place it shows.
 void TestAlignmentCommands::releasingKeepsTheStringWhereItShows()
 {
     Desk d;
     QVERIFY(d.open());
-    d.st().SelectedKind = 0;
-    d.st().SelectedStr = 1;
-    d.property = new PropertyStandIn(d.w);
+    d.editString(1);
     const pomelda::Document before = d.st();
     const TwipsPoint shownAt{d.label(1).leftTwips(), d.label(1).topTwips()};
     QVERIFY(std::abs(shownAt.x - (200 + 10.5f * TwipPerMm)) > 1000);  // far from its old Left
@@ -352,7 +326,7 @@ void TestAlignmentCommands::releasingKeepsTheStringWhereItShows()
     QCOMPARE(s.Left, (shownAt.x - 200) / TwipPerMm);
     QCOMPARE(d.label(1).leftTwips(), shownAt.x);
     QCOMPARE(d.st().flgChange, int16_t(1));
-    QCOMPARE(d.property->asked, 1);
+    QVERIFY(!d.propertyShown());
 
     d.w->dspData();
     QVERIFY(std::abs(d.label(1).leftTwips() - shownAt.x) < 0.01f);
@@ -392,8 +366,7 @@ void TestAlignmentCommands::nothingHappens()
     QVERIFY(!d.editor().canUndo());
     QCOMPARE(d.label(1).leftTwips(), shownAt);
     QVERIFY(!d.distanceDialog());
-    QCOMPARE(d.property->asked, 0);
-    QVERIFY(d.property->isVisible());
+    QVERIFY(d.propertyShown());
 }
 
 QTEST_MAIN(TestAlignmentCommands)

@@ -8,6 +8,7 @@
 #include "core/layout/layout_file.h"
 #include "gui/fonts/fonts.h"
 #include "support/window_session.h"
+#include "widgets/commands/frmProperty.h"
 #include "widgets/design/card_mouse.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
@@ -369,7 +370,7 @@ void TestMouse::stringDragsFreeAndAligned()
 }
 
 // The right button makes the item under the pointer the edit target and nothing more: no drag,
-// no change.
+// no change. Each opens the property dialog, which is closed again before the next click.
 void TestMouse::rightClicksOnlySetTheEditTarget()
 {
     Desk d;
@@ -390,6 +391,12 @@ void TestMouse::rightClicksOnlySetTheEditTarget()
     QCOMPARE(d.labelAt(0), label0);
     d.release({label0.x + 600, label0.y + 600}, Qt::RightButton);
     QCOMPARE(st.flgChange, int16_t(0));
+    const auto closeProperty = [&] {
+        QVERIFY(d.w->propertyDialog());
+        QVERIFY(d.w->propertyDialog()->closeChecked());
+        QVERIFY(d.activate());
+    };
+    closeProperty();
 
     // A picture: the record and flgChange as they were.
     d.press(mid(230, 130), Qt::RightButton);
@@ -402,6 +409,7 @@ void TestMouse::rightClicksOnlySetTheEditTarget()
     QCOMPARE((TwipsRect{p.Left, p.Top, p.Width, p.Height}), (TwipsRect{3007.5, 1507.5, 600, 600}));
     QCOMPARE(d.preview->pic1(0).twips(), (TwipsRect{3007.5, 1507.5, 600, 600}));
     QCOMPARE(st.flgChange, int16_t(0));
+    closeProperty();
 
     // A line under the pointer becomes the target; the bare card changes nothing.
     st.SelectedLin = 7;
@@ -410,6 +418,7 @@ void TestMouse::rightClicksOnlySetTheEditTarget()
     QCOMPARE(st.SelectedLin, int16_t(0));
     d.release(mid(200, 180), Qt::RightButton);
     QCOMPARE(st.MousePointer, pomelda::PointerArrow);
+    closeProperty();
     st.SelectedKind = 0;
     d.press(mid(200, 200), Qt::RightButton);
     d.release(mid(200, 200), Qt::RightButton);

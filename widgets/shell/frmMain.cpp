@@ -3,12 +3,14 @@
 #include "core/base/numbers.h"
 #include "core/design/card.h"
 #include "core/design/editor.h"
+#include "core/design/properties.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
 #include "core/shell/app_flow.h"
 #include "core/shell/settings.h"
 #include "gui/fonts/fonts.h"
 #include "widgets/commands/alignment_commands.h"
+#include "widgets/commands/frmProperty.h"
 #include "widgets/design/card_mouse.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/design/preview_elements.h"
@@ -89,6 +91,7 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     mouse_ = std::make_unique<pomelda::CardMouse>(st_, *editor_, *preview_, label2_, [this] { return isForeground(); });
     preview_->onMouse = [this](const pomelda::CardPreview::MouseStep& m) { mouse_->step(m); };
     preview_->onLeave = [this] { mouse_->left(); };
+    mouse_->onOpenProperty = [this] { openProperty(); };
 
     buildRightPanel();
     panel_ = new pomelda::SheetPanel(st_, scale(), client_);
@@ -134,9 +137,8 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
             inpNum_->show();
         },
         [this] {
-            if (auto* property = findChild<QWidget*>(QStringLiteral("frmProperty"));
-                property && property->isVisible()) {
-                property->close();
+            if (property_) {
+                property_->closeChecked();
             }
         });
     alignment_->connectMenu(*mnuOrder_);
@@ -459,6 +461,30 @@ void frmMain::cmdAddPicClick()
 void frmMain::cmdAddLinClick()
 {
     mouse_->addLine();
+}
+
+void frmMain::openProperty()
+{
+    // A dialog is bound to the item it was opened for: one for another item first closes, through
+    // its close check, which may keep it open.
+    if (property_) {
+        if (property_->item() == pomelda::selectedItem(st_)) {
+            property_->raise();
+            property_->activateWindow();
+            return;
+        }
+        if (!property_->closeChecked()) {
+            return;
+        }
+    }
+    property_ = new frmProperty(st_, *editor_, *preview_, mnuOrder_, this);
+    property_->onDefaultPointer = [this] { mouse_->left(); };
+    property_->show();
+}
+
+frmProperty* frmMain::propertyDialog() const
+{
+    return property_;
 }
 
 bool frmMain::isForeground() const

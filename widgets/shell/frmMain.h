@@ -36,6 +36,7 @@ class SheetPanel;
 
 class frmInpNum;
 class frmPosLabel;
+class frmProperty;
 
 // A drop-down list that tells its owner when the list is about to open, before it is shown, so
 // that the owner can refill it (the "DropDown" event of the choosers).
@@ -98,6 +99,8 @@ public:
     bool isForeground() const;
     // The alignment hint under the card.
     QLabel* label2() const { return label2_; }
+    // The property dialog that is open, if any.
+    frmProperty* propertyDialog() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,6 +127,8 @@ private:
     bool leaveDuringPrint();
     // The name dialog, opened when the user wants to save before leaving.
     void openNameDialog();
+    // The property dialog for the item a right-click made the edit target.
+    void openProperty();
 
     pomelda::State& st_;
     QWidget* client_ = nullptr;
@@ -139,6 +144,7 @@ private:
     pomelda::PrintSession* print_ = nullptr;
     QPointer<frmInpNum> inpNum_;
     QPointer<frmPosLabel> posLabel_;
+    QPointer<frmProperty> property_;
     QLabel* label2_ = nullptr;
     std::unique_ptr<pomelda::Editor> editor_;
     std::unique_ptr<pomelda::CardMouse> mouse_;

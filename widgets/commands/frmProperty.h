@@ -1,0 +1,127 @@
+#pragma once
+// The property dialog frmProperty "設定変更": edits one string, picture or line item. A right-click
+// on the item makes it the edit target, and the dialog opens below it, laid out for its kind.
+// 確定 moves the item, and gives a string its text and font and a line its length and thickness;
+// フォント, 色変更 and 画像変更 use the system's dialogs; コピー copies a line, 削 除 deletes the item;
+// 位置揃え pops up the main window's alignment menu.
+//
+// The dialog is bound to the item it was opened for: every button acts on that item, whatever
+// the user right-clicks while it is open. Its rules are the core's (core/design/properties); it
+// hands each new record to the editor, so that every change is one step of the history, and
+// shows the change on the card at once.
+//
+// Modeless: the opener shows it and returns. Every way of closing runs the close check, which
+// refuses while a position box holds no number; the dialog deletes itself once closed.
+
+#include "core/design/editor.h"
+#include "core/design/properties.h"
+#include "core/layout/model.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace pomelda {
+class CardPreview;
+class CommonDialogs;
+}  // namespace pomelda
+
+class frmProperty : public QWidget {
+    Q_OBJECT
+
+public:
+    // Opens for the item that SelectedKind and its index name. `main` is the main window: the
+    // dialog stands below the item, from the window's place on the screen. `mnuOrder` is the
+    // alignment menu that 位置揃え pops up.
+    frmProperty(pomelda::State& st, pomelda::Editor& editor, pomelda::CardPreview& preview, QMenu* mnuOrder,
+                QWidget* main);
+
+    // The item the dialog edits.
+    pomelda::ItemRef item() const { return item_; }
+    // The font, colour and file-open dialogs the buttons show; the system's unless a test
+    // answers them.
+    void setCommonDialogs(pomelda::CommonDialogs& dialogs) { dialogs_ = &dialogs; }
+
+    // Closes the dialog through its close check, as every way of closing does: false when the
+    // check refused (the message was shown and the focus is in the box at fault).
+    bool closeChecked();
+
+    // The pointer came over the dialog: the application's pointer goes back to the arrow.
+    std::function<void()> onDefaultPointer;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void setUp();
+    // Rich1 one line of `font` high, and the frames and the button row below it.
+    void sizeRich1(const QFont& font);
+    void layOut();
+
+    // The item's record as the document holds it now; null when the item is gone (an add undone).
+    const pomelda::StrItem* string() const;
+    const pomelda::PicItem* picture() const;
+    const pomelda::LinItem* line() const;
+
+    // The position boxes, checked as every close checks them: nothing, with the message shown and
+    // the focus in the box at fault, when one holds no number.
+    std::optional<pomelda::Offsets> checkedOffsets();
+    // The string's label shows `s` (its placeholder while its text is empty), where its record
+    // puts it; the width of the label, in twips.
+    float showString(const pomelda::StrItem& s);
+    void showLine(const pomelda::LinItem& l);
+
+    void commit();
+    void chooseFont();
+    void chooseColor();
+    void choosePicture();
+    void copyLine();
+    void deleteItem();
+    void popUpOrder();
+    void spin(bool up);
+    // A key seen before the control it was meant for: true when it was handled here.
+    bool previewKey(QObject* watched, QKeyEvent* key);
+    void focusBox(int i);
+
+    pomelda::State& st_;
+    pomelda::Editor& editor_;
+    pomelda::CardPreview& preview_;
+    QMenu* mnuOrder_;
+    QWidget* main_;
+    pomelda::CommonDialogs* dialogs_;
+    const pomelda::ItemRef item_;
+    // The font the font dialog chose, which 確定 stores; until then the item keeps its own.
+    std::optional<QFont> chosenFont_;
+    double rich1Height_ = 0;  // twips
+
+    QLineEdit* Rich1_ = nullptr;
+    QPushButton* cmdFont_ = nullptr;
+    QGroupBox* framAdjust_ = nullptr;
+    QGroupBox* framLen_ = nullptr;
+    QGroupBox* fraLen2_ = nullptr;
+    QGroupBox* framWidth_ = nullptr;
+    QLineEdit* txtInput_[pomelda::PropertyBoxCount] = {};
+    QRadioButton* optLen_[2] = {};
+    QLabel* lblSecret_ = nullptr;
+    QLabel* lblWidth1_ = nullptr;
+    QToolButton* imgUp_ = nullptr;
+    QToolButton* imgDown_ = nullptr;
+    QPushButton* cmdQuit_ = nullptr;
+    QPushButton* cmdCopy_ = nullptr;
+    QPushButton* cmdOrder_ = nullptr;
+    QPushButton* cmdChgColor_ = nullptr;
+    QPushButton* cmdDel_ = nullptr;
+    QPushButton* cmdCommit_ = nullptr;
+};
