@@ -17,6 +17,7 @@
 #include "core/layout/sheet_panel.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -157,6 +158,41 @@ private:
     Step open_;                        // the step being made
     bool openMarks_ = false;
     int openJoins_ = 0;
+};
+
+// An observer made of functions, told for as long as it lives.
+class EditorHooks : public EditorObserver {
+public:
+    explicit EditorHooks(Editor& e) : e_(e) { e_.addObserver(this); }
+    ~EditorHooks() override { e_.removeObserver(this); }
+    EditorHooks(const EditorHooks&) = delete;
+    EditorHooks& operator=(const EditorHooks&) = delete;
+
+    std::function<void(ItemRef)> onItem;
+    std::function<void()> onSheet;
+    std::function<void()> onHistory;
+
+    void itemChanged(ItemRef item) override
+    {
+        if (onItem) {
+            onItem(item);
+        }
+    }
+    void sheetChanged() override
+    {
+        if (onSheet) {
+            onSheet();
+        }
+    }
+    void historyChanged() override
+    {
+        if (onHistory) {
+            onHistory();
+        }
+    }
+
+private:
+    Editor& e_;
 };
 
 // One step of the editor's history for the life of a scope.

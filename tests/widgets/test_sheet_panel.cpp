@@ -296,7 +296,6 @@ void TestSheetPanel::sizeChecks()
     QLineEdit* box = w.panelBox(f);
     box->setFocus();
     box->setText(text);
-    s.st.flgChange = 0;
     // Leave the box for the next one, as a user would with Tab.
     w.panelBox(PanelField::GapY)->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(box->hasFocus(), !accepted);

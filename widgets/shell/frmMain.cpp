@@ -94,7 +94,7 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     mouse_->onOpenProperty = [this] { openProperty(); };
 
     buildRightPanel();
-    panel_ = new pomelda::SheetPanel(st_, scale(), client_);
+    panel_ = new pomelda::SheetPanel(st_, *editor_, scale(), client_);
     place(panel_, {120, 3960, 9255, 1695});
     // An accepted width or height resizes the card at once; the other side stays as shown.
     panel_->onCardSizeChanged = [this](PanelField f) {
@@ -103,6 +103,9 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
         (f == PanelField::Width ? card.width : card.height) = pomelda::toTwips(side).value;
         preview_->setCardRect(card);
     };
+    // An undo or redo of the panel shows its texts again.
+    sheetHooks_ = std::make_unique<pomelda::EditorHooks>(*editor_);
+    sheetHooks_->onSheet = [this] { panel_->showTexts(); };
     buildCommandRow();
     buildHiddenElements();
     buildMenus();
@@ -283,6 +286,31 @@ void frmMain::buildMenus()
     QAction* exit = add(file, "miExit", "終了(&X)");
     connect(exit, &QAction::triggered, this, &frmMain::keyF1);
 
+    // Undo and redo of every change through the editor. A box of the panel that has the focus
+    // takes the two keys for its own text first, as any text box does.
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    edit->setObjectName(QStringLiteral("mnuEdit"));
+    QAction* undo = add(edit, "miUndo", "元に戻す(&U)");
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = add(edit, "miRedo", "やり直し(&R)");
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    // Nothing is taken back under a drag: its release would hand over a record of the card before.
+    const auto unlessDragging = [this](void (pomelda::Editor::*step)()) {
+        return [this, step] {
+            if (!preview_->pressedElement()) {
+                ((*editor_).*step)();
+            }
+        };
+    };
+    connect(undo, &QAction::triggered, this, unlessDragging(&pomelda::Editor::undo));
+    connect(redo, &QAction::triggered, this, unlessDragging(&pomelda::Editor::redo));
+    historyHooks_ = std::make_unique<pomelda::EditorHooks>(*editor_);
+    historyHooks_->onHistory = [this, undo, redo] {
+        undo->setEnabled(editor_->canUndo());
+        redo->setEnabled(editor_->canRedo());
+    };
+    historyHooks_->onHistory();
+
     QMenu* prn = menuBar()->addMenu(QStringLiteral("ﾌﾟﾘﾝﾀ設定"));
     prn->setObjectName(QStringLiteral("mnuPrn"));
     add(prn, "miSetPrn", "基準位置検出・設定");
@@ -340,6 +368,8 @@ bool frmMain::load(const QString& programFolder)
     // The window's frame is known only once it is shown: centre it again with the frame
     // counted, since the window's outer size is what is centred.
     dspData();
+    // A layout read starts a history of its own.
+    editor_->resetHistory();
     show();
     centreOnScreen();
     return true;

@@ -30,6 +30,7 @@ namespace pomelda {
 class AlignmentCommands;
 class CardMouse;
 class Editor;
+class EditorHooks;
 class PrintSession;
 class SheetPanel;
 }  // namespace pomelda
@@ -147,6 +148,9 @@ private:
     QPointer<frmProperty> property_;
     QLabel* label2_ = nullptr;
     std::unique_ptr<pomelda::Editor> editor_;
+    // Told by the editor for as long as the window lives; they go before the editor does.
+    std::unique_ptr<pomelda::EditorHooks> sheetHooks_;
+    std::unique_ptr<pomelda::EditorHooks> historyHooks_;
     std::unique_ptr<pomelda::CardMouse> mouse_;
     std::unique_ptr<pomelda::AlignmentCommands> alignment_;
     bool keyPreview_ = false;

@@ -1,5 +1,6 @@
 #include "widgets/shell/sheet_panel_widget.h"
 
+#include "core/design/editor.h"
 #include "core/layout/sheet_panel.h"
 #include "gui/fonts/item_style.h"
 #include "widgets/design/preview_elements.h"
@@ -53,8 +54,8 @@ QString q(const char* utf8)
 
 }  // namespace
 
-SheetPanel::SheetPanel(State& st, ScreenScale scale, QWidget* parent)
-    : QGroupBox(QStringLiteral("台紙設定"), parent), st_(st), scale_(scale)
+SheetPanel::SheetPanel(State& st, Editor& editor, ScreenScale scale, QWidget* parent)
+    : QGroupBox(QStringLiteral("台紙設定"), parent), st_(st), editor_(editor), scale_(scale)
 {
     setObjectName(QStringLiteral("framPaper"));
     const auto addLabel = [this](const QString& name, const QString& text, QRectF twips) {
@@ -74,7 +75,7 @@ SheetPanel::SheetPanel(State& st, ScreenScale scale, QWidget* parent)
         boxes_[static_cast<size_t>(s.field)] = b;
         const PanelField f = s.field;
         connect(b, &QLineEdit::textChanged, this,
-                [this, f](const QString& text) { panelChanged(st_, f, text.toStdString()); });
+                [this, f](const QString& text) { editor_.changePanel(f, text.toStdString()); });
 
         // The caption may use the room between the unit of the column to the left and the box.
         double captionLeft = 45;
@@ -131,6 +132,19 @@ void SheetPanel::fill()
     }
 }
 
+void SheetPanel::showTexts()
+{
+    for (int i = 0; i < PanelFieldCount; ++i) {
+        const auto f = static_cast<PanelField>(i);
+        QLineEdit* b = box(f);
+        const QString text = QString::fromStdString(st_.panel[f]);
+        if (b->text() != text) {
+            QSignalBlocker block(b);
+            b->setText(text);
+        }
+    }
+}
+
 bool SheetPanel::keyPress(QLineEdit* b, QKeyEvent* key)
 {
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -170,7 +184,7 @@ void SheetPanel::focusOut(QLineEdit* b, Qt::FocusReason reason)
         return;
     }
     const PanelField f = width ? PanelField::Width : PanelField::Height;
-    const SizeCheck check = sizeBoxLeft(st_, f, b->text().toStdString());
+    const SizeCheck check = editor_.leaveSizeBox(f, b->text().toStdString());
     if (check == SizeCheck::Accepted) {
         if (onCardSizeChanged) {
             onCardSizeChanged(f);
