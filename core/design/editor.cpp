@@ -378,7 +378,9 @@ void Editor::undo()
         return;
     }
     --position_;
+    replaying_ = true;
     apply(history_[position_], false);
+    replaying_ = false;
     followHistory();
     tellHistory();
 }
@@ -388,7 +390,9 @@ void Editor::redo()
     if (depth_ > 0 || !canRedo()) {
         return;
     }
+    replaying_ = true;
     apply(history_[position_], true);
+    replaying_ = false;
     ++position_;
     followHistory();
     tellHistory();

@@ -99,6 +99,9 @@ public:
     // Takes back the last step, or does it again; nothing when there is none.
     void undo();
     void redo();
+    // True while undo or redo tells the observers of the step it takes back or does again, so
+    // that an observer can tell a change taken back from one being made.
+    bool replaying() const { return replaying_; }
 
     // A fresh history, the document as it stands counting as loaded: after a load or a new
     // layout. Clears flgChange.
@@ -153,6 +156,7 @@ private:
     int depth_ = 0;                    // nesting of beginStep()
     Step open_;                        // the step being made
     bool openMarks_ = false;
+    bool replaying_ = false;
 };
 
 // One step of the editor's history for the life of a scope.
