@@ -2,12 +2,13 @@
 
 #include "core/base/numbers.h"
 #include "core/design/card.h"
+#include "core/layout/picture_file.h"
 #include "gui/fonts/item_style.h"
 #include "gui/pictures/picture_loader.h"
 #include "gui/pictures/picture_set.h"
+#include "gui/pictures/shown_picture.h"
 #include "widgets/design/label_painters.h"
 
-#include <QDir>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -22,11 +23,8 @@
 namespace pomelda {
 namespace {
 
-const char* const Placeholder = "Msgbox02.ico";
-
-// Pictures are kept stretched to their boxes up to this many device pixels each (16 MB), and
-// up to this many bytes in all; a larger box is stretched while it is painted.
-constexpr qint64 MaxStretchedPixels = qint64(4) << 20;
+// Pictures are kept stretched to their boxes (up to MaxStretchedPixels each) up to this many bytes
+// in all.
 constexpr qsizetype StretchedBytes = qsizetype(64) << 20;
 
 // A dirty region of more rectangles than this is painted as its bounding rectangle.
@@ -870,7 +868,7 @@ const QImage* CardPreview::stretched(const QImage& image, QSize size)
     if (const QImage* hit = stretched_.object(key)) {
         return hit;
     }
-    QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled = stretchedPicture(image, size);
     if (scaled.isNull()) {
         return nullptr;
     }
@@ -909,10 +907,7 @@ void CardPreview::paintPicture(QPainter& p, int i)
             return;
         }
     }
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(r, l.image);
-    p.restore();
+    paintStretched(p, QRectF(r), l.image);
 }
 
 // ---- Hit test and mouse ---------------------------------------------------------------------
@@ -1076,29 +1071,21 @@ void CardPreview::showStrings()
 void CardPreview::loadPicture1(int i, const std::string& name, PictureSet& pictures, std::set<std::string>& missing)
 {
     PictureRef box = pic1(i);
-    const QDir folder(QString::fromStdString(st_.folder));
-    const LoadedPicture& pic = pictures.load(folder.filePath(QString::fromStdString(name)));
-    if (pic.status == PictureLoad::Ok) {
-        box.setPicture(pic.image);
-        return;
-    }
-    putDbg(st_, "Enter ERROR5 Err = " + std::to_string(pic.errorCode));
-    if (pic.status == PictureLoad::NotFound) {
-        // The box keeps the picture it had and still stands at the item's place and size. A
-        // missing file is named once a refresh, however many items name it: a layout of
-        // thousands of such items must not hold the user in as many message boxes.
-        if (missing.insert(name).second) {
-            st_.ui->msgBox("ファイルがみつかりません(" + name + ")");
+    const std::string file = pictureFileOf(name);
+    const LoadedPicture pic = shownPicture(pictures, QString::fromStdString(st_.folder), name, box.picture());
+    if (pic.status != PictureLoad::Ok) {
+        putDbg(st_, "Enter ERROR5 Err = " + std::to_string(pic.errorCode));
+        // A missing file leaves the box as it was, still standing at the item's place and size;
+        // a picture that memory could not hold is named as a missing one is. Each is named once
+        // a refresh, however many items name it: a layout of thousands of such items must not
+        // hold the user in as many message boxes.
+        if (pic.status == PictureLoad::NotFound && missing.insert(file).second) {
+            st_.ui->msgBox("ファイルがみつかりません(" + file + ")");
+        } else if (pic.status == PictureLoad::OutOfMemory && missing.insert(file).second) {
+            st_.ui->msgBox(pictureOutOfMemoryMessage(file));
         }
-        return;
     }
-    // A picture that memory could not hold is named once a refresh, as a missing one is.
-    if (pic.status == PictureLoad::OutOfMemory && missing.insert(name).second) {
-        st_.ui->msgBox(pictureOutOfMemoryMessage(name));
-    }
-    // A file that is there but is no picture shows the placeholder instead; should the
-    // placeholder itself be unreadable, the box shows its empty frame.
-    box.setPicture(pictures.load(folder.filePath(QString::fromUtf8(Placeholder))).image);
+    box.setPicture(pic.image);
 }
 
 void CardPreview::placeStringFromRecord(int i)
@@ -1132,7 +1119,7 @@ void CardPreview::showPictures()
     std::set<std::string> missing;
     putDbg(st_, "NumPic = " + std::to_string(st_.NumPic));
     if (st_.NumPic == 0) {
-        loadPicture1(0, Placeholder, pictures, missing);
+        loadPicture1(0, PlaceholderPicture, pictures, missing);
         pic1(0).hide();
         return;
     }
@@ -1142,7 +1129,7 @@ void CardPreview::showPictures()
             continue;
         }
         putDbg(st_, "DataPic(" + std::to_string(i) + ").Name = " + p.Name);
-        loadPicture1(i, p.Name.empty() ? std::string(Placeholder) : p.Name, pictures, missing);
+        loadPicture1(i, p.Name, pictures, missing);
         PictureRef box = pic1(i);
         box.show();
         box.setTwips({p.Left, p.Top, p.Width, p.Height});
