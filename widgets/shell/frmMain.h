@@ -28,6 +28,7 @@ class QPushButton;
 
 namespace pomelda {
 class CardMouse;
+class CardRefresh;
 class Editor;
 class PrintSession;
 class SheetPanel;
@@ -68,6 +69,8 @@ public:
 
     QWidget* client() const { return client_; }
     pomelda::CardPreview* preview() const { return preview_; }
+    // What the card shows of the document.
+    pomelda::CardRefresh& cardRefresh() const { return *refresh_; }
     pomelda::SheetPanel* sheetPanel() const { return panel_; }
     QLineEdit* panelBox(pomelda::PanelField f) const;
     // The hidden alignment menu "位置揃え", popped up by the property dialog.
@@ -140,6 +143,7 @@ private:
     QPointer<frmPosLabel> posLabel_;
     QLabel* label2_ = nullptr;
     std::unique_ptr<pomelda::Editor> editor_;
+    std::unique_ptr<pomelda::CardRefresh> refresh_;
     std::unique_ptr<pomelda::CardMouse> mouse_;
     bool keyPreview_ = false;
     bool prnListShown_ = false;     // cboPrn holds the list its drop-down built
