@@ -8,6 +8,7 @@
 #include "core/shell/app_flow.h"
 #include "core/shell/settings.h"
 #include "gui/fonts/fonts.h"
+#include "widgets/design/card_follower.h"
 #include "widgets/design/card_mouse.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/design/card_refresh.h"
@@ -75,8 +76,10 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     setCentralWidget(client_);
     preview_ = new pomelda::CardPreview(scale(), client_);
     preview_->setGeometry(0, 0, client_->width(), client_->height());
-    // The card shows the document, refreshed whole by dspData.
+    // The card shows the document: refreshed whole by dspData, and item by item as the editor
+    // changes them.
     refresh_ = std::make_unique<pomelda::CardRefresh>(st_, *preview_);
+    follower_ = std::make_unique<pomelda::CardFollower>(*editor_, *refresh_, *preview_);
     // The alignment hint: white, its text centred. It lets the pointer through to the card, so
     // that the string it may cover stays under the pointer while the hint is shown.
     label2_ = addLabel(client_, QStringLiteral("Label2"), QStringLiteral("左揃えが設定されています"),

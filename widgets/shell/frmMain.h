@@ -27,6 +27,7 @@ class QMenu;
 class QPushButton;
 
 namespace pomelda {
+class CardFollower;
 class CardMouse;
 class CardRefresh;
 class Editor;
@@ -144,6 +145,7 @@ private:
     QLabel* label2_ = nullptr;
     std::unique_ptr<pomelda::Editor> editor_;
     std::unique_ptr<pomelda::CardRefresh> refresh_;
+    std::unique_ptr<pomelda::CardFollower> follower_;  // after the editor, so that it goes first
     std::unique_ptr<pomelda::CardMouse> mouse_;
     bool keyPreview_ = false;
     bool prnListShown_ = false;     // cboPrn holds the list its drop-down built
