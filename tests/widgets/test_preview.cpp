@@ -145,7 +145,8 @@ void TestPreview::deletedItemsAreNotShown()
     w.dspData();
     QCOMPARE(w.preview()->label1(0).text(), QString());
     QCOMPARE(w.preview()->label1(0).pixelRect().topLeft(), QPoint(0, 0));
-    // The emptied label has no width left to take a press.
+    // The emptied label is hidden, with no width left to take a press.
+    QVERIFY(!w.preview()->label1(0).isVisible());
     QCOMPARE(w.preview()->label1(0).widthTwips(), 0.0f);
     QCOMPARE(w.preview()->elementAt({10, 10}), pomelda::ElementHit{});
     QVERIFY(!w.preview()->pic1(0).isVisible());
