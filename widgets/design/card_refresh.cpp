@@ -8,7 +8,6 @@
 #include "gui/pictures/picture_set.h"
 #include "gui/pictures/shown_picture.h"
 
-#include <QDir>
 #include <QFontMetricsF>
 
 #include <set>
