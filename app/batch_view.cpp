@@ -3,6 +3,7 @@
 #include "core/print/model_view.h"
 #include "gui/pictures/picture_loader.h"
 #include "gui/pictures/picture_set.h"
+#include "gui/pictures/shown_picture.h"
 #include "gui/print/picture_pixels.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ public:
         : folder_(QString::fromStdString(sources.placeholderFolder(st))),
           view_(st, screen, [this, &st, sources](const PicItem& item, int32_t width, int32_t height) {
               const std::string path = item.Name.empty() ? "" : sources.picturePath(st, item.Name);
-              const LoadedPicture picture = printedPicture(pictures_, folder_, path);
+              const LoadedPicture picture = shownPicture(pictures_, folder_, path);
               // A picture that memory cannot hold prints as the card would show it, and is named
               // once a run, as the window names it once a refresh.
               if (picture.status == PictureLoad::OutOfMemory && toldOutOfMemory_.insert(item.Name).second) {

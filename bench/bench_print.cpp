@@ -38,6 +38,7 @@
 #include "core/print/recording_surface.h"
 #include "gui/fonts/fonts.h"
 #include "gui/pictures/picture_set.h"
+#include "gui/pictures/shown_picture.h"
 #include "gui/print/picture_pixels.h"
 #include "gui/print/print_thread.h"
 #include "gui/print/qt_surface.h"
@@ -156,7 +157,7 @@ class BenchView : public CardView {
 public:
     BenchView(const State& st, const QString& folder)
         : st_(st), folder_(folder), view_(st, ScreenScale{15, 15}, [this](const PicItem& item, int32_t w, int32_t h) {
-              return pomelda::picturePixels(printedPicture(pictures_, folder_, item.Name).image, w, h);
+              return pomelda::picturePixels(shownPicture(pictures_, folder_, item.Name).image, w, h);
           })
     {
     }

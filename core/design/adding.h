@@ -6,6 +6,7 @@
 
 #include "core/base/units.h"
 #include "core/layout/model.h"
+#include "core/layout/picture_file.h"
 
 #include <optional>
 
@@ -14,9 +15,8 @@ namespace pomelda {
 // The lower panel Shape1 begins at this y; new strings and lines are staged just above it.
 inline constexpr float LowerPanelTop = 3720;
 
-// A new string's font, and the picture a new picture item shows until the user chooses one.
+// A new string's font. A new picture item shows PlaceholderPicture until the user chooses one.
 inline constexpr const char* NewStringFont = "ＭＳ ゴシック";
-inline constexpr const char* PlaceholderPicture = "Msgbox02.ico";
 
 struct NewString {
     int index = -1;      // the index it takes: the end of the strings

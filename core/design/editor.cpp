@@ -401,7 +401,9 @@ void Editor::undo()
         return;
     }
     --position_;
+    replaying_ = true;
     apply(history_[position_], false);
+    replaying_ = false;
     followHistory();
     tellHistory();
 }
@@ -411,7 +413,9 @@ void Editor::redo()
     if (depth_ > 0 || !canRedo()) {
         return;
     }
+    replaying_ = true;
     apply(history_[position_], true);
+    replaying_ = false;
     ++position_;
     followHistory();
     tellHistory();

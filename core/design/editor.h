@@ -102,6 +102,9 @@ public:
     // Takes back the last step, or does it again; nothing when there is none.
     void undo();
     void redo();
+    // True while undo or redo tells the observers of the step it takes back or does again, so
+    // that an observer can tell a change taken back from one being made.
+    bool replaying() const { return replaying_; }
 
     // A fresh history, the document as it stands counting as loaded: after a load or a new
     // layout. Clears flgChange.
@@ -158,6 +161,7 @@ private:
     Step open_;                        // the step being made
     bool openMarks_ = false;
     int openJoins_ = 0;
+    bool replaying_ = false;
 };
 
 // An observer made of functions, told for as long as it lives.

@@ -1,7 +1,7 @@
 #include "core/print/print_run.h"
 
 #include "core/base/numbers.h"
-#include "core/design/adding.h"
+#include "core/layout/picture_file.h"
 #include "core/layout/sheet_panel.h"
 
 #include <algorithm>
@@ -136,7 +136,7 @@ std::vector<MissingPicture> missingPictures(const State& st, const CardView& vie
             continue;
         }
         const std::string& name = st.DataPic[static_cast<size_t>(i)].Name;
-        const std::string file = name.empty() ? std::string(PlaceholderPicture) : name;
+        const std::string file = pictureFileOf(name);
         if (file.find('\0') == std::string::npos && isMissing(file)) {
             out.push_back({i + 1, file});
         }

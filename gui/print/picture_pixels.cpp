@@ -1,19 +1,13 @@
 #include "gui/print/picture_pixels.h"
 
-#include "gui/pictures/picture_set.h"
+#include "gui/pictures/shown_picture.h"
 
-#include <QDir>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace pomelda {
 namespace {
-
-// The card preview keeps a picture stretched once when it has up to this many pixels and lets
-// the painter stretch a larger one while painting; each path has its own rounding, so the
-// sampling follows the same choice.
-constexpr qint64 PreviewStretchedPixels = qint64(4) << 20;
 
 // The most that is sampled of one picture box: 10,000 pixels a side (more than any sheet of
 // card stock at the screen's scale) and 8 M pixels in all. A larger box samples its top-left
@@ -52,18 +46,18 @@ PixelGrid picturePixels(const QImage& image, int width, int height)
     }
 
     // The picture as the card paints it, on a transparent ground: what it covers and with what.
+    // The card stretches a small box once and a large one while painting; each path has its own
+    // rounding, so the sampling takes the same path.
     QImage layer;
-    if (!cut && qint64(width) * height <= PreviewStretchedPixels) {
-        layer = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!cut && qint64(width) * height <= MaxStretchedPixels) {
+        layer = stretchedPicture(image, QSize(width, height)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     } else {
         // Painted stretched to the whole box, of which only the sampled part is kept.
         layer = QImage(columns, rows, QImage::Format_ARGB32_Premultiplied);
         if (!layer.isNull()) {
             layer.fill(Qt::transparent);
             QPainter p(&layer);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(QRectF(0, 0, width, height), image);
+            paintStretched(p, QRectF(0, 0, width, height), image);
         }
     }
     // Over the card's white: the colours the card shows.
@@ -104,20 +98,6 @@ PixelGrid picturePixels(const QImage& image, int width, int height)
         grid.clear.clear();
     }
     return grid;
-}
-
-LoadedPicture printedPicture(PictureSet& pictures, const QString& folder, const std::string& name)
-{
-    const QDir dir(folder);
-    const QString placeholder = dir.filePath(QString::fromUtf8(PlaceholderPicture));
-    if (name.empty()) {
-        return pictures.load(placeholder);
-    }
-    LoadedPicture picture = pictures.load(dir.filePath(QString::fromStdString(name)));
-    if (picture.status == PictureLoad::Unreadable || picture.status == PictureLoad::OutOfMemory) {
-        picture.image = pictures.load(placeholder).image;
-    }
-    return picture;
 }
 
 }  // namespace pomelda

@@ -8,7 +8,6 @@
 #include "core/print/model_view.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
-#include "gui/pictures/picture_set.h"
 #include "gui/print/picture_pixels.h"
 #include "gui/print/qt_surface.h"
 #include "support/fake_platform.h"
@@ -32,9 +31,6 @@
 #include <sys/resource.h>
 
 using pomelda::LightGrey;
-using pomelda::LoadedPicture;
-using pomelda::PictureLoad;
-using pomelda::PictureSet;
 using pomelda::PixelGrid;
 using pomelda::QtPrinterSurface;
 using pomelda::SquarePicture;
@@ -777,35 +773,6 @@ private slots:
         QCOMPARE(out, QString("画像1（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"
                               "画像2（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"));
         QVERIFY(QFileInfo(QString::fromStdString(dir.file("huge.pdf"))).size() > 0);
-    }
-
-    // The picture an item prints follows the card: a file that is no picture prints the
-    // placeholder, a missing one prints nothing.
-    void printedPicturesFollowTheCard()
-    {
-        TestFolder dir;
-        QVERIFY(QFile::copy(POMELDA_DATA_DIR "/Msgbox02.ico", QString::fromStdString(dir.file("Msgbox02.ico"))));
-        dir.writeBytes("broken.png", "not a picture");
-        QImage logo(4, 4, QImage::Format_RGB32);
-        logo.fill(Qt::red);
-        QVERIFY(logo.save(QString::fromStdString(dir.file("logo.png"))));
-
-        const QString folder = QString::fromStdString(dir.path());
-        PictureSet set;
-        const QImage placeholder = set.load(folder + "/Msgbox02.ico").image;
-        QVERIFY(!placeholder.isNull());
-
-        const LoadedPicture ok = pomelda::printedPicture(set, folder, "logo.png");
-        QCOMPARE(ok.status, PictureLoad::Ok);
-        QCOMPARE(ok.image.pixel(0, 0), qRgb(255, 0, 0));
-        const LoadedPicture broken = pomelda::printedPicture(set, folder, "broken.png");
-        QCOMPARE(broken.status, PictureLoad::Unreadable);
-        QCOMPARE(broken.errorCode, pomelda::kPictureErrInvalid);
-        QCOMPARE(broken.image, placeholder);
-        QCOMPARE(pomelda::printedPicture(set, folder, "").image, placeholder);
-        const LoadedPicture missing = pomelda::printedPicture(set, folder, "gone.png");
-        QCOMPARE(missing.status, PictureLoad::NotFound);
-        QVERIFY(missing.image.isNull());
     }
 };
 

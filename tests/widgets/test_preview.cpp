@@ -9,6 +9,7 @@
 #include "gui/fonts/item_style.h"
 #include "support/window_session.h"
 #include "widgets/design/card_preview.h"
+#include "widgets/design/card_refresh.h"
 #include "widgets/design/preview_elements.h"
 #include "widgets/shell/frmMain.h"
 
@@ -118,8 +119,8 @@ void TestPreview::stringFontsAndColours()
     QCOMPARE(w.preview()->label1(1).color(), QColor(255, 0, 0));
     QCOMPARE(w.preview()->label1(2).color(), QColor(0, 0, 255));
     // The measuring font is left as the last string set it.
-    QCOMPARE(w.preview()->measureFont().family(), QStringLiteral("ＭＳ ゴシック"));
-    QVERIFY(!w.preview()->measureFont().italic());
+    QCOMPARE(w.cardRefresh().measureFont().family(), QStringLiteral("ＭＳ ゴシック"));
+    QVERIFY(!w.cardRefresh().measureFont().italic());
 }
 
 void TestPreview::deletedItemsAreNotShown()
@@ -144,7 +145,8 @@ void TestPreview::deletedItemsAreNotShown()
     w.dspData();
     QCOMPARE(w.preview()->label1(0).text(), QString());
     QCOMPARE(w.preview()->label1(0).pixelRect().topLeft(), QPoint(0, 0));
-    // The emptied label has no width left to take a press.
+    // The emptied label is hidden, with no width left to take a press.
+    QVERIFY(!w.preview()->label1(0).isVisible());
     QCOMPARE(w.preview()->label1(0).widthTwips(), 0.0f);
     QCOMPARE(w.preview()->elementAt({10, 10}), pomelda::ElementHit{});
     QVERIFY(!w.preview()->pic1(0).isVisible());

@@ -57,9 +57,8 @@ void AlignmentCommands::askDistance(int16_t AlignMode)
     st_.AlignMode = AlignMode;
     st_.InpNumMode = 1;
     openDistance_({*i, [this, i = *i, AlignMode](float distance) {
-                       if (alignStringAt(editor_, i, AlignMode, distance)) {
-                           preview_.placeStringFromRecord(i);
-                       }
+                       // The card follows the editor: the label goes where the rule puts it.
+                       alignStringAt(editor_, i, AlignMode, distance);
                        if (closeProperty_) {
                            closeProperty_();
                        }
@@ -72,9 +71,7 @@ void AlignmentCommands::centre()
     if (!i) {
         return;
     }
-    if (centreString(editor_, *i)) {
-        preview_.placeStringFromRecord(*i);
-    }
+    centreString(editor_, *i);
     if (closeProperty_) {
         closeProperty_();
     }

@@ -7,6 +7,7 @@
 #include "core/design/picture_drag.h"
 #include "core/design/string_drag.h"
 #include "gui/fonts/item_style.h"
+#include "widgets/design/card_refresh.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -87,7 +88,7 @@ void CardMouse::addPicture()
         return;
     }
     // The placeholder is read the way a refresh reads a picture, its failures handled alike.
-    preview_.loadPicture(*index, p.Name);
+    loadPicture(st_, preview_, *index, p.Name);
     PictureRef box = preview_.pic1(*index);
     box.setTwips(recordBox(p));
     box.show();
@@ -300,7 +301,7 @@ void CardMouse::cancel(std::optional<ElementHit> pressed)
     const DragCancelled c = cancelDrag(st_, pressedKind(pressed ? pressed->kind : ElementKind::Background));
     const Document& doc = editor_.document();
     switch (c.kind) {
-    case DragCancelled::String: preview_.placeStringFromRecord(c.index); break;
+    case DragCancelled::String: placeStringFromRecord(st_, preview_, c.index); break;
     case DragCancelled::Picture:
         if (c.index >= 0 && c.index < doc.NumPic && c.index < preview_.pic1Count()) {
             preview_.pic1(c.index).setTwips(recordBox(doc.DataPic[static_cast<size_t>(c.index)]));

@@ -1,14 +1,10 @@
 #include "widgets/design/card_preview.h"
 
-#include "core/base/numbers.h"
-#include "core/design/card.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
-#include "gui/pictures/picture_loader.h"
-#include "gui/pictures/picture_set.h"
+#include "gui/pictures/shown_picture.h"
 #include "widgets/design/label_painters.h"
 
-#include <QDir>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -17,17 +13,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <thread>
 
 namespace pomelda {
 namespace {
 
-const char* const Placeholder = "Msgbox02.ico";
-
-// Pictures are kept stretched to their boxes up to this many device pixels each (16 MB), and
-// up to this many bytes in all; a larger box is stretched while it is painted.
-constexpr qint64 MaxStretchedPixels = qint64(4) << 20;
+// Pictures are kept stretched to their boxes (up to MaxStretchedPixels each) up to this many bytes
+// in all.
 constexpr qsizetype StretchedBytes = qsizetype(64) << 20;
 
 // A dirty region of more rectangles than this is painted as its bounding rectangle.
@@ -37,11 +29,6 @@ constexpr int MaxDirtyRects = 8;
 // (LabelBlockSize), so that a drag paints what lies below and above the dragged string from a
 // few kept images and the labels of its own block, however many others lie there.
 constexpr size_t MinBlockedLabels = 2 * LabelBlockSize;
-
-std::string num(float v)
-{
-    return fmtGeneral(v);
-}
 
 QPoint toPixels(const ScreenScale& s, TwipsPoint p)
 {
@@ -55,21 +42,18 @@ QRect toPixels(const ScreenScale& s, const TwipsRect& r)
 
 }  // namespace
 
-// Collects the element changes of a refresh and paints what they reach once at its end: a
-// refresh may change every element, and marking them one by one would cost more than painting.
-struct CardPreview::Bulk {
-    explicit Bulk(CardPreview& p) : p_(p) { ++p_.bulk_; }
-    ~Bulk()
-    {
-        if (--p_.bulk_ == 0 && !p_.bulkArea_.isEmpty()) {
-            const QRect area = std::exchange(p_.bulkArea_, QRect());
-            p_.changed(area);
-        }
+CardPreview::Bulk::Bulk(CardPreview& p) : p_(p)
+{
+    ++p_.bulk_;
+}
+
+CardPreview::Bulk::~Bulk()
+{
+    if (--p_.bulk_ == 0 && !p_.bulkArea_.isEmpty()) {
+        const QRect area = std::exchange(p_.bulkArea_, QRect());
+        p_.changed(area);
     }
-    Bulk(const Bulk&) = delete;
-    Bulk& operator=(const Bulk&) = delete;
-    CardPreview& p_;
-};
+}
 
 // ---- Element handles ----------------------------------------------------------------------
 
@@ -284,8 +268,8 @@ void LineRef::setPen(int width, int32_t color)
 
 // ---- The preview ----------------------------------------------------------------------------
 
-CardPreview::CardPreview(State& st, ScreenScale scale, QWidget* parent)
-    : QWidget(parent), st_(st), scale_(scale), stretched_(StretchedBytes)
+CardPreview::CardPreview(ScreenScale scale, QWidget* parent)
+    : QWidget(parent), scale_(scale), stretched_(StretchedBytes)
 {
     setObjectName(QStringLiteral("preview"));
     // Every pixel is painted from the layer; hover moves are wanted as well as drags.
@@ -871,7 +855,7 @@ const QImage* CardPreview::stretched(const QImage& image, QSize size)
     if (const QImage* hit = stretched_.object(key)) {
         return hit;
     }
-    QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled = stretchedPicture(image, size);
     if (scaled.isNull()) {
         return nullptr;
     }
@@ -910,10 +894,7 @@ void CardPreview::paintPicture(QPainter& p, int i)
             return;
         }
     }
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(r, l.image);
-    p.restore();
+    paintStretched(p, QRectF(r), l.image);
 }
 
 // ---- Hit test and mouse ---------------------------------------------------------------------
@@ -986,190 +967,57 @@ void CardPreview::leaveEvent(QEvent*)
     }
 }
 
-// ---- Refresh --------------------------------------------------------------------------------
+// ---- Label contents ----------------------------------------------------------------------
 
-void CardPreview::hideItems(int numStr, int numPic, int numLin)
+std::vector<float> CardPreview::setLabelContents(const std::vector<LabelContent>& contents)
 {
     Bulk bulk(*this);
-    for (int i = 0; i < numStr && i < label1Count(); ++i) {
-        label1(i).hide();
+    std::vector<float> advances(contents.size());
+    if (contents.empty()) {
+        return advances;
     }
-    for (int i = 0; i < numPic && i < pic1Count(); ++i) {
-        pic1(i).hide();
-    }
-    for (int i = 0; i < numLin && i < lin1Count(); ++i) {
-        lin1(i).hide();
-    }
-}
-
-void CardPreview::showStrings()
-{
-    Bulk bulk(*this);
-    const TwipsRect card = cardRect();
-    // A crowded card's texts are measured on the painting threads, which lay them out for the
-    // paint that follows at the same time: every label is made first, then the texts that need
-    // it are measured at once.
-    if (st_.NumStr > 0) {
-        label1(st_.NumStr - 1);
-    }
+    // Every label is made first, so that a crowded card is known as one before it is measured.
+    ensureLabel(contents.back().index);
     const bool threaded = blocked();
+    const auto sameText = [this](const LabelContent& c) {
+        const LabelLook& look = labelLooks_[static_cast<size_t>(c.index)];
+        return look.measured && look.text == c.caption && look.font == c.font;
+    };
     std::vector<LabelPainters::Measure> measures;
-    std::vector<int> measured;  // by string: its entry in `measures`, or -1
+    std::vector<int> measured;  // by content: its entry in `measures`, or -1
     if (threaded) {
-        measured.assign(static_cast<size_t>(st_.NumStr), -1);
-        for (int i = 0; i < st_.NumStr; ++i) {
-            const StrItem& s = st_.DataStr[static_cast<size_t>(i)];
-            if (s.Deleted == 1) {
-                continue;
-            }
-            const LabelLook& look = labelLooks_[static_cast<size_t>(i)];
-            const QString caption = QString::fromStdString(s.Caption);
-            const QFont font = itemFont(s);
-            if (!look.measured || look.text != caption || look.font != font) {
-                measured[static_cast<size_t>(i)] = static_cast<int>(measures.size());
-                measures.push_back({i, caption, font});
+        measured.assign(contents.size(), -1);
+        for (size_t k = 0; k < contents.size(); ++k) {
+            const LabelContent& c = contents[k];
+            if (!sameText(c)) {
+                measured[k] = static_cast<int>(measures.size());
+                measures.push_back({c.index, c.caption, c.font});
             }
         }
         painters_->measure(measures, {qRound(logicalDpiX() / 0.0254), qRound(logicalDpiY() / 0.0254)});
     }
-    for (int i = 0; i < st_.NumStr; ++i) {
-        StrItem& s = st_.DataStr[static_cast<size_t>(i)];
-        LabelRef label = label1(i);
-        if (s.Deleted == 1) {
-            label.setText(QString());
-            label.setLeftTwips(0);
-            label.setTopTwips(0);
-            continue;
-        }
-        const int m = threaded ? measured[static_cast<size_t>(i)] : -1;
-        const QString caption = m >= 0 ? measures[static_cast<size_t>(m)].text : QString::fromStdString(s.Caption);
-        measureFont_ = m >= 0 ? measures[static_cast<size_t>(m)].font : itemFont(s);
-        // One measurement gives the label its width and the alignment rule the text's width. A
-        // label that shows the same text in the same font already holds it.
-        const LabelLook& look = labelLooks_[static_cast<size_t>(i)];
-        Twips advance{look.advanceTwips};
+    for (size_t k = 0; k < contents.size(); ++k) {
+        const LabelContent& c = contents[k];
+        const int m = threaded ? measured[k] : -1;
+        // A label that shows the same text in the same font already holds its measurement.
+        const LabelLook& look = labelLooks_[static_cast<size_t>(c.index)];
+        float advance = look.advanceTwips;
         float height = look.heightTwips;
         if (m >= 0) {
-            advance = Twips{static_cast<float>(measures[static_cast<size_t>(m)].advance * scale_.perPixelX)};
+            advance = static_cast<float>(measures[static_cast<size_t>(m)].advance * scale_.perPixelX);
             height = static_cast<float>(measures[static_cast<size_t>(m)].height * scale_.perPixelY);
-        } else if (!look.measured || look.text != caption || look.font != measureFont_) {
-            const QFontMetricsF fm(withInstalledFace(measureFont_), this);
-            advance = Twips{static_cast<float>(fm.horizontalAdvance(caption) * scale_.perPixelX)};
+        } else if (!sameText(c)) {
+            const QFontMetricsF fm(withInstalledFace(c.font), this);
+            advance = static_cast<float>(fm.horizontalAdvance(c.caption) * scale_.perPixelX);
             height = static_cast<float>(fm.height() * scale_.perPixelY);
         }
-        setLabelContent(i, caption, measureFont_, colorOf(s.Color), advance.value, height);
+        setLabelContent(c.index, c.caption, c.font, c.color, advance, height);
         if (m >= 0) {
-            labelLooks_[static_cast<size_t>(i)].realised = measures[static_cast<size_t>(m)].realised;
+            labelLooks_[static_cast<size_t>(c.index)].realised = measures[static_cast<size_t>(m)].realised;
         }
-        label.setWidthTwips(labelWidth(advance, s.FontItalic != 0).value);
-        s.Width = toMm(Twips{label.widthTwips()}).value;
-        label.show();
-
-        const float left = stringLeft(s, card, advance).value;
-        label.setLeftTwips(left);
-        label.setTopTwips(stringTop(s).value);
-        if (st_.dbg.on()) {
-            putDbg(st_, "Label1(" + std::to_string(i) + ").Left = " + num(left) + "(" + s.Caption + ")");
-        }
+        advances[k] = advance;
     }
-}
-
-void CardPreview::loadPicture1(int i, const std::string& name, PictureSet& pictures, std::set<std::string>& missing)
-{
-    PictureRef box = pic1(i);
-    const QDir folder(QString::fromStdString(st_.folder));
-    const LoadedPicture& pic = pictures.load(folder.filePath(QString::fromStdString(name)));
-    if (pic.status == PictureLoad::Ok) {
-        box.setPicture(pic.image);
-        return;
-    }
-    putDbg(st_, "Enter ERROR5 Err = " + std::to_string(pic.errorCode));
-    if (pic.status == PictureLoad::NotFound) {
-        // The box keeps the picture it had and still stands at the item's place and size. A
-        // missing file is named once a refresh, however many items name it: a layout of
-        // thousands of such items must not hold the user in as many message boxes.
-        if (missing.insert(name).second) {
-            st_.ui->msgBox("ファイルがみつかりません(" + name + ")");
-        }
-        return;
-    }
-    // A picture that memory could not hold is named once a refresh, as a missing one is.
-    if (pic.status == PictureLoad::OutOfMemory && missing.insert(name).second) {
-        st_.ui->msgBox(pictureOutOfMemoryMessage(name));
-    }
-    // A file that is there but is no picture shows the placeholder instead; should the
-    // placeholder itself be unreadable, the box shows its empty frame.
-    box.setPicture(pictures.load(folder.filePath(QString::fromUtf8(Placeholder))).image);
-}
-
-void CardPreview::placeStringFromRecord(int i)
-{
-    if (i < 0 || i >= st_.NumStr || i >= label1Count() || static_cast<size_t>(i) >= st_.DataStr.size()) {
-        return;
-    }
-    const StrItem& s = st_.DataStr[static_cast<size_t>(i)];
-    LabelRef label = label1(i);
-    if (s.Deleted == 1) {
-        label.moveToTwips({0, 0});
-        return;
-    }
-    const QFontMetricsF fm(withInstalledFace(label.font()), this);
-    const Twips advance{static_cast<float>(fm.horizontalAdvance(label.text()) * scale_.perPixelX)};
-    label.moveToTwips({stringLeft(s, cardRect(), advance).value, stringTop(s).value});
-}
-
-void CardPreview::loadPicture(int i, const std::string& name)
-{
-    PictureSet pictures;
-    std::set<std::string> missing;
-    loadPicture1(i, name, pictures, missing);
-}
-
-void CardPreview::showPictures()
-{
-    Bulk bulk(*this);
-    // One file named by many items is read and decoded once per refresh.
-    PictureSet pictures;
-    std::set<std::string> missing;
-    putDbg(st_, "NumPic = " + std::to_string(st_.NumPic));
-    if (st_.NumPic == 0) {
-        loadPicture1(0, Placeholder, pictures, missing);
-        pic1(0).hide();
-        return;
-    }
-    for (int i = 0; i < st_.NumPic; ++i) {
-        const PicItem& p = st_.DataPic[static_cast<size_t>(i)];
-        if (p.Deleted != 0) {
-            continue;
-        }
-        putDbg(st_, "DataPic(" + std::to_string(i) + ").Name = " + p.Name);
-        loadPicture1(i, p.Name.empty() ? std::string(Placeholder) : p.Name, pictures, missing);
-        PictureRef box = pic1(i);
-        box.show();
-        box.setTwips({p.Left, p.Top, p.Width, p.Height});
-        if (st_.dbg.on()) {
-            const std::string at = "pic1(" + std::to_string(i) + ").";
-            putDbg(st_, at + "Top = " + num(box.topTwips()));
-            putDbg(st_, at + "Left = " + num(box.leftTwips()));
-            putDbg(st_, at + "Height = " + num(box.heightTwips()));
-            putDbg(st_, at + "Width = " + num(box.widthTwips()));
-        }
-    }
-}
-
-void CardPreview::showLines()
-{
-    Bulk bulk(*this);
-    for (int i = 0; i < st_.NumLin; ++i) {
-        const LinItem& l = st_.DataLin[static_cast<size_t>(i)];
-        if (l.Deleted != 0) {
-            continue;
-        }
-        LineRef e = lin1(i);
-        e.setEnds({l.x1, l.y1}, {l.x2, l.y2});
-        e.setPen(l.Width, l.Color);
-        e.show();
-    }
+    return advances;
 }
 
 }  // namespace pomelda

@@ -2,7 +2,9 @@
 // The card preview: the background of the main window's client area with the two panels, the
 // card rectangle Shp0 and the elements that show the items (Label1 for strings, pic1 for
 // pictures, Lin1 for lines). Element i shows item i of its kind; elements are made on first need
-// and never destroyed. Geometry is kept in twips of the client area.
+// and never destroyed. Geometry is kept in twips of the client area. The preview only draws:
+// what its elements show is set from outside (card_refresh.h from the document), and it reads
+// no document of its own.
 //
 // The elements are light objects painted in one pass, in the order the user sees them stacked:
 // the card and the lines, then the strings, then the pictures; within a kind, index order, so
@@ -22,7 +24,6 @@
 
 #include "core/base/units.h"
 #include "core/design/hit_test.h"
-#include "core/layout/model.h"
 #include "widgets/design/preview_elements.h"
 
 #include <QCache>
@@ -35,8 +36,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,7 +43,6 @@ namespace pomelda {
 
 class CardPreview;
 class LabelPainters;
-class PictureSet;
 
 // Label1(i), reached through the preview that draws it. A handle: cheap to copy, valid as long
 // as the preview.
@@ -137,9 +135,23 @@ private:
 
 class CardPreview : public QWidget {
 public:
-    // `st` is the model the preview shows; the widget covers the whole client area.
-    CardPreview(State& st, ScreenScale scale, QWidget* parent);
+    // The widget covers the whole client area.
+    CardPreview(ScreenScale scale, QWidget* parent);
     ~CardPreview() override;
+
+    // Collects the element changes made while it lives and paints what they reach once, when the
+    // outermost one ends: a refresh may change every element, and marking them one by one would
+    // cost more than painting.
+    class Bulk {
+    public:
+        explicit Bulk(CardPreview& p);
+        ~Bulk();
+        Bulk(const Bulk&) = delete;
+        Bulk& operator=(const Bulk&) = delete;
+
+    private:
+        CardPreview& p_;
+    };
 
     ScreenScale scale() const { return scale_; }
 
@@ -151,18 +163,6 @@ public:
     // Sizes the card rectangle; its corner stays where it is.
     void setCardRect(const TwipsRect& card);
 
-    // The refresh of each kind of item, from the model.
-    void showStrings();
-    void showPictures();
-    void showLines();
-    // Label1(i) back where string i's record puts it, by the alignment rule for an aligned one.
-    void placeStringFromRecord(int i);
-    // Loads picture file `name` into pic1(i) as a refresh does: a missing file is reported and
-    // the box keeps what it showed, an unreadable one shows the placeholder.
-    void loadPicture(int i, const std::string& name);
-    // Hides the elements of the items that were in the model before it was emptied.
-    void hideItems(int numStr, int numPic, int numLin);
-
     // Element i of each array, made on first need.
     LabelRef label1(int i);
     PictureRef pic1(int i);
@@ -170,6 +170,20 @@ public:
     int label1Count() const { return static_cast<int>(labelBoxes_.size()); }
     int pic1Count() const { return static_cast<int>(picBoxes_.size()); }
     int lin1Count() const { return static_cast<int>(lines_.size()); }
+
+    // What one label is to show: its caption in a font and a colour.
+    struct LabelContent {
+        int index = 0;
+        QString caption;
+        QFont font;
+        QColor color;
+    };
+    // Gives each label its content, as LabelRef::setContent does one at a time, and returns the
+    // advance of each caption in its font, in twips, in the order given (ascending by index). A
+    // label that shows the same text in the same font already is not measured again, and the
+    // texts of a crowded card are measured at once on the painting threads, which lay them out
+    // for the paint that follows at the same time.
+    std::vector<float> setLabelContents(const std::vector<LabelContent>& contents);
 
     // The string or picture a press at `p` goes to: the one the user sees on top there.
     ElementHit elementAt(TwipsPoint p) const;
@@ -211,9 +225,6 @@ public:
     // strings of a crowded card are taken from the images kept of them where those hold.
     void repaintAll(bool keepStrings = false);
 
-    // The measuring font, as the last measured item left it.
-    const QFont& measureFont() const { return measureFont_; }
-
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -247,7 +258,6 @@ private:
     // paints nothing.
     void changed(const QRegion& r);
     void changedAll();
-    struct Bulk;
 
     // Which part of the stack a paint covers: all of it, the background and what lies below the
     // dragged element, what lies above it, or the dragged element alone.
@@ -285,11 +295,6 @@ private:
     // Whether two images hold the same pixels.
     bool samePicture(const QImage& a, const QImage& b);
 
-    // Loads picture `name` (relative to the program's folder) into pic1(i), the way a refresh
-    // handles a missing or unreadable file; `missing` holds the names already reported.
-    void loadPicture1(int i, const std::string& name, PictureSet& pictures, std::set<std::string>& missing);
-
-    State& st_;
     ScreenScale scale_;
     QRectF shp0_{120, 120, 5175, 3150};
     // Per kind, the hit boxes (the elements' twips and visibility, in drawing order) and beside
@@ -299,7 +304,6 @@ private:
     std::vector<HitBox> picBoxes_;
     std::vector<PictureLook> picLooks_;
     std::vector<LineElement> lines_;
-    QFont measureFont_;
 
     QImage layer_;    // what the preview shows
     QRegion dirty_;   // parts of layer_ to paint again

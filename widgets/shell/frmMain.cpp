@@ -11,8 +11,10 @@
 #include "gui/fonts/fonts.h"
 #include "widgets/commands/alignment_commands.h"
 #include "widgets/commands/frmProperty.h"
+#include "widgets/design/card_follower.h"
 #include "widgets/design/card_mouse.h"
 #include "widgets/design/card_preview.h"
+#include "widgets/design/card_refresh.h"
 #include "widgets/design/preview_elements.h"
 #include "widgets/print/frmInpNum.h"
 #include "widgets/print/frmPosLabel.h"
@@ -75,8 +77,12 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     client_->setObjectName(QStringLiteral("client"));
     client_->setFixedSize(scale().toPixelsX(ClientWidth), scale().toPixelsY(ClientHeight));
     setCentralWidget(client_);
-    preview_ = new pomelda::CardPreview(st_, scale(), client_);
+    preview_ = new pomelda::CardPreview(scale(), client_);
     preview_->setGeometry(0, 0, client_->width(), client_->height());
+    // The card shows the document: refreshed whole by dspData, and item by item as the editor
+    // changes them.
+    refresh_ = std::make_unique<pomelda::CardRefresh>(st_, *preview_);
+    follower_ = std::make_unique<pomelda::CardFollower>(*editor_, *refresh_, *preview_);
     // The alignment hint: white, its text centred. It lets the pointer through to the card, so
     // that the string it may cover stays under the pointer while the hint is shown.
     label2_ = addLabel(client_, QStringLiteral("Label2"), QStringLiteral("左揃えが設定されています"),
@@ -391,7 +397,7 @@ void frmMain::clrData()
     const int numPic = st_.NumPic;
     const int numLin = st_.NumLin;
     pomelda::clrData(st_);
-    preview_->hideItems(numStr, numPic, numLin);
+    refresh_->hideItems(numStr, numPic, numLin);
 }
 
 void frmMain::dspData()
@@ -402,9 +408,9 @@ void frmMain::dspData()
     panel_->fill();
     // The card rectangle follows the boxes, without a limit.
     preview_->setCardRect(pomelda::cardRectFromPanel(st_));
-    preview_->showStrings();
-    preview_->showPictures();
-    preview_->showLines();
+    refresh_->showStrings();
+    refresh_->showPictures();
+    refresh_->showLines();
     setChooserText(cboFName_, st_.XNameQrn);
     setChooserText(cboPrn_, st_.XNamePrn);
     prnListShown_ = false;

@@ -28,7 +28,9 @@ class QPushButton;
 
 namespace pomelda {
 class AlignmentCommands;
+class CardFollower;
 class CardMouse;
+class CardRefresh;
 class Editor;
 class EditorHooks;
 class PrintSession;
@@ -71,6 +73,8 @@ public:
 
     QWidget* client() const { return client_; }
     pomelda::CardPreview* preview() const { return preview_; }
+    // What the card shows of the document.
+    pomelda::CardRefresh& cardRefresh() const { return *refresh_; }
     pomelda::SheetPanel* sheetPanel() const { return panel_; }
     QLineEdit* panelBox(pomelda::PanelField f) const;
     // The hidden alignment menu "位置揃え", popped up by the property dialog.
@@ -148,6 +152,8 @@ private:
     QPointer<frmProperty> property_;
     QLabel* label2_ = nullptr;
     std::unique_ptr<pomelda::Editor> editor_;
+    std::unique_ptr<pomelda::CardRefresh> refresh_;
+    std::unique_ptr<pomelda::CardFollower> follower_;  // after the editor, so that it goes first
     // Told by the editor for as long as the window lives; they go before the editor does.
     std::unique_ptr<pomelda::EditorHooks> sheetHooks_;
     std::unique_ptr<pomelda::EditorHooks> historyHooks_;

@@ -276,3 +276,28 @@ TEST(Editor, TypingIntoOneBoxIsOneStep)
     EXPECT_EQ(st.panel[PanelField::Col], "3");
     EXPECT_EQ(st.flgChange, 0);
 }
+
+// An observer can tell a step taken back or done again from one being made.
+TEST(Editor, ObserversTellUndoAndRedoFromChanges)
+{
+    State st = loaded();
+    Editor e(st);
+    struct Replays : EditorObserver {
+        const Editor* e = nullptr;
+        std::vector<bool> items, sheets;
+        void itemChanged(ItemRef) override { items.push_back(e->replaying()); }
+        void sheetChanged() override { sheets.push_back(e->replaying()); }
+    } heard;
+    heard.e = &e;
+    e.addObserver(&heard);
+    StrItem s = st.DataStr[0];
+    s.Left = 30;
+    e.setString(0, s);
+    e.leaveSizeBox(PanelField::Width, "80");
+    e.undo();
+    e.undo();
+    e.redo();
+    EXPECT_EQ(heard.items, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(heard.sheets, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(e.replaying());
+}
