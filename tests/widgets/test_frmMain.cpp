@@ -182,17 +182,6 @@ void TestFrmMain::controls_data()
     row("cmdFileWrite", "ﾃﾞｰﾀ保存", {5880, 5760, 1095, 375});
     row("cmdPrnTest", "ﾃｽﾄ印刷", {7080, 5760, 1095, 375});
     row("cmdCommit", "印 刷", {8280, 5760, 1095, 375});
-    row("Pic2", "", none, false);
-    row("pic0(0)", "", none, false);
-    row("img1", "", none, false);
-    for (int i = 0; i <= 10; ++i) {
-        const QByteArray n = "lblDbg(" + QByteArray::number(i) + ")";
-        QTest::newRow(n.constData()) << QString::fromLatin1(n) << QString() << none << false;
-    }
-    for (int i = 0; i <= 3; ++i) {
-        const QByteArray n = "lblDbg2(" + QByteArray::number(i) + ")";
-        QTest::newRow(n.constData()) << QString::fromLatin1(n) << QString() << none << false;
-    }
 }
 
 void TestFrmMain::controls()

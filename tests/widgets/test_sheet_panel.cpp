@@ -9,6 +9,7 @@
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,7 @@ private slots:
     void sizeChecks_data();
     void sizeChecks();
     void twoRefusedBoxesDoNotFightForTheFocus();
+    void undoAndRedoFromTheMenu();
 };
 
 void TestSheetPanel::panelCaptions_data()
@@ -337,6 +339,57 @@ void TestSheetPanel::twoRefusedBoxesDoNotFightForTheFocus()
     QVERIFY(width->hasFocus());
     QCOMPARE(moves, 2);
     QVERIFY(s.ui.messages.empty());
+}
+
+// The 編集 menu takes the panel's changes back and does them again: the boxes show the texts, the
+// card its size, and flgChange follows; the layout read at start-up has nothing to undo, and
+// typing into one box is one step.
+void TestSheetPanel::undoAndRedoFromTheMenu()
+{
+    Session s;
+    frmMain& w = s.start();
+    QVERIFY(activate(w));
+    auto* undo = w.findChild<QAction*>(QStringLiteral("miUndo"));
+    auto* redo = w.findChild<QAction*>(QStringLiteral("miRedo"));
+    QVERIFY(undo && redo);
+    QCOMPARE(undo->text(), QStringLiteral("元に戻す(&U)"));
+    QCOMPARE(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+    QCOMPARE(redo->text(), QStringLiteral("やり直し(&R)"));
+    QCOMPARE(redo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+
+    QLineEdit* cols = w.panelBox(PanelField::Col);
+    cols->selectAll();
+    QTest::keyClicks(cols, QStringLiteral("3"));
+    QLineEdit* width = w.panelBox(PanelField::Width);
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, QStringLiteral("80"));
+    w.panelBox(PanelField::GapY)->setFocus(Qt::TabFocusReason);
+    QCOMPARE(w.preview()->shp0Twips().width(), static_cast<double>(80 * TwipPerMm));
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(s.st.flgChange, int16_t(1));
+
+    undo->trigger();
+    QCOMPARE(width->text(), QStringLiteral("91"));
+    QCOMPARE(s.st.WidthLabel, 91.0f);
+    QCOMPARE(w.preview()->shp0Twips().width(), static_cast<double>(91 * TwipPerMm));
+    QCOMPARE(cols->text(), QStringLiteral("3"));
+    undo->trigger();
+    QCOMPARE(cols->text(), QStringLiteral("2"));
+    QCOMPARE(s.st.ColLabel, int16_t(2));
+    QCOMPARE(s.st.flgChange, int16_t(0));
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(redo->isEnabled());
+
+    redo->trigger();
+    redo->trigger();
+    QCOMPARE(cols->text(), QStringLiteral("3"));
+    QCOMPARE(width->text(), QStringLiteral("80"));
+    QCOMPARE(w.preview()->shp0Twips().width(), static_cast<double>(80 * TwipPerMm));
+    QCOMPARE(s.st.flgChange, int16_t(1));
+    QVERIFY(!redo->isEnabled());
 }
 
 QTEST_MAIN(TestSheetPanel)

@@ -101,7 +101,6 @@ public:
     // Asks the print under way to stop after the card it is printing; the print then ends as
     // any print does. Nothing happens when no print runs.
     void stop();
-    bool stopping() const { return printing_ && stop_; }
     // The copy of the document that the print under way prints, for tests to read from the
     // print's own thread; null when no print runs.
     const State* printed() const { return printed_; }

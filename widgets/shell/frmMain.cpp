@@ -113,7 +113,6 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     sheetHooks_ = std::make_unique<pomelda::EditorHooks>(*editor_);
     sheetHooks_->onSheet = [this] { panel_->showTexts(); };
     buildCommandRow();
-    buildHiddenElements();
     buildMenus();
 
     print_ = new pomelda::PrintSession(st_, *preview_, lblCount_, this);
@@ -257,25 +256,6 @@ void frmMain::buildCommandRow()
     connect(cmdCommit_, &QPushButton::clicked, this, &frmMain::cmdCommitClick);
 }
 
-void frmMain::buildHiddenElements()
-{
-    // The picture boxes used when printing pictures and the stretching image.
-    auto* pic2 = addLabel(client_, QStringLiteral("Pic2"), QString(), {0, 0, 480, 480});
-    pic2->hide();
-    auto* pic0 = addLabel(client_, indexed("pic0", 0), QString(), {0, 0, 480, 480});
-    pic0->hide();
-    auto* img1 = addLabel(client_, QStringLiteral("img1"), QString(), {0, 0, 480, 480});
-    img1->setScaledContents(true);
-    img1->hide();
-    // Debug read-outs: lblDbg() is hidden by start-up, lblDbg2() is never shown.
-    for (int i = 0; i <= 10; ++i) {
-        addLabel(client_, indexed("lblDbg", i), QString(), {120, 3360, 1000, 255});
-    }
-    for (int i = 0; i <= 3; ++i) {
-        addLabel(client_, indexed("lblDbg2", i), QString(), {120, 3360, 1000, 255})->hide();
-    }
-}
-
 void frmMain::buildMenus()
 {
     auto add = [](QMenu* m, const char* name, const char* text) {
@@ -349,12 +329,6 @@ void frmMain::centreOnScreen()
 
 bool frmMain::load(const QString& programFolder)
 {
-    // The debug read-outs are never seen.
-    for (int i = 0; i <= 10; ++i) {
-        if (auto* l = findChild<QLabel*>(indexed("lblDbg", i))) {
-            l->hide();
-        }
-    }
     QDir::setCurrent(programFolder);
     st_.folder = QDir(programFolder).absolutePath().toStdString();
     pomelda::readSettings(st_);

@@ -75,7 +75,6 @@ public:
     pomelda::CardPreview* preview() const { return preview_; }
     // What the card shows of the document.
     pomelda::CardRefresh& cardRefresh() const { return *refresh_; }
-    pomelda::SheetPanel* sheetPanel() const { return panel_; }
     QLineEdit* panelBox(pomelda::PanelField f) const;
     // The hidden alignment menu "位置揃え", popped up by the property dialog.
     QMenu* mnuOrder() const { return mnuOrder_; }
@@ -115,7 +114,6 @@ protected:
 private:
     void buildRightPanel();
     void buildCommandRow();
-    void buildHiddenElements();
     void buildMenus();
 
     QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, QRectF twips);
