@@ -8,6 +8,8 @@
 // start. A file already there is never replaced, so the user's changed Sample.qrn or
 // BJC-35v.Prn survives an upgrade.
 
+#include "core/layout/picture_file.h"
+
 #include <string>
 
 namespace pomelda {
@@ -15,7 +17,7 @@ namespace pomelda {
 // The files that ship with the program. They are installed under share/pomelda/shipped, never in
 // share/pomelda itself: with the prefix ~/.local that is the user's data folder, and a second
 // install would replace the user's own Sample.qrn and BJC-35v.Prn.
-inline constexpr const char* ShippedFiles[] = {"Sample.qrn", "BJC-35v.Prn", "Msgbox02.ico"};
+inline constexpr const char* ShippedFiles[] = {"Sample.qrn", "BJC-35v.Prn", PlaceholderPicture};
 
 // The environment values the choice depends on; an unset variable is an empty string.
 struct FolderEnv {
