@@ -291,7 +291,6 @@ void frmProperty::setUp()
         txtInput_[2]->setText(QStringLiteral("0"));
         optLen_[0]->setChecked(true);
         if (const pomelda::LinItem* l = line()) {
-            showLine(*l);
             lblSecret_->setText(QString::fromStdString(pomelda::fmtGeneral(pomelda::lineLengthMm(*l))));
             const QString width = QString::number(l->Width);
             lblWidth1_->setText(width);
@@ -368,7 +367,7 @@ void frmProperty::closeEvent(QCloseEvent* event)
     // A string left without text shows a placeholder, so that it can still be found and clicked.
     if (const pomelda::StrItem* s = string(); s && pomelda::showsPlaceholder(*s)) {
         pomelda::StrItem n = *s;
-        n.Width = pomelda::toMm(pomelda::Twips{showString(n)}).value;
+        n.Width = pomelda::toMm(pomelda::Twips{shownWidth(n)}).value;
         editor_.setString(item_.index, n, pomelda::Mark::Unchanged);
     }
     event->accept();
@@ -376,23 +375,14 @@ void frmProperty::closeEvent(QCloseEvent* event)
 
 // ---- The card ---------------------------------------------------------------------------
 
-float frmProperty::showString(const pomelda::StrItem& s)
+float frmProperty::shownWidth(const pomelda::StrItem& s) const
 {
-    pomelda::LabelRef l = preview_.label1(item_.index);
+    // As the card measures the label it will show: its text (or the placeholder) in its font.
     const QString caption =
         pomelda::showsPlaceholder(s) ? q(pomelda::EmptyCaptionPlaceholder) : QString::fromStdString(s.Caption);
-    l.setContent(caption, pomelda::itemFont(s), pomelda::colorOf(s.Color));
-    const float width = l.widthTwips();
-    l.moveToTwips(
-        {pomelda::stringLeft(s, preview_.cardRect(), pomelda::Twips{width}).value, pomelda::stringTop(s).value});
-    return width;
-}
-
-void frmProperty::showLine(const pomelda::LinItem& l)
-{
-    pomelda::LineRef e = preview_.lin1(item_.index);
-    e.setEnds({l.x1, l.y1}, {l.x2, l.y2});
-    e.setPen(l.Width, l.Color);
+    const QFontMetricsF fm(pomelda::withInstalledFace(pomelda::itemFont(s)), &preview_);
+    const pomelda::Twips advance{static_cast<float>(fm.horizontalAdvance(caption) * preview_.scale().perPixelX)};
+    return pomelda::labelWidth(advance, s.FontItalic != 0).value;
 }
 
 // ---- 確定 -------------------------------------------------------------------------------
@@ -422,15 +412,13 @@ void frmProperty::commit()
                 e.italic = chosenFont_->italic();
             }
             pomelda::StrItem n = pomelda::committedString(*s, e);
-            n.Width = pomelda::toMm(pomelda::Twips{showString(n)}).value;
+            n.Width = pomelda::toMm(pomelda::Twips{shownWidth(n)}).value;
             editor_.setString(item_.index, n);
         }
         break;
     case ItemType::Picture:
         if (const pomelda::PicItem* p = picture()) {
-            const pomelda::PicItem n = pomelda::committedPicture(*p, *move);
-            preview_.pic1(item_.index).setTwips({n.Left, n.Top, n.Width, n.Height});
-            editor_.setPicture(item_.index, n);
+            editor_.setPicture(item_.index, pomelda::committedPicture(*p, *move));
         }
         break;
     case ItemType::Line:
@@ -444,9 +432,7 @@ void frmProperty::commit()
             }
             const pomelda::LineEdit e{*move, pomelda::readLength(txtInput_[2]->text().toStdString()),
                                       optLen_[0]->isChecked(), *width};
-            const pomelda::LinItem n = pomelda::committedLine(*l, e, st_);
-            showLine(n);
-            editor_.setLine(item_.index, n);
+            editor_.setLine(item_.index, pomelda::committedLine(*l, e, st_));
         }
         break;
     }
@@ -465,7 +451,7 @@ void frmProperty::chooseFont()
     pomelda::StrItem typed = *s;
     typed.Caption = Rich1_->text().toStdString();
     if (typed.Caption != s->Caption) {
-        typed.Width = pomelda::toMm(pomelda::Twips{showString(typed)}).value;
+        typed.Width = pomelda::toMm(pomelda::Twips{shownWidth(typed)}).value;
         editor_.setString(item_.index, typed);
     }
     // Preset with the item's own font every time, not with the one chosen before.
@@ -495,13 +481,10 @@ void frmProperty::chooseColor()
     if (const pomelda::LinItem* l = line()) {
         pomelda::LinItem n = *l;
         n.Color = value;
-        showLine(n);
         editor_.setLine(item_.index, n);
     } else if (const pomelda::StrItem* s = string()) {
         pomelda::StrItem n = *s;
         n.Color = value;
-        pomelda::LabelRef label = preview_.label1(item_.index);
-        label.setContent(QString(label.text()), QFont(label.font()), pomelda::colorOf(value));
         QPalette pal = Rich1_->palette();
         pal.setColor(QPalette::Text, pomelda::colorOf(value));
         Rich1_->setPalette(pal);
@@ -532,7 +515,6 @@ void frmProperty::choosePicture()
     case pomelda::PictureLoad::Unreadable: st_.ui->msgBox("画像として読み込めません(" + name + ")"); return;
     }
     // The box keeps its place and size and stretches the new picture to them.
-    preview_.pic1(item_.index).setPicture(loaded.image);
     pomelda::PicItem n = *p;
     n.Name = name;
     editor_.setPicture(item_.index, n);
@@ -552,13 +534,7 @@ void frmProperty::copyLine()
     if (!checkedOffsets()) {
         return;
     }
-    if (const std::optional<int> copy = editor_.copyLine(item_.index)) {
-        const pomelda::LinItem& n = st_.DataLin[static_cast<size_t>(*copy)];
-        pomelda::LineRef e = preview_.lin1(*copy);
-        e.setEnds({n.x1, n.y1}, {n.x2, n.y2});
-        e.setPen(n.Width, n.Color);
-        e.show();
-    }
+    editor_.copyLine(item_.index);
     close();
 }
 
@@ -573,24 +549,18 @@ void frmProperty::deleteItem()
         if (string()) {
             pomelda::traceDelete(st_, item_, st_.NumStr);
             editor_.remove(item_);
-            // As a refresh shows a deleted string: no text, in the corner.
-            pomelda::LabelRef l = preview_.label1(item_.index);
-            l.setText(QString());
-            l.moveToTwips({0, 0});
         }
         break;
     case ItemType::Picture:
         if (picture()) {
             pomelda::traceDelete(st_, item_, st_.NumPic);
             editor_.remove(item_);
-            preview_.pic1(item_.index).hide();
         }
         break;
     case ItemType::Line:
         if (line()) {
             pomelda::traceDelete(st_, item_, st_.NumLin);
             editor_.remove(item_);
-            preview_.lin1(item_.index).hide();
         }
         break;
     }

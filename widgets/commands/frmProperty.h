@@ -78,10 +78,10 @@ private:
     // The position boxes, checked as every close checks them: nothing, with the message shown and
     // the focus in the box at fault, when one holds no number.
     std::optional<pomelda::Offsets> checkedOffsets();
-    // The string's label shows `s` (its placeholder while its text is empty), where its record
-    // puts it; the width of the label, in twips.
-    float showString(const pomelda::StrItem& s);
-    void showLine(const pomelda::LinItem& l);
+    // The width in twips of the label the card will show for `s` (its placeholder while its text
+    // is empty): the record's Width is worked out from it before the record goes to the editor,
+    // which has the card show it.
+    float shownWidth(const pomelda::StrItem& s) const;
 
     void commit();
     void chooseFont();
