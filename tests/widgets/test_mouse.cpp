@@ -768,6 +768,11 @@ void TestMouse::aThousandClicksLeaveEveryValueAsTyped()
         const Qt::KeyboardModifiers mods = k % 5 == 0 ? Qt::ShiftModifier : Qt::NoModifier;
         d.press(at, b, mods);
         d.release(at, b, mods);
+        // Refreshes and saves among the clicks change nothing either.
+        if (k % 250 == 249) {
+            d.w->dspData();
+            QCOMPARE(writtenLayout(st), written);
+        }
     }
     QCOMPARE(static_cast<const pomelda::Document&>(st), before);
     QCOMPARE(st.flgChange, int16_t(0));
