@@ -1,6 +1,8 @@
 // Times the start of the program to its mapped main window, against the floor: startup_floor, a
 // bare Qt Widgets window of the same size. Both run as whole processes, in turns, on a virtual
-// X display of their own (an Xvfb this benchmark starts at 96 dpi, no window manager).
+// X display of their own (an Xvfb this benchmark starts at 96 dpi, no window manager). A third
+// program in the same turns, the floor with one Japanese label (startup_floor --label), tells how
+// much of the difference any window with Japanese text pays before it is mapped.
 //
 // The time of one start runs from just before the process is spawned to the MapNotify of its
 // top-level window, which the benchmark sees as an X client itself: it selects substructure
@@ -12,7 +14,8 @@
 // is seeded with a Quarn.hst naming the sample layout and the default profile, so that no message
 // box comes before the window; every start must map a window of the size the first one had.
 //
-// Goal: the median start within 1.5 x the floor's median. Prints PASS or FAIL; exits 1 on FAIL.
+// Goal: the median start within 1.5 x the bare floor's median. Prints PASS or FAIL; exits 1 on
+// FAIL. The ratio to the labelled floor is printed beside it, with no goal.
 //
 // Usage: bench_startup [rounds]   (default 15, after 2 rounds not counted)
 // The programs are found beside this one: ../bin/pomelda and startup_floor.
@@ -281,37 +284,40 @@ int main(int argc, char** argv)
         fail("pomelda's first window is " + std::to_string(first.width) + " x " + std::to_string(first.height) +
              ": a message box came first?");
     }
-    Program bare{"floor", {floor, std::to_string(first.width), std::to_string(first.height)}, false};
+    const std::string w = std::to_string(first.width);
+    const std::string h = std::to_string(first.height);
+    constexpr int Count = 3;
+    const Program programs[Count] = {
+        real, {"floor", {floor, w, h}, false}, {"labelled", {floor, w, h, "--label"}, false}};
 
-    std::vector<double> times[2];
+    std::vector<double> times[Count];
     for (int r = 0; r < WarmUp + rounds; ++r) {
-        // In turns, each going first every other round.
-        for (int k = 0; k < 2; ++k) {
-            const bool isReal = (k == 0) == (r % 2 == 0);
-            const Start s = startOnce(d, isReal ? real : bare);
+        // In turns, the first of each round moving on by one every round.
+        for (int k = 0; k < Count; ++k) {
+            const int i = (k + r) % Count;
+            const Start s = startOnce(d, programs[i]);
             if (s.width != first.width || s.height != first.height) {
-                fail(std::string(isReal ? "pomelda" : "the floor") + " mapped a window of " + std::to_string(s.width) +
-                     " x " + std::to_string(s.height) + ", not " + std::to_string(first.width) + " x " +
-                     std::to_string(first.height));
+                fail(std::string(programs[i].label) + " mapped a window of " + std::to_string(s.width) + " x " +
+                     std::to_string(s.height) + ", not " + w + " x " + h);
             }
             if (r >= WarmUp) {
-                times[isReal ? 0 : 1].push_back(s.ms);
+                times[i].push_back(s.ms);
             }
         }
     }
     std::printf("start-up to the mapped window, %d rounds in turns, window %d x %d on Xvfb %s\n", rounds, first.width,
                 first.height, d.name.c_str());
     std::printf("%-10s %10s %10s %10s   (ms)\n", "program", "median", "min", "max");
-    const char* names[2] = {"pomelda", "floor"};
-    double med[2];
-    for (int k = 0; k < 2; ++k) {
+    double med[Count];
+    for (int k = 0; k < Count; ++k) {
         med[k] = median(times[k]);
-        std::printf("%-10s %10.1f %10.1f %10.1f\n", names[k], med[k],
+        std::printf("%-10s %10.1f %10.1f %10.1f\n", programs[k].label, med[k],
                     *std::min_element(times[k].begin(), times[k].end()),
                     *std::max_element(times[k].begin(), times[k].end()));
     }
     const double ratio = med[0] / med[1];
     const bool ok = ratio <= 1.5;
+    std::printf("     ratio of the medians %.2f x the floor with one Japanese label (no goal)\n", med[0] / med[2]);
     std::printf("%s ratio of the medians %.2f x the floor (goal <= 1.5 x)\n", ok ? "PASS" : "FAIL", ratio);
     return ok ? 0 : 1;
 }
