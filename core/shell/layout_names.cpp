@@ -59,7 +59,7 @@ size_t longestName(const std::string& folder)
     return room > ExtensionBytes + TempSuffixBytes ? room - ExtensionBytes - TempSuffixBytes : 0;
 }
 
-NameCommit commitName(State& st, std::string_view typed)
+NameCommit commitName(State& st, std::string_view typed, const std::function<void()>& beforeLayoutWrite)
 {
     const std::string name(trimSpaces(typed));
     // A name of blanks alone is no name, as an empty box is none.
@@ -97,6 +97,9 @@ NameCommit commitName(State& st, std::string_view typed)
     } else {
         // The layout file first: the settings file records the new name only once there is a
         // file of that name to read at the next start.
+        if (beforeLayoutWrite) {
+            beforeLayoutWrite();
+        }
         const std::string kept = st.XNameQrn;
         st.XNameQrn = name;
         if (!WriteXX(st)) {

@@ -46,8 +46,9 @@ enum class NameCommit {
 // same name. Then writes the layout file and the settings file (layout mode) or the profile,
 // under the trimmed name. A failed write has already been reported by its writer: the names
 // stay as they were and the dialog stays open. After a write during an exit (flgFin 1) the
-// program ends.
-NameCommit commitName(State& st, std::string_view typed);
+// program ends. `beforeLayoutWrite` runs once the name is settled, just before the layout is
+// written.
+NameCommit commitName(State& st, std::string_view typed, const std::function<void()>& beforeLayoutWrite = {});
 
 // The layout chooser opening its list: the names of the folder's layout files, in the
 // directory's order, kept in FNameQrn and NumFile.

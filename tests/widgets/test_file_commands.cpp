@@ -23,8 +23,8 @@
 
 namespace {
 
-using pomelda::test::Session;
 using pomelda::test::ModalAnswer;
+using pomelda::test::Session;
 using Lines = std::vector<std::string>;
 
 const std::string SaveQuestion = "データが変更されています。現在のデータを保存しますか？";
@@ -92,6 +92,7 @@ private slots:
     void chooserList();
     void chooserAsksBeforeListing();
     void chooserSwitchesAndGoesBack();
+    void panelTextsSavedAsTheyReadBack();
     void profileMode();
 };
 
@@ -417,6 +418,43 @@ void TestFileCommands::chooserSwitchesAndGoesBack()
     QCOMPARE(cbo->currentText(), QStringLiteral("Other"));
     QCOMPARE(s.st.NumBar, int16_t(0));
     QVERIFY(s.ui.questions.empty());
+}
+
+// A text the reader would skip is saved as the value the layout holds, and the box then shows
+// that value: the saved layout reads back as the screen shows it. Texts that read back stay.
+void TestFileCommands::panelTextsSavedAsTheyReadBack()
+{
+    Session s;
+    startWithAString(s);
+    const auto type = [&](const char* box, const QString& text) {
+        QLineEdit* b = s.box(box);
+        b->selectAll();
+        QTest::keyClick(b, Qt::Key_Delete);
+        QTest::keyClicks(b, text);
+    };
+    type("txtTopMargin", QStringLiteral("12mm"));
+    type("txtCol", QString());
+    type("txtGapY", QStringLiteral(" 1.5 "));
+    const float top = s.st.yy0;
+    ModalAnswer user([&](QDialog& d) { commit(d, QStringLiteral("Typed")); });
+    QTest::mouseClick(s.find<QPushButton>(QStringLiteral("cmdFileWrite")), Qt::LeftButton);
+    const QStringList saved = s.read(QStringLiteral("Typed.qrn"));
+    QVERIFY(saved.contains(QStringLiteral("上余白=12")));
+    QVERIFY(saved.contains(QStringLiteral("列数=0")));
+    QVERIFY(saved.contains(QStringLiteral("縦方向ﾗﾍﾞﾙ間余白= 1.5 ")));
+    QCOMPARE(s.box("txtTopMargin")->text(), QStringLiteral("12"));
+    QCOMPARE(s.box("txtCol")->text(), QStringLiteral("0"));
+    QCOMPARE(s.box("txtGapY")->text(), QStringLiteral(" 1.5 "));
+    QCOMPARE(s.st.flgChange, int16_t(0));
+
+    // Read again from its file, the layout is the one the screen showed.
+    auto* cbo = s.find<QComboBox>(QStringLiteral("cboFName"));
+    cbo->showPopup();
+    cbo->hidePopup();
+    emit cbo->activated(static_cast<int>(items(cbo).indexOf(QStringLiteral("Typed"))));
+    QCOMPARE(s.st.yy0, top);
+    QCOMPARE(s.st.ColLabel, int16_t(0));
+    QCOMPARE(s.box("txtTopMargin")->text(), QStringLiteral("12"));
 }
 
 // The calibration's way in: the profile named and written, its name then the current one.

@@ -2,6 +2,7 @@
 
 #include "core/design/editor.h"
 #include "core/layout/layout_file.h"
+#include "core/layout/sheet_panel.h"
 #include "core/shell/app_flow.h"
 #include "core/shell/settings.h"
 #include "widgets/commands/frmInpStr.h"
@@ -12,7 +13,7 @@ FileCommands::FileCommands(State& st, Editor& editor, View view) : st_(st), edit
 
 NameCommit FileCommands::saveUnderName()
 {
-    const NameCommit r = nameLayout(st_, view_.dialogParent);
+    const NameCommit r = nameLayout(st_, view_.dialogParent, [this] { settlePanel(); });
     if (r == NameCommit::Saved) {
         editor_.markSaved();
         view_.showName();
@@ -34,8 +35,19 @@ void FileCommands::newLayout()
     editor_.resetHistory();
 }
 
+void FileCommands::settlePanel()
+{
+    for (int i = 0; i < PanelFieldCount; ++i) {
+        const auto f = static_cast<PanelField>(i);
+        if (!panelTextReadsBack(st_, f)) {
+            editor_.changePanel(f, panelFillText(st_, f));
+        }
+    }
+}
+
 void FileCommands::overwrite()
 {
+    settlePanel();
     WriteX(st_);
     if (WriteXX(st_)) {
         editor_.markSaved();

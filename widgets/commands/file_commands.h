@@ -50,6 +50,9 @@ public:
 
 private:
     NameCommit saveUnderName();
+    // The panel texts that would read back as another value, or not at all, replaced by the
+    // values the layout holds, so that the file reads back as the screen shows it.
+    void settlePanel();
 
     State& st_;
     Editor& editor_;

@@ -11,7 +11,8 @@
 
 using pomelda::placeTwips;
 
-frmInpStr::frmInpStr(pomelda::State& st, QWidget* parent) : QDialog(parent), st_(st)
+frmInpStr::frmInpStr(pomelda::State& st, QWidget* parent, std::function<void()> beforeLayoutWrite)
+    : QDialog(parent), st_(st), beforeLayoutWrite_(std::move(beforeLayoutWrite))
 {
     setObjectName(QStringLiteral("frmInpStr"));
     setWindowTitle(QStringLiteral("設定ファイル名入力"));
@@ -40,7 +41,7 @@ frmInpStr::frmInpStr(pomelda::State& st, QWidget* parent) : QDialog(parent), st_
 
 void frmInpStr::commit()
 {
-    outcome_ = pomelda::commitName(st_, txtInput_->text().toStdString());
+    outcome_ = pomelda::commitName(st_, txtInput_->text().toStdString(), beforeLayoutWrite_);
     if (outcome_ == pomelda::NameCommit::Stay) {
         txtInput_->setFocus();
         return;
@@ -69,24 +70,24 @@ namespace pomelda {
 
 namespace {
 
-NameCommit run(State& st, QWidget* parent, int16_t mode)
+NameCommit run(State& st, QWidget* parent, int16_t mode, const std::function<void()>& beforeWrite)
 {
     st.ModeInpStr = mode;
-    frmInpStr dialog(st, parent);
+    frmInpStr dialog(st, parent, beforeWrite);
     dialog.exec();
     return dialog.outcome();
 }
 
 }  // namespace
 
-NameCommit nameLayout(State& st, QWidget* parent)
+NameCommit nameLayout(State& st, QWidget* parent, const std::function<void()>& beforeWrite)
 {
-    return run(st, parent, NameLayoutMode);
+    return run(st, parent, NameLayoutMode, beforeWrite);
 }
 
 bool nameProfile(State& st, QWidget* parent)
 {
-    return run(st, parent, NameProfileMode) != NameCommit::Stay;
+    return run(st, parent, NameProfileMode, {}) != NameCommit::Stay;
 }
 
 }  // namespace pomelda

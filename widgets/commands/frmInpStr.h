@@ -11,6 +11,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,7 +21,8 @@ class frmInpStr : public QDialog {
     Q_OBJECT
 
 public:
-    frmInpStr(pomelda::State& st, QWidget* parent);
+    // `beforeLayoutWrite` runs just before the layout is written under the name given.
+    frmInpStr(pomelda::State& st, QWidget* parent, std::function<void()> beforeLayoutWrite = {});
 
     // What 確 定 did last; Stay until something was written.
     pomelda::NameCommit outcome() const { return outcome_; }
@@ -31,6 +34,7 @@ private:
     void commit();
 
     pomelda::State& st_;
+    std::function<void()> beforeLayoutWrite_;
     QLineEdit* txtInput_ = nullptr;
     pomelda::NameCommit outcome_ = pomelda::NameCommit::Stay;
     bool centred_ = false;
@@ -40,8 +44,8 @@ namespace pomelda {
 
 // Runs the name dialog modal in layout mode (ModeInpStr 1): Saved when the layout was written
 // under the name given, Ended when that save ended the program (during an exit), Stay when the
-// user cancelled.
-NameCommit nameLayout(State& st, QWidget* parent);
+// user cancelled. `beforeWrite` runs just before the layout is written.
+NameCommit nameLayout(State& st, QWidget* parent, const std::function<void()>& beforeWrite = {});
 
 // Runs the name dialog modal in profile mode (ModeInpStr 2), preset with XNamePrn: true when
 // AdjustY and AdjustX were written as the profile of the name given, which is then XNamePrn.
