@@ -8,6 +8,7 @@
 #include "support/modal_dialog.h"
 #include "support/window_session.h"
 #include "widgets/commands/frmInpStr.h"
+#include "widgets/commands/frmProperty.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
 
@@ -93,6 +94,7 @@ private slots:
     void chooserAsksBeforeListing();
     void chooserSwitchesAndGoesBack();
     void panelTextsSavedAsTheyReadBack();
+    void itemDialogClosesBeforeTheLayoutGoes();
     void profileMode();
 };
 
@@ -455,6 +457,44 @@ void TestFileCommands::panelTextsSavedAsTheyReadBack()
     QCOMPARE(s.st.yy0, top);
     QCOMPARE(s.st.ColLabel, int16_t(0));
     QCOMPARE(s.box("txtTopMargin")->text(), QStringLiteral("12"));
+}
+
+// The property dialog edits one item: it closes before New empties the layout and before the
+// chooser replaces it, so that it never edits an item of another layout.
+void TestFileCommands::itemDialogClosesBeforeTheLayoutGoes()
+{
+    Session s;
+    s.write(QStringLiteral("Other.qrn"), pomelda::test::card(pomelda::test::str(1, QStringLiteral("B"), {})));
+    startWithAString(s);
+    frmMain& w = *s.w;
+    const auto openProperty = [&] {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return w.isForeground(); }));
+        const pomelda::TwipsRect r = w.preview()->label1(0).twips();
+        const QPoint p(qRound((r.left + r.width / 2) / w.scale().perPixelX),
+                       qRound((r.top + r.height / 2) / w.scale().perPixelY));
+        QTest::mouseMove(w.preview(), p);
+        QTest::mousePress(w.preview(), Qt::RightButton, {}, p);
+        QTest::mouseRelease(w.preview(), Qt::RightButton, {}, p);
+        QVERIFY(w.propertyDialog() && w.propertyDialog()->isVisible());
+    };
+
+    openProperty();
+    emit s.find<QAction>(QStringLiteral("miNew"))->triggered();
+    QVERIFY(!w.propertyDialog() || !w.propertyDialog()->isVisible());
+    QCOMPARE(s.st.NumStr, int16_t(0));
+
+    auto* cbo = s.find<QComboBox>(QStringLiteral("cboFName"));
+    cbo->showPopup();
+    cbo->hidePopup();
+    emit cbo->activated(static_cast<int>(items(cbo).indexOf(QStringLiteral("Other"))));
+    QCOMPARE(s.st.NumStr, int16_t(1));
+    openProperty();
+    cbo->showPopup();
+    cbo->hidePopup();
+    emit cbo->activated(static_cast<int>(items(cbo).indexOf(QStringLiteral("Card"))));
+    QVERIFY(!w.propertyDialog() || !w.propertyDialog()->isVisible());
+    QCOMPARE(s.st.XNameQrn, std::string("Card"));
 }
 
 // The calibration's way in: the profile named and written, its name then the current one.

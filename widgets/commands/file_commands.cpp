@@ -29,6 +29,9 @@ void FileCommands::newLayout()
         saveUnderName();
         return;
     }
+    if (!view_.closeItemDialogs()) {
+        return;
+    }
     view_.clearShown();
     // Undo cannot reach back past an emptied layout; the empty layout is where a new history
     // starts, unchanged until the user changes it.
@@ -88,7 +91,7 @@ void FileCommands::choose(int index)
         return;
     }
     const std::string name = st_.FNameQrn[static_cast<size_t>(index)];
-    if (name.empty()) {
+    if (name.empty() || !view_.closeItemDialogs()) {
         return;
     }
     if (!switchLayout(st_, name, view_.clearShown)) {

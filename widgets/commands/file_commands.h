@@ -21,9 +21,12 @@ class FileCommands {
 public:
     // What the commands need of the window: `clearShown` empties the items and hides them on the
     // card, `redraw` shows the whole layout again, `showName` shows the layout's name in the
-    // chooser. `dialogParent` is the window the name dialog belongs to.
+    // chooser. `closeItemDialogs` closes the dialogs bound to an item of the layout, through
+    // their checks: false when one stays open. `dialogParent` is the window the name dialog
+    // belongs to.
     struct View {
         QWidget* dialogParent = nullptr;
+        std::function<bool()> closeItemDialogs;
         std::function<void()> clearShown;
         std::function<void()> redraw;
         std::function<void()> showName;
@@ -33,6 +36,8 @@ public:
 
     // 新規作成 (menu and button): after the save question, an empty layout under the same name
     // and sheet settings. Yes to the question saves instead and leaves the layout as it was.
+    // A dialog bound to an item closes first, since its item is going; when it will not close,
+    // nothing is emptied.
     void newLayout();
     // 上書き保存: the settings file and the layout file of the current name, asking nothing.
     void overwrite();
@@ -45,7 +50,8 @@ public:
     // The chooser's list opening: the save question, then the folder's layout names.
     std::vector<std::string> openChooser();
     // Entry `index` of the list last opened chosen: that layout is read and shown, or the previous
-    // one again when its barcode items fail their check.
+    // one again when its barcode items fail their check. Dialogs bound to an item close first, as
+    // for a new layout.
     void choose(int index);
 
 private:

@@ -153,9 +153,20 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     alignment_->connectMenu(*mnuOrder_);
 
     // The layout file commands: they empty and redraw the card through the window's own refresh.
+    // The property dialog and the alignment's number dialog edit one item of the layout, so they
+    // close before the layout is emptied or replaced.
+    const auto closeItemDialogs = [this] {
+        if (property_ && !property_->closeChecked()) {
+            return false;
+        }
+        if (inpNum_ && inpNum_->mode() == frmInpNum::Mode::AlignDistance && !inpNum_->printing()) {
+            inpNum_->close();
+        }
+        return true;
+    };
     files_ = std::make_unique<pomelda::FileCommands>(
         st_, *editor_,
-        pomelda::FileCommands::View{this, [this] { clrData(); }, [this] { dspData(); },
+        pomelda::FileCommands::View{this, closeItemDialogs, [this] { clrData(); }, [this] { dspData(); },
                                     [this] { setChooserText(cboFName_, st_.XNameQrn); }});
     connect(findChild<QAction*>(QStringLiteral("miNew")), &QAction::triggered, this, [this] { files_->newLayout(); });
     connect(findChild<QPushButton*>(QStringLiteral("cmdNewData")), &QPushButton::clicked, this,
