@@ -268,6 +268,46 @@ void setPara(State& st, std::string_view Str1)
     }
 }
 
+bool panelTextReadsBack(const State& st, PanelField f)
+{
+    int key = 0;
+    switch (f) {
+    case PanelField::TopMargin: key = 0; break;
+    case PanelField::LeftMargin: key = 1; break;
+    case PanelField::Width:
+    case PanelField::Height: return true;
+    case PanelField::Col: key = 4; break;
+    case PanelField::Row: key = 5; break;
+    case PanelField::GapX: key = 6; break;
+    case PanelField::GapY: key = 7; break;
+    }
+    // The line as the writer puts it, taken apart as the reader does.
+    const std::string line = std::string(BufPara[key]) + "=" + st.panel[f];
+    if (line.size() > MaxLineBytes || line.find_first_of("\r\n") != std::string::npos) {
+        return false;
+    }
+    const KvLine kv = splitKv(line);
+    if (!kv.usable() || findKey(BufPara, kv.key) != key) {
+        return false;
+    }
+    const auto same = [](std::optional<float> read, float held) { return read && *read == held; };
+    switch (f) {
+    case PanelField::TopMargin: {
+        const auto v = toSingle(kv.value);
+        return v && same(netMargin(*v, st.AdjustY), st.yy0);
+    }
+    case PanelField::LeftMargin: {
+        const auto v = toSingle(kv.value);
+        return v && same(netMargin(*v, st.AdjustX), st.xx0);
+    }
+    case PanelField::GapX: return same(toSingle(kv.value), st.GapX);
+    case PanelField::GapY: return same(toSingle(kv.value), st.GapY);
+    case PanelField::Col: return toWhole16(kv.value) == std::optional<int16_t>(st.ColLabel);
+    case PanelField::Row: return toWhole16(kv.value) == std::optional<int16_t>(st.RowLabel);
+    default: return true;
+    }
+}
+
 void loadLayoutLines(State& st, std::string_view fileBytes)
 {
     for (TextLineReader r(fileBytes); r.next();) {

@@ -32,6 +32,11 @@ bool ReadXX(State& st);
 // True when some barcode item has an output column that is not a number, after telling the user.
 bool chkOutCol(const State& st);
 
+// Whether the text of panel box `f`, as WriteXX writes it, reads back to the value the model
+// holds for it. A text the reader would skip ("12mm", an empty box) or read as another number
+// does not; the width and height, written from the model, always do.
+bool panelTextReadsBack(const State& st, PanelField f);
+
 // What WriteXX writes, in UTF-8 with CR LF line ends, traced as the writer traces it.
 std::string layoutText(const State& st);
 

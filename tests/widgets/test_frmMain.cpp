@@ -9,6 +9,7 @@
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
 #include "support/fake_platform.h"
+#include "support/modal_dialog.h"
 #include "support/window_session.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
@@ -485,6 +486,12 @@ void TestFrmMain::leaving()
         QCOMPARE(s.st.flgChange, int16_t(1));
     }
     s.ui.answers.push_back(answerYes);
+    // Yes opens the name dialog, which the user cancels here: the program goes on.
+    bool named = false;
+    pomelda::test::ModalAnswer user([&](QDialog& d) {
+        named = d.objectName() == QLatin1String("frmInpStr");
+        d.reject();
+    });
 
     bool closed = false;
     if (how == QLatin1String("F1")) {
@@ -513,7 +520,9 @@ void TestFrmMain::leaving()
                  QStringLiteral("データが変更されています。現在のデータを保存しますか？"));
     }
     QCOMPARE(s.ui.ended, ends ? 1 : 0);
-    QCOMPARE(s.st.flgFin, int16_t(1));
+    QCOMPARE(named, answerYes);
+    // A cancelled name dialog ends the exit with it.
+    QCOMPARE(s.st.flgFin, int16_t(answerYes ? 0 : 1));
     QVERIFY(s.ui.messages.empty());
     // The layout file is never written on the way out; the settings file only when leaving.
     QCOMPARE(s.bytes(QStringLiteral("Card.qrn")), layoutBefore);
@@ -526,14 +535,15 @@ void TestFrmMain::leaving()
     }
 }
 
-// After Yes the user is saving (the name dialog's business); a second close with the answer
-// No then leaves.
+// After Yes the user is saving (the name dialog's business; cancelled here); a second close with
+// the answer No then leaves.
 void TestFrmMain::closeBoxIsRefusedWhileTheUserSaves()
 {
     Session s;
     frmMain& w = s.start();
     s.box("txtGapX")->setText(QStringLiteral("4"));
     s.ui.answers = {true, false};
+    pomelda::test::ModalAnswer user([](QDialog& d) { d.reject(); });
     QVERIFY(!w.close());
     QVERIFY(w.isVisible());
     QCOMPARE(s.ui.ended, 0);

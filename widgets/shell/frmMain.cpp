@@ -10,6 +10,7 @@
 #include "core/shell/settings.h"
 #include "gui/fonts/fonts.h"
 #include "widgets/commands/alignment_commands.h"
+#include "widgets/commands/file_commands.h"
 #include "widgets/commands/frmProperty.h"
 #include "widgets/design/card_follower.h"
 #include "widgets/design/card_mouse.h"
@@ -151,6 +152,33 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
         });
     alignment_->connectMenu(*mnuOrder_);
 
+    // The layout file commands: they empty and redraw the card through the window's own refresh.
+    // The property dialog and the alignment's number dialog edit one item of the layout, so they
+    // close before the layout is emptied or replaced.
+    const auto closeItemDialogs = [this] {
+        if (property_ && !property_->closeChecked()) {
+            return false;
+        }
+        if (inpNum_ && inpNum_->mode() == frmInpNum::Mode::AlignDistance && !inpNum_->printing()) {
+            inpNum_->close();
+        }
+        return true;
+    };
+    files_ = std::make_unique<pomelda::FileCommands>(
+        st_, *editor_,
+        pomelda::FileCommands::View{this, closeItemDialogs, [this] { clrData(); }, [this] { dspData(); },
+                                    [this] { setChooserText(cboFName_, st_.XNameQrn); }});
+    connect(findChild<QAction*>(QStringLiteral("miNew")), &QAction::triggered, this, [this] { files_->newLayout(); });
+    connect(findChild<QPushButton*>(QStringLiteral("cmdNewData")), &QPushButton::clicked, this,
+            [this] { files_->newLayout(); });
+    connect(findChild<QAction*>(QStringLiteral("miOverWrite")), &QAction::triggered, this,
+            [this] { files_->overwrite(); });
+    connect(findChild<QAction*>(QStringLiteral("miNameAs")), &QAction::triggered, this, [this] { files_->saveAs(); });
+    connect(findChild<QPushButton*>(QStringLiteral("cmdFileWrite")), &QPushButton::clicked, this,
+            [this] { files_->saveAs(); });
+    cboFName_->onDropDown = [this] { cboFNameDropDown(); };
+    connect(cboFName_, &QComboBox::activated, this, [this](int i) { cboFNameActivated(i); });
+
     // Fixed size: the client area as given, with the menu bar above it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -211,7 +239,7 @@ void frmMain::buildRightPanel()
     auto* fileLabel =
         addLabel(client_, QStringLiteral("lblFName"), QStringLiteral("データファイル："), {6000, 480, 1410, 315});
     fileLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The layout chooser: its list and the switch of layouts come with the layout file commands.
+    // The layout chooser: its list is built as it opens, and an entry chosen replaces the layout.
     cboFName_ = new DropDownCombo(client_);
     cboFName_->setObjectName(QStringLiteral("cboFName"));
     place(cboFName_, {7440, 480, 1890, 315});
@@ -388,6 +416,7 @@ void frmMain::dspData()
     setChooserText(cboFName_, st_.XNameQrn);
     setChooserText(cboPrn_, st_.XNamePrn);
     prnListShown_ = false;
+    fileListShown_ = false;
     // The box fills above set flgChange; a refresh leaves the layout unchanged.
     st_.flgChange = 0;
 }
@@ -423,6 +452,35 @@ void frmMain::cboPrnActivated(int index)
         cboPrn_->setCurrentIndex(
             cboPrn_->findText(QString::fromStdString(st_.XNamePrn), Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
+}
+
+// ---- Layout chooser ---------------------------------------------------------------------
+
+void frmMain::cboFNameDropDown()
+{
+    const std::vector<std::string> names = files_->openChooser();
+    if (st_.programEnded) {
+        return;
+    }
+    fileListShown_ = true;
+    QSignalBlocker block(cboFName_);
+    cboFName_->clear();
+    for (const auto& n : names) {
+        cboFName_->addItem(QString::fromStdString(n));
+    }
+    // The current name stays shown while the list is open.
+    const QString current = QString::fromStdString(st_.XNameQrn);
+    cboFName_->setPlaceholderText(current);
+    cboFName_->setCurrentIndex(cboFName_->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void frmMain::cboFNameActivated(int index)
+{
+    // Positions count in the list the drop-down built, as for the printer chooser.
+    if (!fileListShown_) {
+        return;
+    }
+    files_->choose(index);
 }
 
 // ---- Printing ---------------------------------------------------------------------------
@@ -515,17 +573,7 @@ void frmMain::changeEvent(QEvent* event)
 
 bool frmMain::runExit()
 {
-    if (pomelda::exitRequested(st_) == pomelda::ExitOutcome::Ended) {
-        return true;
-    }
-    openNameDialog();
-    return false;
-}
-
-void frmMain::openNameDialog()
-{
-    // The name dialog frmInpStr comes with the layout file commands; until then the
-    // program simply goes on running, as after a cancelled dialog.
+    return files_->exit();
 }
 
 bool frmMain::leaveDuringPrint()

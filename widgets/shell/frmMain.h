@@ -33,6 +33,7 @@ class CardMouse;
 class CardRefresh;
 class Editor;
 class EditorHooks;
+class FileCommands;
 class PrintSession;
 class SheetPanel;
 }  // namespace pomelda
@@ -128,8 +129,8 @@ private:
     // A leave asked for while a print runs: asks whether to stop the print, and on Yes stops it
     // and leaves once it has ended. True when a print was running, whatever the answer.
     bool leaveDuringPrint();
-    // The name dialog, opened when the user wants to save before leaving.
-    void openNameDialog();
+    void cboFNameDropDown();
+    void cboFNameActivated(int index);
     // The property dialog for the item a right-click made the edit target.
     void openProperty();
 
@@ -157,7 +158,9 @@ private:
     std::unique_ptr<pomelda::EditorHooks> historyHooks_;
     std::unique_ptr<pomelda::CardMouse> mouse_;
     std::unique_ptr<pomelda::AlignmentCommands> alignment_;
+    std::unique_ptr<pomelda::FileCommands> files_;
     bool keyPreview_ = false;
     bool prnListShown_ = false;     // cboPrn holds the list its drop-down built
+    bool fileListShown_ = false;    // cboFName holds the list its drop-down built
     bool leaveAfterPrint_ = false;  // the user chose to stop the print and leave
 };
