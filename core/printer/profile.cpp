@@ -208,6 +208,12 @@ bool choosePrinterProfile(State& st, int index)
         return false;
     }
     st.XNamePrn = name;
+    marginsFollowOffsets(st);
+    return true;
+}
+
+void marginsFollowOffsets(State& st)
+{
     // The panel keeps showing the same margins; what is printed is the margin less the new
     // offset. A net margin that would overflow keeps the model's, as the panel's own check does.
     const double top = leadingNumber(st.panel[PanelField::TopMargin]);
@@ -218,7 +224,6 @@ bool choosePrinterProfile(State& st, int index)
     if (auto x = netMargin(static_cast<float>(left), st.AdjustX)) {
         st.xx0 = *x;
     }
-    return true;
 }
 
 }  // namespace pomelda

@@ -52,6 +52,10 @@ std::vector<std::string> listFolder(const std::string& folder, std::string_view 
 std::vector<std::string> cboPrnDropDown(State& st);
 void cboPrnClick(State& st, int index);
 
+// Keeps yy0 and xx0 in line with the current offsets: the panel's margins less the offsets, so
+// that the next print uses them. A net margin that would overflow keeps the model's.
+void marginsFollowOffsets(State& st);
+
 // Choosing entry `index` of the chooser's list: the entry becomes the current profile and its
 // offsets are read at once, from 0 as at start-up, with yy0 and xx0 following (the panel's
 // margins less the new offsets), so the next print uses that printer's offsets. An entry whose

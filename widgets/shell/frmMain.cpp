@@ -1,6 +1,8 @@
 #include "widgets/shell/frmMain.h"
 
+#include "core/base/folder.h"
 #include "core/base/numbers.h"
+#include "core/base/textfile.h"
 #include "core/design/card.h"
 #include "core/design/editor.h"
 #include "core/design/properties.h"
@@ -10,6 +12,7 @@
 #include "core/shell/settings.h"
 #include "gui/fonts/fonts.h"
 #include "widgets/commands/alignment_commands.h"
+#include "widgets/commands/frmChkPrn.h"
 #include "widgets/commands/frmProperty.h"
 #include "widgets/design/card_follower.h"
 #include "widgets/design/card_mouse.h"
@@ -116,6 +119,15 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     buildMenus();
 
     print_ = new pomelda::PrintSession(st_, *preview_, lblCount_, this);
+    // Until the name dialog names it, the calibration saves the profile under its current name,
+    // asking before it replaces the file.
+    saveProfileForCalibration = [this] {
+        const std::string path = st_.path(pomelda::programFileName(st_.folder, st_.XNamePrn, ".Prn"));
+        if (pomelda::fileExists(path) && !st_.ui->askYesNo("同名のファイルがあります。上書きしてよろしいですか？")) {
+            return false;
+        }
+        return pomelda::writeProfile(st_);
+    };
     // One print at a time: the print buttons wait while one runs.
     connect(print_, &pomelda::PrintSession::printingChanged, this, [this](bool printing) {
         cmdCommit_->setEnabled(!printing);
@@ -299,7 +311,8 @@ void frmMain::buildMenus()
 
     QMenu* prn = menuBar()->addMenu(QStringLiteral("ﾌﾟﾘﾝﾀ設定"));
     prn->setObjectName(QStringLiteral("mnuPrn"));
-    add(prn, "miSetPrn", "基準位置検出・設定");
+    QAction* setPrn = add(prn, "miSetPrn", "基準位置検出・設定");
+    connect(setPrn, &QAction::triggered, this, &frmMain::openCalibration);
 
     // Only a pop-up, reached from the property dialog.
     mnuOrder_ = menuBar()->addMenu(QStringLiteral("位置揃え"));
@@ -490,6 +503,22 @@ void frmMain::openProperty()
     property_ = new frmProperty(st_, *editor_, *preview_, mnuOrder_, this);
     property_->onDefaultPointer = [this] { mouse_->left(); };
     property_->show();
+}
+
+frmChkPrn* frmMain::openCalibration()
+{
+    if (chkPrn_) {
+        chkPrn_->raise();
+        chkPrn_->activateWindow();
+        return chkPrn_;
+    }
+    frmChkPrn::Hooks hooks;
+    hooks.printMark = [this] { return print_->printCalibrationMark(); };
+    hooks.saveProfile = [this] { return saveProfileForCalibration ? saveProfileForCalibration() : false; };
+    hooks.onDefaultPointer = [this] { mouse_->left(); };
+    chkPrn_ = new frmChkPrn(st_, std::move(hooks), this);
+    chkPrn_->show();
+    return chkPrn_;
 }
 
 frmProperty* frmMain::propertyDialog() const

@@ -37,6 +37,7 @@ class PrintSession;
 class SheetPanel;
 }  // namespace pomelda
 
+class frmChkPrn;
 class frmInpNum;
 class frmPosLabel;
 class frmProperty;
@@ -105,6 +106,10 @@ public:
     QLabel* label2() const { return label2_; }
     // The property dialog that is open, if any.
     frmProperty* propertyDialog() const;
+    // The calibration dialog (基準位置検出・設定), opened or brought to the front.
+    frmChkPrn* openCalibration();
+    // Names and writes the printer profile for the calibration dialog; true when written.
+    std::function<bool()> saveProfileForCalibration;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -148,6 +153,7 @@ private:
     QPointer<frmInpNum> inpNum_;
     QPointer<frmPosLabel> posLabel_;
     QPointer<frmProperty> property_;
+    QPointer<frmChkPrn> chkPrn_;
     QLabel* label2_ = nullptr;
     std::unique_ptr<pomelda::Editor> editor_;
     std::unique_ptr<pomelda::CardRefresh> refresh_;
