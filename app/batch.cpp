@@ -73,7 +73,9 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
     // No file name for the surface to check: the file is ours to commit once it is written.
     QtPrinterSurface surface({&writer, true, false, {}, {}});
     const std::unique_ptr<CardView> view = makeBatchCardView(st, sources, screenScale());
-    reportMissingPictures(st, sources, *view);
+    if (!args.calibrationMark) {
+        reportMissingPictures(st, sources, *view);
+    }
     printForBatch(st, args, surface, *view);
     if (!surface.finish()) {
         st.ui->msgBox(surface.error());

@@ -205,6 +205,7 @@ public:
         notePicture(p);
         to_.squares(p);
     }
+    TwipsRect printableArea() override { return to_.printableArea(); }
     void endDoc() override { to_.endDoc(); }
 
     // The box of the largest picture of the first page, for the render comparison.

@@ -121,10 +121,14 @@ struct Document {
     friend bool operator==(const Document&, const Document&) = default;
 };
 
-// The printer profile in use: its name and its offsets (mm).
+// The printer profile in use: its name, its offsets (mm) and its scales. A printer that prints a
+// little too wide or too narrow is corrected by scaling every printed position about the drawing
+// origin: 1 prints as drawn.
 struct PrinterOffsets {
     float AdjustY = 0;
     float AdjustX = 0;
+    float ScaleX = 1;
+    float ScaleY = 1;
     std::string XNamePrn;
 };
 

@@ -4,6 +4,7 @@
 #include "core/base/text.h"
 #include "core/design/alignment.h"
 #include "core/design/card.h"
+#include "core/print/scaled_surface.h"
 
 #include <algorithm>
 #include <charconv>
@@ -255,13 +256,14 @@ void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProg
     const float y0 = OY + static_cast<float>(row) * st.NextY * TwipPerMm;
     const float x0 = OX + static_cast<float>(column) * st.NextX * TwipPerMm;
 
-    printStrings(st, printer, view, x0, y0);
-    printLines(st, printer, x0, y0);
-    printPictures(st, printer, view, progress, x0, y0);
-
-    if (st.flgTest == 1) {
-        printer.endDoc();
-    }
+    withProfileScale(st, printer, [&](PrinterSurface& p) {
+        printStrings(st, p, view, x0, y0);
+        printLines(st, p, x0, y0);
+        printPictures(st, p, view, progress, x0, y0);
+        if (st.flgTest == 1) {
+            p.endDoc();
+        }
+    });
 }
 
 }  // namespace pomelda

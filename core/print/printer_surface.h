@@ -73,6 +73,10 @@ public:
     // Every drawn square of a picture; exactly what fillRect would draw square by square.
     virtual void squares(const SquarePicture& picture) = 0;
 
+    // The printable area in twips from the drawing origin: (0, 0) and the size of what the
+    // printer can print on the page it prints next.
+    virtual TwipsRect printableArea() = 0;
+
     // Ends the document: what was drawn goes to the printer as one job (one page).
     virtual void endDoc() = 0;
 };

@@ -57,6 +57,8 @@ public:
     // Twips a character (not a byte) of text is wide, whatever the font, unless `widthRule` is set.
     float twipsPerChar = 100;
     std::function<float(const std::string& text, const RecordedFont& font)> widthRule;
+    // What printableArea() answers: an A4 page less 5 mm all round unless set.
+    TwipsRect printable{0, 0, 200 * TwipPerMm, 287 * TwipPerMm};
 
     std::vector<RecordedCall> calls;
 
@@ -76,6 +78,7 @@ public:
     void line(TwipsPoint from, TwipsPoint to, int32_t color) override;
     void fillRect(const TwipsRect& r, int32_t color) override;
     void squares(const SquarePicture& picture) override;
+    TwipsRect printableArea() override { return printable; }
     void endDoc() override;
 
     // The calls of one kind, in order.

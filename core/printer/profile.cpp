@@ -31,10 +31,21 @@ std::string refusedProfileName(std::string_view name)
     return "[" + shown + "]は改行を含むので、プリンタ設定ファイルの名前に使えません。";
 }
 
+bool isUsableScale(double scale)
+{
+    return std::isfinite(scale) && scale > 0;
+}
+
 void setParaPrn(State& st, std::string_view Str1)
 {
     KvLine kv = splitKv(Str1);
     if (!kv.usable()) {
+        return;
+    }
+    if (kv.key == ScaleKeyX || kv.key == ScaleKeyY) {
+        if (auto v = toSingle(kv.value); v && isUsableScale(*v)) {
+            (kv.key == ScaleKeyX ? st.ScaleX : st.ScaleY) = *v;
+        }
         return;
     }
     float* target = nullptr;
@@ -56,8 +67,7 @@ namespace {
 // counts as one that cannot be read, and the offsets it had set so far are forgotten.
 bool applyProfile(State& st, TextLines& lines)
 {
-    const float oldY = st.AdjustY;
-    const float oldX = st.AdjustX;
+    const PrinterOffsets old = st;
     try {
         for (TextLineReader r = lines.lines(); r.next();) {
             if (r.tooLong()) {
@@ -71,8 +81,7 @@ bool applyProfile(State& st, TextLines& lines)
         return true;
     } catch (const std::bad_alloc&) {
         std::string().swap(lines.bytes);
-        st.AdjustY = oldY;
-        st.AdjustX = oldX;
+        static_cast<PrinterOffsets&>(st) = old;
         return false;
     }
 }
@@ -121,6 +130,17 @@ bool writeProfile(State& st)
     for (int i = 0; i < 2; ++i) {
         lines.push_back(std::string(BufParaPrn[i]) + "=" + fmtGeneral(values[i]));
         putDbg(st, "BufParaPrn(" + std::to_string(i) + ") = [" + BufParaPrn[i] + "], Buf1 = " + lines.back());
+    }
+    // A scale that reads back as another value, or as none, is refused like an offset that does.
+    if (!isUsableScale(st.ScaleX) || !isUsableScale(st.ScaleY)) {
+        st.ui->msgBox("[" + st.XNamePrn + "]に書込めません。\r\nプリンタ設定ファイルの保存に失敗しました。");
+        return false;
+    }
+    if (st.ScaleX != 1) {
+        lines.push_back(std::string(ScaleKeyX) + "=" + fmtGeneral(st.ScaleX));
+    }
+    if (st.ScaleY != 1) {
+        lines.push_back(std::string(ScaleKeyY) + "=" + fmtGeneral(st.ScaleY));
     }
     return saveText(st.ui, st.folder, st.XNamePrn, ".Prn", joinLines(lines), st.writeFaults,
                     "プリンタ設定ファイルの保存に失敗しました。");
@@ -175,19 +195,25 @@ bool choosePrinterProfile(State& st, int index)
         st.ui->msgBox(refusedProfileName(name));
         return false;
     }
-    // The offsets are read from 0, so that a profile gives the same offsets here as at the next
+    // The offsets are read from 0 and the scales from 1, so that a profile gives the same offsets here as at the next
     // start: a key the file lacks does not keep the previous printer's value.
-    const float oldY = st.AdjustY;
-    const float oldX = st.AdjustX;
+    const PrinterOffsets old = st;
     st.AdjustY = 0;
     st.AdjustX = 0;
+    st.ScaleX = 1;
+    st.ScaleY = 1;
     if (!readProfile(st, name)) {
-        st.AdjustY = oldY;
-        st.AdjustX = oldX;
+        static_cast<PrinterOffsets&>(st) = old;
         st.ui->msgBox(name + ".Prn がありません(2)");
         return false;
     }
     st.XNamePrn = name;
+    marginsFollowOffsets(st);
+    return true;
+}
+
+void marginsFollowOffsets(State& st)
+{
     // The panel keeps showing the same margins; what is printed is the margin less the new
     // offset. A net margin that would overflow keeps the model's, as the panel's own check does.
     const double top = leadingNumber(st.panel[PanelField::TopMargin]);
@@ -198,7 +224,6 @@ bool choosePrinterProfile(State& st, int index)
     if (auto x = netMargin(static_cast<float>(left), st.AdjustX)) {
         st.xx0 = *x;
     }
-    return true;
 }
 
 }  // namespace pomelda

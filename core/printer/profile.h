@@ -12,6 +12,14 @@ namespace pomelda {
 
 inline constexpr const char* BufParaPrn[2] = {"上余白", "左余白"};
 inline constexpr const char* DefaultPrn = "BJC-35v";
+// The keys of the two scales (ScaleX, ScaleY). A profile holds them only when a scale is not 1,
+// so a profile of a printer that needs none reads as it always did.
+inline constexpr const char* ScaleKeyX = "横倍率";
+inline constexpr const char* ScaleKeyY = "縦倍率";
+
+// Whether `scale` can scale a print: finite and above 0. Anything else would fold the card onto
+// the origin or mirror it off the page.
+bool isUsableScale(double scale);
 
 // Whether `name` may name a profile: it must not hold a line break, since Quarn.hst keeps the
 // name as one line of its own (a break would make the rest of it a line that means something
@@ -20,14 +28,16 @@ bool isProfileName(std::string_view name);
 // What the user is told of a refused name, the line breaks shown as "↵".
 std::string refusedProfileName(std::string_view name);
 
-// Applies one profile line to AdjustY or AdjustX.
+// Applies one profile line to AdjustY, AdjustX, ScaleX or ScaleY. A line with any other key is
+// skipped, as is a scale that is not usable.
 void setParaPrn(State& st, std::string_view Str1);
 
 // Loads the profile of XNamePrn, falling back to the default profile with a message. Returns
 // false when neither could be read and the program has been ended.
 bool loadProfile(State& st);
 
-// Writes AdjustY and AdjustX as the two lines of the profile of XNamePrn. Returns false, after
+// Writes AdjustY and AdjustX as the two lines of the profile of XNamePrn, then each scale that
+// is not 1 on a line of its own. Returns false, after
 // telling the user, when the file could not be written (or XNamePrn is no profile name); the
 // old file then stays as it was.
 bool writeProfile(State& st);
@@ -41,6 +51,10 @@ std::vector<std::string> listFolder(const std::string& folder, std::string_view 
 // and a profile name (else the user is told, and nothing changes).
 std::vector<std::string> cboPrnDropDown(State& st);
 void cboPrnClick(State& st, int index);
+
+// Keeps yy0 and xx0 in line with the current offsets: the panel's margins less the offsets, so
+// that the next print uses them. A net margin that would overflow keeps the model's.
+void marginsFollowOffsets(State& st);
 
 // Choosing entry `index` of the chooser's list: the entry becomes the current profile and its
 // offsets are read at once, from 0 as at start-up, with yy0 and xx0 following (the panel's

@@ -6,6 +6,7 @@
 #include "core/layout/layout_file.h"
 #include "core/layout/picture_file.h"
 #include "core/layout/sheet_panel.h"
+#include "core/print/calibration_mark.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
 #include "core/shell/program_folder.h"
@@ -39,8 +40,13 @@ std::optional<int> wholeIn(std::string_view s, int min, int max)
     return v;
 }
 
+constexpr std::string_view CalibrationMarkOption = "--calibration-mark";
+
 bool isBatchOption(std::string_view a)
 {
+    if (a == CalibrationMarkOption) {
+        return true;
+    }
     for (std::string_view name : {"--pdf", "--sheets", "--slot"}) {
         if (a == name || (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=')) {
             return true;
@@ -72,6 +78,7 @@ std::string helpText()
 {
     return "使い方: pomelda\n"
            "       pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]\n"
+           "       pomelda --pdf FILE --calibration-mark\n"
            "       pomelda --help | --version\n"
            "\n"
            "引数なしでは名刺のレイアウトを作るウィンドウを開きます（画面が必要です）。\n"
@@ -84,6 +91,8 @@ std::string helpText()
            "  --slot K      テスト印刷: 位置 K に 1 枚だけ印刷します（左上を 0 として行ごとに数える）\n"
            "  LAYOUT        レイアウトファイルのパス（/ を含むか .qrn で終わるもの）、または\n"
            "                データフォルダのレイアウト名（.qrn なし）。省略すると前回のレイアウト\n"
+           "  --calibration-mark\n"
+           "                印刷基準位置検出のカギ形だけを 1 ページに印刷します（左上と右下）\n"
            "  --help        この説明を表示します\n"
            "  --version     版を表示します\n"
            "\n"
@@ -138,6 +147,13 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     bool haveLayout = false;
     for (size_t i = 0; i < args.size() && r.ok(); ++i) {
         const std::string& a = args[i];
+        if (a == CalibrationMarkOption) {
+            if (r.calibrationMark) {
+                r.error = "--calibration-mark は一度だけです";
+            }
+            r.calibrationMark = true;
+            continue;
+        }
         if (!isBatchOption(a)) {
             if (a.size() > 1 && a[0] == '-') {
                 r.error = "知らないオプションです: " + a;
@@ -195,6 +211,9 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     }
     if (r.ok() && haveSheets && haveSlot) {
         r.error = "--sheets と --slot は一緒に使えません";
+    }
+    if (r.ok() && r.calibrationMark && (haveSheets || haveSlot || haveLayout)) {
+        r.error = "--calibration-mark は --sheets、--slot、LAYOUT と一緒に使えません";
     }
     if (r.ok() && !havePdf) {
         r.error = "--pdf FILE がありません";
@@ -416,6 +435,10 @@ BatchExit loadForBatch(State& st, const BatchArgs& args, BatchSources& sources)
     if (!loadBatchProfile(st, sources)) {
         return BatchFailed;
     }
+    // The mark shows no layout: the printer's profile is all it needs.
+    if (args.calibrationMark) {
+        return BatchWritten;
+    }
     if (const BatchExit loaded = loadBatchLayout(st, args, sources); loaded != BatchWritten) {
         return loaded;
     }
@@ -476,6 +499,10 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
 void printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view)
 {
     QuietProgress progress;
+    if (args.calibrationMark) {
+        printCalibrationMark(st, printer);
+        return;
+    }
     if (args.slot >= 0) {
         // The test print: one card at the slot, on one page that PrnEach ends.
         testPrint(st, printer, view, progress, args.slot);

@@ -1,9 +1,9 @@
 #pragma once
 // The batch output, `pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]`: a layout printed into
-// one PDF file with no window. This is the part that needs no Qt: the command line (with --help
-// and --version), a desktop that writes its messages to a stream and answers every question No,
-// and the flow that loads the program's files and prints. It writes none of them: no Quarn.hst,
-// no layout, no Debug.txt, and it does not seed the data folder.
+// one PDF file with no window (or, with --calibration-mark, the printer's calibration mark). This is the part that
+// needs no Qt: the command line (with --help and --version), a desktop that writes its messages to a stream and answers
+// every question No, and the flow that loads the program's files and prints. It writes none of them: no Quarn.hst, no
+// layout, no Debug.txt, and it does not seed the data folder.
 
 #include "core/base/platform.h"
 #include "core/layout/model.h"
@@ -17,7 +17,8 @@
 
 namespace pomelda {
 
-inline constexpr const char* BatchUsage = "使い方: pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]";
+inline constexpr const char* BatchUsage =
+    "使い方: pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT] | pomelda --pdf FILE --calibration-mark";
 
 // What the window program says, on one line, when there is no display to open it on.
 inline constexpr const char* NoDisplayMessage =
@@ -47,11 +48,12 @@ inline constexpr int MaxBatchSheets = 32767;
 struct BatchArgs {
     bool help = false;       // --help (or -h) anywhere: print the help and do nothing else
     bool version = false;    // --version anywhere (and no --help before it)
-    bool requested = false;  // the command line names --pdf, --sheets or --slot
+    bool requested = false;  // the command line names --pdf, --sheets, --slot or --calibration-mark
     std::string pdf;         // FILE as given, relative to the caller's working folder
     int sheets = 1;
-    int slot = -1;       // the test print's slot; -1 for a print run of `sheets` sheets
-    std::string layout;  // a layout file's path, or a bare layout name; empty for the one Quarn.hst remembers
+    int slot = -1;                 // the test print's slot; -1 for a print run of `sheets` sheets
+    bool calibrationMark = false;  // the calibration mark alone, on one page, instead of a layout
+    std::string layout;            // a layout file's path, or a bare layout name; empty for the one Quarn.hst remembers
     bool layoutIsPath = false;
     std::string error;  // what is wrong with the command line, empty when nothing is
     bool ok() const { return error.empty(); }
@@ -106,7 +108,8 @@ struct BatchSources {
     std::string picturePath(const State& st, const std::string& name) const;
 };
 
-// Loads what the batch output prints, in st.folder, as quietly as a run that succeeds must be:
+// Loads what the batch output prints, in st.folder, as quietly as a run that succeeds must be
+// (for the calibration mark, the remembered names and the profile alone):
 // - the layout and profile names that Quarn.hst remembers (its debug switch is not applied: the
 //   batch output keeps no log); without a Quarn.hst, or with empty names, "Sample" and the
 //   default profile, without a word;
@@ -131,7 +134,8 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
 
 // Prints what the command line asks for on `printer`: the print run of args.sheets sheets,
 // every slot of every sheet, a document a sheet; or the test print of slot args.slot, one card
-// on one page. Progress is not shown. The layout must have been loaded by loadForBatch.
+// on one page; or the calibration mark of ﾌﾟﾘﾝﾀ設定, alone on one page. Progress is not shown. The layout must have
+// been loaded by loadForBatch.
 void printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view);
 
 }  // namespace pomelda

@@ -173,6 +173,22 @@ void QtPrinterSurface::fail(const std::string& message)
 
 // ---- Settings ----------------------------------------------------------------------------
 
+TwipsRect QtPrinterSurface::printableArea()
+{
+    if (target_.device == nullptr) {
+        return {};
+    }
+    // The page the next drawing goes to has the device's minimum margins, as begin() sets them.
+    if (!painter_ || !painter_->isActive()) {
+        applyPageLayout();
+    }
+    QPageLayout layout = target_.device->pageLayout();
+    layout.setMargins(layout.minimumMargins());
+    const QRectF points = layout.paintRect(QPageLayout::Point);
+    // A point is 20 twips.
+    return {0, 0, static_cast<float>(points.width() * 20), static_cast<float>(points.height() * 20)};
+}
+
 void QtPrinterSurface::setPortrait()
 {
     if (target_.device != nullptr && target_.device->pageLayout().orientation() != QPageLayout::Portrait) {

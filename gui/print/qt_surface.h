@@ -61,6 +61,7 @@ public:
     void line(TwipsPoint from, TwipsPoint to, int32_t color) override;
     void fillRect(const TwipsRect& r, int32_t color) override;
     void squares(const SquarePicture& picture) override;
+    TwipsRect printableArea() override;
     void endDoc() override;
 
     // Ends what is still open (the PDF file of a run). Returns false when nothing could be

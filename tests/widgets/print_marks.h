@@ -205,6 +205,52 @@ inline void checkLines(const QImage& page, const std::vector<Segment>& lines, Tw
                                         .arg(first.y())));
 }
 
+// Checks that `page` shows the calibration mark of a printable area whose corner lies `origin`
+// twips from the paper's: the near L's corner at the origin, the far L's 10 mm inside the area's
+// far corner, both as the scales move them, each L's arms 500 twips (scaled) long; nothing else.
+// An L is found by the box of its marks, whose corner is the L's corner within about a pixel.
+inline void checkCalibrationMark(const QImage& page, TwipsRect printable, float scaleX, float scaleY,
+                                 TwipsPoint origin = {})
+{
+    const double armX = 500.0 * scaleX;
+    const double armY = 500.0 * scaleY;
+    const double farX = (printable.width - 567.0) * scaleX;
+    const double farY = (printable.height - 567.0) * scaleY;
+    // Each L's box on the paper: left, top, right, bottom in twips.
+    const double boxes[2][4] = {{0, 0, armX, armY}, {farX - armX, farY - armY, farX, farY}};
+    const auto near = [](double got, double want) { return std::abs(got - want) <= 1.5; };
+    std::vector<QRect> areas;
+    for (const auto& b : boxes) {
+        const QRect area = around(b[0] + origin.x, b[1] + origin.y, b[2] + origin.x, b[3] + origin.y, 6);
+        areas.push_back(area);
+        const QRectF m(marksWithin(page, area));
+        const QString where = QString("an L of box (%1, %2)-(%3, %4) twips from the origin, drawn at pixels "
+                                      "(%5, %6)-(%7, %8)")
+                                  .arg(b[0])
+                                  .arg(b[1])
+                                  .arg(b[2])
+                                  .arg(b[3])
+                                  .arg(m.left())
+                                  .arg(m.top())
+                                  .arg(m.right())
+                                  .arg(m.bottom());
+        QVERIFY2(!m.isEmpty(), qPrintable("nothing drawn for " + where));
+        // The pen straddles the lines: its box reaches half a pen beyond them, within a pixel.
+        QVERIFY2(near(m.left(), px(b[0] + origin.x)) && near(m.right(), px(b[2] + origin.x)), qPrintable(where));
+        QVERIFY2(near(m.top(), px(b[1] + origin.y)) && near(m.bottom(), px(b[3] + origin.y)), qPrintable(where));
+    }
+    int stray = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (page.constScanLine(y)[x] < 160 &&
+                std::none_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(x, y); })) {
+                ++stray;
+            }
+        }
+    }
+    QVERIFY2(stray == 0, qPrintable(QString("%1 marks where nothing belongs").arg(stray)));
+}
+
 // The lines of the marks layout's `cardSlots`.
 inline void checkMarks(const QImage& page, const QList<int>& cardSlots, TwipsPoint origin = {})
 {

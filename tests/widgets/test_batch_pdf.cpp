@@ -206,6 +206,22 @@ private slots:
         checkMarks(rendered, cardSlots);
     }
 
+    // The mark alone on one A4 page: the near L from the page's corner, the far L 10 mm inside
+    // the far corner, both through the remembered profile's scales.
+    void calibrationMarkOnItsOwnPage()
+    {
+        prog_->writeSjis("Near.Prn", {"上余白=1", "左余白=2", "横倍率=0.99", "縦倍率=1.005"});
+        const auto before = snapshot();
+        const Run r = run({"--pdf", "mark.pdf", "--calibration-mark"});
+        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(snapshot() == before);
+        QCOMPARE(pdfPageCount(inCaller("mark.pdf")), 1);
+        const QImage page = renderPdfPage(inCaller("mark.pdf"));
+        QVERIFY(!page.isNull());
+        checkCalibrationMark(page, {0, 0, 595.2756f * 20, 841.8898f * 20}, 0.99f, 1.005f);
+    }
+
     void badArgumentsExit2_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -217,6 +233,7 @@ private slots:
         QTest::newRow("a slot on a sheet of -2 x -17") << QStringList{"--pdf", "x.pdf", "--slot", "34", "Negative"};
         QTest::newRow("an unknown option") << QStringList{"--pdf", "x.pdf", "--copies", "2"};
         QTest::newRow("sheets without a file") << QStringList{"--sheets", "2"};
+        QTest::newRow("the mark with a layout") << QStringList{"--pdf", "x.pdf", "--calibration-mark", "Sample"};
     }
     void badArgumentsExit2()
     {

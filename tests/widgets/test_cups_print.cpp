@@ -10,6 +10,7 @@
 #include "core/design/card.h"
 #include "core/layout/layout_file.h"
 #include "core/layout/sheet_panel.h"
+#include "core/print/calibration_mark.h"
 #include "core/print/composer.h"
 #include "core/print/model_view.h"
 #include "core/print/print_run.h"
@@ -225,6 +226,36 @@ private slots:
         QVERIFY(!page.isNull());
         QVERIFY2(!marksOf(page).isEmpty(), "the printed page is blank");
         checkMarks(page, {1}, origin);
+    }
+
+    // The calibration mark through the Qt surface: the near L's corner at the printable area's
+    // corner, the far L's 10 mm inside the area's far corner and moved by the profile's scales.
+    void calibrationMarkCornersLand_data() { queueRows(); }
+    void calibrationMarkCornersLand()
+    {
+        QFETCH(QString, queue);
+        QPrinter printer(QPrinter::HighResolution);
+        const QString tag = setUp(printer, queue, "pomelda-cups-calibration");
+        QVERIFY(printer.isValid());
+        const TwipsPoint origin = originOf(printer);
+        const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
+        const TwipsRect printable{0, 0, static_cast<float>(paint.width() * 20),
+                                  static_cast<float>(paint.height() * 20)};
+
+        PrinterOffsets profile;
+        profile.ScaleX = 1.005f;
+        profile.ScaleY = 0.99f;
+        QtPrinterSurface surface({&printer, false, printer.colorMode() == QPrinter::GrayScale, {}, {}});
+        QCOMPARE(surface.printableArea(), printable);
+        printCalibrationMark(profile, surface);
+        QVERIFY2(surface.finish(), surface.error().c_str());
+
+        const QString pdf = waitForPdf(tag);
+        QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF appeared in " + outDir_ + " within 30 s"));
+        QCOMPARE(pdfPageCount(pdf), 1);
+        const QImage page = renderPdfPage(pdf);
+        QVERIFY(!page.isNull());
+        checkCalibrationMark(page, printable, profile.ScaleX, profile.ScaleY, origin);
     }
 };
 

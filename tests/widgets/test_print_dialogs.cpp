@@ -75,6 +75,7 @@ public:
     void line(pomelda::TwipsPoint, pomelda::TwipsPoint, int32_t) override { note("line"); }
     void fillRect(const pomelda::TwipsRect&, int32_t) override { note("fillRect"); }
     void squares(const pomelda::SquarePicture&) override { note("squares"); }
+    pomelda::TwipsRect printableArea() override { return {0, 0, 11000, 16000}; }
     void endDoc() override { note("endDoc"); }
 
 private:

@@ -1,5 +1,6 @@
 #include "widgets/print/print_session.h"
 
+#include "core/print/calibration_mark.h"
 #include "gui/print/print_thread.h"
 #include "gui/print/qt_surface.h"
 #include "gui/print/whole_file.h"
@@ -213,14 +214,14 @@ void PrintSession::stop()
 }
 
 bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
-                       const std::function<void()>& settle)
+                       const std::function<void()>& settle, bool withCard)
 {
     if (!ready()) {
         return false;
     }
     // The card as it stands now is what prints.
     PreviewCardView view(preview_);
-    {
+    if (withCard) {
         // Said before anything is printed, so that the user knows why a logo is not on the card.
         const std::vector<MissingPicture> missing = missingPictures(st_, view);
         if (!missing.empty()) {
@@ -332,6 +333,19 @@ bool PrintSession::printTestSlot()
     return run([](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) {
         testPrint(printed, surface, view, progress, printed.StartPos);
     });
+}
+
+std::optional<TwipsPoint> PrintSession::printCalibrationMark()
+{
+    std::optional<TwipsPoint> far;
+    TwipsPoint drawn;
+    const bool ok = run([&drawn](State& printed, PrinterSurface& surface, CardView&,
+                                 PrintProgress&) { drawn = pomelda::printCalibrationMark(printed, surface); },
+                        {}, false);
+    if (ok) {
+        far = drawn;
+    }
+    return far;
 }
 
 QString proposedPdfFile(const State& st)

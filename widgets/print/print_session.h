@@ -24,6 +24,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -117,6 +118,10 @@ public:
     bool printSheets(int sheets, const RunHooks& hooks, bool quiet);
     // Prints one card at st.StartPos on one page, at high quality and in portrait.
     bool printTestSlot();
+    // Prints the calibration mark alone on one page, through the profile's scales. Returns the
+    // far L's corner as drawn (before the scales), or nothing when nothing was printed, for a
+    // reason the user has been told or because a print is under way.
+    std::optional<TwipsPoint> printCalibrationMark();
 
     // The printer set-up (ﾌﾟﾘﾝﾀ設定): the system's print dialog over the session's printer.
     // What is chosen there prints from then on; a cancel changes nothing and shows nothing.
@@ -135,8 +140,9 @@ private:
     // Runs `draw` on a fresh surface on the print's thread, over a copy of the document, with
     // the printing flag held; then `settle` on the window's thread, before a failure or the file
     // written is reported. The slot the copy printed last is the document's afterwards.
+    // `withCard` false: the print shows nothing of the card, so its pictures are not looked for.
     bool run(const std::function<void(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
-             const std::function<void()>& settle = {});
+             const std::function<void()>& settle = {}, bool withCard = true);
 
     State& st_;
     CardPreview& preview_;

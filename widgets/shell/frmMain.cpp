@@ -1,6 +1,8 @@
 #include "widgets/shell/frmMain.h"
 
+#include "core/base/folder.h"
 #include "core/base/numbers.h"
+#include "core/base/textfile.h"
 #include "core/design/card.h"
 #include "core/design/editor.h"
 #include "core/design/properties.h"
@@ -11,6 +13,8 @@
 #include "gui/fonts/fonts.h"
 #include "widgets/commands/alignment_commands.h"
 #include "widgets/commands/file_commands.h"
+#include "widgets/commands/frmChkPrn.h"
+#include "widgets/commands/frmInpStr.h"
 #include "widgets/commands/frmProperty.h"
 #include "widgets/design/card_follower.h"
 #include "widgets/design/card_mouse.h"
@@ -117,6 +121,10 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     buildMenus();
 
     print_ = new pomelda::PrintSession(st_, *preview_, lblCount_, this);
+    // Until the name dialog names it, the calibration saves the profile under its current name,
+    // asking before it replaces the file.
+    // The calibration's offsets are named and written as a profile through the name dialog.
+    saveProfileForCalibration = [this] { return pomelda::nameProfile(st_, this); };
     // One print at a time: the print buttons wait while one runs.
     connect(print_, &pomelda::PrintSession::printingChanged, this, [this](bool printing) {
         cmdCommit_->setEnabled(!printing);
@@ -327,7 +335,8 @@ void frmMain::buildMenus()
 
     QMenu* prn = menuBar()->addMenu(QStringLiteral("ﾌﾟﾘﾝﾀ設定"));
     prn->setObjectName(QStringLiteral("mnuPrn"));
-    add(prn, "miSetPrn", "基準位置検出・設定");
+    QAction* setPrn = add(prn, "miSetPrn", "基準位置検出・設定");
+    connect(setPrn, &QAction::triggered, this, &frmMain::openCalibration);
 
     // Only a pop-up, reached from the property dialog.
     mnuOrder_ = menuBar()->addMenu(QStringLiteral("位置揃え"));
@@ -548,6 +557,22 @@ void frmMain::openProperty()
     property_ = new frmProperty(st_, *editor_, *preview_, mnuOrder_, this);
     property_->onDefaultPointer = [this] { mouse_->left(); };
     property_->show();
+}
+
+frmChkPrn* frmMain::openCalibration()
+{
+    if (chkPrn_) {
+        chkPrn_->raise();
+        chkPrn_->activateWindow();
+        return chkPrn_;
+    }
+    frmChkPrn::Hooks hooks;
+    hooks.printMark = [this] { return print_->printCalibrationMark(); };
+    hooks.saveProfile = [this] { return saveProfileForCalibration ? saveProfileForCalibration() : false; };
+    hooks.onDefaultPointer = [this] { mouse_->left(); };
+    chkPrn_ = new frmChkPrn(st_, std::move(hooks), this);
+    chkPrn_->show();
+    return chkPrn_;
 }
 
 frmProperty* frmMain::propertyDialog() const

@@ -38,6 +38,7 @@ class PrintSession;
 class SheetPanel;
 }  // namespace pomelda
 
+class frmChkPrn;
 class frmInpNum;
 class frmPosLabel;
 class frmProperty;
@@ -106,6 +107,10 @@ public:
     QLabel* label2() const { return label2_; }
     // The property dialog that is open, if any.
     frmProperty* propertyDialog() const;
+    // The calibration dialog (基準位置検出・設定), opened or brought to the front.
+    frmChkPrn* openCalibration();
+    // Names and writes the printer profile for the calibration dialog; true when written.
+    std::function<bool()> saveProfileForCalibration;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -149,6 +154,7 @@ private:
     QPointer<frmInpNum> inpNum_;
     QPointer<frmPosLabel> posLabel_;
     QPointer<frmProperty> property_;
+    QPointer<frmChkPrn> chkPrn_;
     QLabel* label2_ = nullptr;
     std::unique_ptr<pomelda::Editor> editor_;
     std::unique_ptr<pomelda::CardRefresh> refresh_;

@@ -221,3 +221,66 @@ TEST_F(Profile, ANameWithALineBreakIsRefused)
                                        "プリンタ設定ファイルの保存に失敗しました。"});
     EXPECT_FALSE(std::filesystem::exists(dir.file("new\r\nname.Prn")));
 }
+
+// The scales have keys of their own; a key the reader does not know is skipped and changes
+// nothing else, so that a profile written by a later version reads as it would without it.
+TEST_F(Profile, ReadsScalesAndSkipsUnknownKeys)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        float y, x, sx, sy;
+    } cases[] = {
+        {"no scales", {"上余白=3", "左余白=4.5"}, 3, 4.5f, 1, 1},
+        {"an unknown key among them", {"上余白=3", "奥余白=8", "左余白=4.5"}, 3, 4.5f, 1, 1},
+        {"both scales", {"上余白=3", "左余白=4.5", "横倍率=1.005", "縦倍率=0.995"}, 3, 4.5f, 1.005f, 0.995f},
+        {"a scale that cannot scale", {"横倍率=0", "縦倍率=-1", "横倍率=abc"}, 0, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        static_cast<PrinterOffsets&>(st) = PrinterOffsets{};
+        dir.writeSjis("P.Prn", c.lines);
+        st.XNamePrn = "P";
+        ASSERT_TRUE(loadProfile(st));
+        EXPECT_FLOAT_EQ(st.AdjustY, c.y);
+        EXPECT_FLOAT_EQ(st.AdjustX, c.x);
+        EXPECT_FLOAT_EQ(st.ScaleX, c.sx);
+        EXPECT_FLOAT_EQ(st.ScaleY, c.sy);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+TEST_F(Profile, WritesOnlyTheScalesThatAreNotOne)
+{
+    st.XNamePrn = "A";
+    st.AdjustY = 5;
+    st.AdjustX = 2.5f;
+    st.ScaleX = 1.005f;
+    ASSERT_TRUE(writeProfile(st));
+    EXPECT_EQ(dir.readBytes("A.Prn"), TestFolder::sjisLines({"上余白=5", "左余白=2.5", "横倍率=1.005"}));
+    st.ScaleX = 1;
+    st.ScaleY = 0.99f;
+    ASSERT_TRUE(writeProfile(st));
+    EXPECT_EQ(dir.readBytes("A.Prn"), TestFolder::sjisLines({"上余白=5", "左余白=2.5", "縦倍率=0.99"}));
+
+    // Read back, the file gives the same profile.
+    st = State{};
+    attach(st);
+    st.XNamePrn = "A";
+    ASSERT_TRUE(loadProfile(st));
+    EXPECT_FLOAT_EQ(st.ScaleX, 1);
+    EXPECT_FLOAT_EQ(st.ScaleY, 0.99f);
+}
+
+// Choosing another printer reads its scales from 1: a profile without them does not keep the
+// previous printer's.
+TEST_F(Profile, ChoosingAProfileWithoutScalesResetsThem)
+{
+    dir.writeSjis("Plain.Prn", {"上余白=1", "左余白=1"});
+    st.ScaleX = 1.01f;
+    st.ScaleY = 0.98f;
+    cboPrnDropDown(st);
+    ASSERT_TRUE(choosePrinterProfile(st, 0));
+    EXPECT_EQ(st.ScaleX, 1);
+    EXPECT_EQ(st.ScaleY, 1);
+}

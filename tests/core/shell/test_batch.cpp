@@ -1,4 +1,5 @@
 #include "core/print/model_view.h"
+#include "core/print/recording_surface.h"
 #include "core/shell/batch.h"
 #include "support/core_fixture.h"
 
@@ -73,6 +74,34 @@ TEST(BatchArgs, CommandLines)
             EXPECT_EQ(a.layout, c.layout);
         }
     }
+}
+
+// The mark stands alone: a file to write it to, and nothing about a layout.
+TEST(BatchArgs, TheCalibrationMarkStandsAlone)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+    } cases[] = {
+        {{"--pdf", "m.pdf", "--calibration-mark"}, true},
+        {{"--calibration-mark", "--pdf=m.pdf"}, true},
+        {{"--calibration-mark"}, false},
+        {{"--pdf", "m.pdf", "--calibration-mark", "--calibration-mark"}, false},
+        {{"--pdf", "m.pdf", "--calibration-mark", "Sample"}, false},
+        {{"--pdf", "m.pdf", "--calibration-mark", "--slot", "1"}, false},
+        {{"--pdf", "m.pdf", "--sheets", "2", "--calibration-mark"}, false},
+        {{"--pdf", "--calibration-mark"}, false},
+    };
+    for (const auto& c : cases) {
+        const BatchArgs a = parseBatchArgs(c.args);
+        EXPECT_TRUE(a.requested);
+        EXPECT_EQ(a.ok(), c.ok) << c.args.back() << ": " << a.error;
+        if (c.ok) {
+            EXPECT_TRUE(a.calibrationMark);
+            EXPECT_EQ(a.pdf, "m.pdf");
+        }
+    }
+    EXPECT_NE(helpText().find("pomelda --pdf FILE --calibration-mark"), std::string::npos);
 }
 
 // --help and --version answer whatever else the command line holds, even a wrong one.
@@ -419,6 +448,29 @@ TEST_F(BatchLoad, SlotsOfTheSheet)
         EXPECT_EQ(load(args), c.exit);
         EXPECT_EQ(ui.messages.size(), c.exit == BatchWritten ? 0u : 1u);
     }
+}
+
+// The mark needs the profile alone: a remembered layout that is gone does not keep it from
+// printing, and the profile's scales apply to it.
+TEST_F(BatchLoad, TheCalibrationMarkReadsTheProfileAlone)
+{
+    dir.writeSjis("Near.Prn", {"上余白=1", "左余白=2", "横倍率=1.01"});
+    std::filesystem::remove(dir.file("Mine.qrn"));
+    ASSERT_EQ(load({"--calibration-mark"}), BatchWritten);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(st.NumStr, 0);
+    EXPECT_FLOAT_EQ(st.ScaleX, 1.01f);
+
+    RecordingSurface printer;
+    printer.printable = {0, 0, 11000, 16000};
+    ModelCardView view(st);
+    BatchArgs args = parseBatchArgs({"--pdf", "m.pdf", "--calibration-mark"});
+    printForBatch(st, args, printer, view);
+    const auto lines = printer.of(RecordedCall::Kind::Line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_FLOAT_EQ(lines[2].from.x, (11000 - 567) * 1.01f);
+    EXPECT_EQ(printer.documents().size(), 2u);  // one page, ended
+    EXPECT_TRUE(printer.documents().back().empty());
 }
 
 TEST_F(BatchLoad, NoProfileAtAllEndsTheRun)

@@ -1,0 +1,148 @@
+#include "widgets/commands/frmChkPrn.h"
+
+#include "core/base/numbers.h"
+#include "gui/fonts/fonts.h"
+#include "widgets/print/dialog_twips.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+using pomelda::placeTwips;
+
+namespace {
+
+// The client area, in twips.
+constexpr double DialogWidth = 7215;
+constexpr double DialogHeight = 2655;
+
+QLabel* label(QWidget* parent, const QString& name, const char* text, const QRectF& twips)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(name);
+    placeTwips(l, twips);
+    return l;
+}
+
+}  // namespace
+
+frmChkPrn::frmChkPrn(pomelda::State& st, Hooks hooks, QWidget* owner)
+    : QWidget(owner, Qt::Dialog), st_(st), hooks_(std::move(hooks))
+{
+    setObjectName(QStringLiteral("frmChkPrn"));
+    setWindowTitle(QStringLiteral("印刷基準位置検出"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(pomelda::uiFont());
+    pomelda::sizeTwips(this, DialogWidth, DialogHeight);
+
+    const char* messages[] = {
+        "プリンタの印刷基準位置を検出します。",
+        "1.用紙をセットして [ 印 刷 ] をクリックしてください.。",
+        "2.左上に印刷されたカギ形の角の部分の位置を入力して [ 設 定 ] をクリックしてください。",
+    };
+    for (int i = 0; i < 3; ++i) {
+        label(this, QStringLiteral("lblMsg(%1)").arg(i), messages[i], {240, 360.0 + 360 * i, 6855, 270});
+    }
+    // The near corner's boxes where they always stood, the far corner's on the row below them.
+    label(this, QStringLiteral("lblCorner(0)"), "左上の角：", {240, 1440, 1560, 270});
+    label(this, QStringLiteral("lblCorner(1)"), "右下の角（省略可）：", {240, 1800, 1680, 270});
+    for (int i = 0; i < pomelda::CalibrationBoxCount; ++i) {
+        const double y = i < 2 ? 1440 : 1800;
+        const double x = i % 2 == 0 ? 1920 : 3600;
+        const char* caption = i % 2 == 0 ? "上から" : "左から";
+        QLabel* l = label(this, QStringLiteral("lblInput(%1)").arg(i), caption, {x, y, 600, 270});
+        txtInput_[i] = new QLineEdit(this);
+        txtInput_[i]->setObjectName(QStringLiteral("txtInput(%1)").arg(i));
+        txtInput_[i]->setAccessibleName(QString::fromUtf8(i < 2 ? "左上の角 " : "右下の角 ") + l->text());
+        placeTwips(txtInput_[i], {x + 600, y, 495, 270});
+        txtInput_[i]->installEventFilter(this);
+        label(this, QStringLiteral("lblmm(%1)").arg(i), "mm", {x + 1080, y + 120, 360, 210});
+    }
+    txtInput_[pomelda::NearTop]->setText(QString::fromStdString(pomelda::fmtGeneral(st_.AdjustY)));
+    txtInput_[pomelda::NearLeft]->setText(QString::fromStdString(pomelda::fmtGeneral(st_.AdjustX)));
+
+    auto* quit = pomelda::dialogButton(this, "cmdQuit", "中 止", {120, 2160, 855, 375});
+    cmdPrn_ = pomelda::dialogButton(this, "cmdPrn", "印 刷", {5280, 2160, 855, 375});
+    auto* commit = pomelda::dialogButton(this, "cmdCommit", "設 定", {6240, 2160, 855, 375});
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdPrn_, &QPushButton::clicked, this, &frmChkPrn::printClicked);
+    connect(commit, &QPushButton::clicked, this, &frmChkPrn::commitClicked);
+
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->availableGeometry();
+        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+    }
+    txtInput_[pomelda::NearTop]->setFocus();
+}
+
+void frmChkPrn::enterEvent(QEnterEvent* event)
+{
+    if (hooks_.onDefaultPointer) {
+        hooks_.onDefaultPointer();
+    }
+    QWidget::enterEvent(event);
+}
+
+bool frmChkPrn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    int i = 0;
+    while (i < pomelda::CalibrationBoxCount && txtInput_[i] != watched) {
+        ++i;
+    }
+    if (i == pomelda::CalibrationBoxCount) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // Enter goes to the other box of the same corner: 上から to 左から and back.
+        txtInput_[i ^ 1]->setFocus();
+        return true;
+    }
+    // Overtype: a character typed with nothing selected replaces the one after the caret.
+    QLineEdit* b = txtInput_[i];
+    const QString text = key->text();
+    const bool printable = !text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127 &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (printable && !b->hasSelectedText() && b->cursorPosition() < b->text().size()) {
+        b->setSelection(b->cursorPosition(), 1);
+    }
+    return false;
+}
+
+void frmChkPrn::printClicked()
+{
+    if (!hooks_.printMark) {
+        return;
+    }
+    // The scales the mark prints with, as they stand when it is printed.
+    const float scaleX = st_.ScaleX;
+    const float scaleY = st_.ScaleY;
+    if (const std::optional<pomelda::TwipsPoint> far = hooks_.printMark()) {
+        printed_ = pomelda::PrintedMark{*far, scaleX, scaleY};
+    }
+}
+
+void frmChkPrn::commitClicked()
+{
+    std::string boxes[pomelda::CalibrationBoxCount];
+    for (int i = 0; i < pomelda::CalibrationBoxCount; ++i) {
+        boxes[i] = txtInput_[i]->text().toStdString();
+    }
+    if (const auto fault = pomelda::storeCalibration(st_, boxes, printed_)) {
+        txtInput_[*fault]->setFocus();
+        return;
+    }
+    if (st_.ui->askYesNo("現在の設定を保存しますか？")) {
+        st_.ModeInpStr = 2;
+        if (hooks_.saveProfile) {
+            hooks_.saveProfile();
+        }
+    }
+    close();
+}
