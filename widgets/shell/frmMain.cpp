@@ -16,6 +16,7 @@
 #include "widgets/commands/frmChkPrn.h"
 #include "widgets/commands/frmInpStr.h"
 #include "widgets/commands/frmProperty.h"
+#include "widgets/commands/undo_commands.h"
 #include "widgets/design/card_follower.h"
 #include "widgets/design/card_mouse.h"
 #include "widgets/design/card_preview.h"
@@ -308,30 +309,11 @@ void frmMain::buildMenus()
     QAction* exit = add(file, "miExit", "終了(&X)");
     connect(exit, &QAction::triggered, this, &frmMain::keyF1);
 
-    // Undo and redo of every change through the editor. A box of the panel that has the focus
-    // takes the two keys for its own text first, as any text box does.
+    // Undo and redo of every change through the editor; nothing under a drag.
     QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
-    QAction* undo = add(edit, "miUndo", "元に戻す(&U)");
-    undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = add(edit, "miRedo", "やり直し(&R)");
-    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-    // Nothing is taken back under a drag: its release would hand over a record of the card before.
-    const auto unlessDragging = [this](void (pomelda::Editor::*step)()) {
-        return [this, step] {
-            if (!preview_->pressedElement()) {
-                ((*editor_).*step)();
-            }
-        };
-    };
-    connect(undo, &QAction::triggered, this, unlessDragging(&pomelda::Editor::undo));
-    connect(redo, &QAction::triggered, this, unlessDragging(&pomelda::Editor::redo));
-    historyHooks_ = std::make_unique<pomelda::EditorHooks>(*editor_);
-    historyHooks_->onHistory = [this, undo, redo] {
-        undo->setEnabled(editor_->canUndo());
-        redo->setEnabled(editor_->canRedo());
-    };
-    historyHooks_->onHistory();
+    undo_ = std::make_unique<pomelda::UndoCommands>(*editor_, *edit,
+                                                    [this] { return preview_->pressedElement().has_value(); });
 
     QMenu* prn = menuBar()->addMenu(QStringLiteral("ﾌﾟﾘﾝﾀ設定"));
     prn->setObjectName(QStringLiteral("mnuPrn"));

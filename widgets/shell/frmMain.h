@@ -33,6 +33,7 @@ class CardMouse;
 class CardRefresh;
 class Editor;
 class EditorHooks;
+class UndoCommands;
 class FileCommands;
 class PrintSession;
 class SheetPanel;
@@ -161,7 +162,7 @@ private:
     std::unique_ptr<pomelda::CardFollower> follower_;  // after the editor, so that it goes first
     // Told by the editor for as long as the window lives; they go before the editor does.
     std::unique_ptr<pomelda::EditorHooks> sheetHooks_;
-    std::unique_ptr<pomelda::EditorHooks> historyHooks_;
+    std::unique_ptr<pomelda::UndoCommands> undo_;
     std::unique_ptr<pomelda::CardMouse> mouse_;
     std::unique_ptr<pomelda::AlignmentCommands> alignment_;
     std::unique_ptr<pomelda::FileCommands> files_;
