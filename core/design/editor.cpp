@@ -211,85 +211,64 @@ void Editor::finishStep()
     tellHistory();
 }
 
-std::optional<int> Editor::addString(const StrItem& s)
+template <class T>
+std::optional<int> Editor::add(ItemType kind, const T& record)
 {
-    if (st_.NumStr < 0 || st_.NumStr == std::numeric_limits<int16_t>::max()) {
+    const int16_t n = count(kind);
+    if (n < 0 || n == std::numeric_limits<int16_t>::max()) {
         return std::nullopt;
     }
-    const ItemRef item{ItemType::String, st_.NumStr};
+    const ItemRef item{kind, n};
     EditStep step(*this);
     touch(item);
-    put(item, s, static_cast<int16_t>(st_.NumStr + 1));
+    put(item, record, static_cast<int16_t>(n + 1));
     return item.index;
+}
+
+template <class T>
+bool Editor::set(std::vector<T>& items, ItemType kind, int i, const T& record, Mark mark)
+{
+    if (!isItem(items, count(kind), i)) {
+        return false;
+    }
+    if (items[static_cast<size_t>(i)] == record) {
+        return true;
+    }
+    EditStep step(*this);
+    touch({kind, i});
+    items[static_cast<size_t>(i)] = record;
+    openMarks_ = openMarks_ || mark == Mark::Changed;
+    return true;
+}
+
+std::optional<int> Editor::addString(const StrItem& s)
+{
+    return add(ItemType::String, s);
 }
 
 std::optional<int> Editor::addPicture(const PicItem& p)
 {
-    if (st_.NumPic < 0 || st_.NumPic == std::numeric_limits<int16_t>::max()) {
-        return std::nullopt;
-    }
-    const ItemRef item{ItemType::Picture, st_.NumPic};
-    EditStep step(*this);
-    touch(item);
-    put(item, p, static_cast<int16_t>(st_.NumPic + 1));
-    return item.index;
+    return add(ItemType::Picture, p);
 }
 
 std::optional<int> Editor::addLine(const LinItem& l)
 {
-    if (st_.NumLin < 0 || st_.NumLin == std::numeric_limits<int16_t>::max()) {
-        return std::nullopt;
-    }
-    const ItemRef item{ItemType::Line, st_.NumLin};
-    EditStep step(*this);
-    touch(item);
-    put(item, l, static_cast<int16_t>(st_.NumLin + 1));
-    return item.index;
+    return add(ItemType::Line, l);
 }
 
 bool Editor::setString(int i, const StrItem& s, Mark mark)
 {
-    if (!isItem(st_.DataStr, st_.NumStr, i)) {
-        return false;
-    }
-    if (st_.DataStr[static_cast<size_t>(i)] == s) {
-        return true;
-    }
-    EditStep step(*this);
-    touch({ItemType::String, i});
-    st_.DataStr[static_cast<size_t>(i)] = s;
-    openMarks_ = openMarks_ || mark == Mark::Changed;
-    return true;
+    return set(st_.DataStr, ItemType::String, i, s, mark);
 }
 
 bool Editor::setPicture(int i, const PicItem& p, Mark mark)
 {
-    if (!isItem(st_.DataPic, st_.NumPic, i)) {
-        return false;
-    }
-    if (st_.DataPic[static_cast<size_t>(i)] == p) {
-        return true;
-    }
-    EditStep step(*this);
-    touch({ItemType::Picture, i});
-    st_.DataPic[static_cast<size_t>(i)] = p;
-    openMarks_ = openMarks_ || mark == Mark::Changed;
-    return true;
+    return set(st_.DataPic, ItemType::Picture, i, p, mark);
 }
 
 bool Editor::setLine(int i, const LinItem& l, Mark mark)
 {
-    if (!isItem(st_.DataLin, st_.NumLin, i)) {
-        return false;
-    }
-    if (st_.DataLin[static_cast<size_t>(i)] == l) {
-        return true;
-    }
-    EditStep step(*this);
-    touch({ItemType::Line, i});
-    st_.DataLin[static_cast<size_t>(i)] = l;
-    openMarks_ = openMarks_ || mark == Mark::Changed;
-    return true;
+    return set(st_.DataLin, ItemType::Line, i, l, mark);
 }
 
 bool Editor::remove(ItemRef item)

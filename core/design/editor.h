@@ -135,6 +135,11 @@ private:
         int joins = 0;  // steps with the same number join: the panel box typed into, from 1
     };
 
+    // The add and the change of a record of any kind.
+    template <class T>
+    std::optional<int> add(ItemType kind, const T& record);
+    template <class T>
+    bool set(std::vector<T>& items, ItemType kind, int i, const T& record, Mark mark);
     SheetPart sheet() const;
     void setSheet(const SheetPart& s);
     Record record(ItemRef item) const;

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace pomelda {
 
@@ -50,6 +51,35 @@ inline QStringList str(int n, const QString& caption, const QStringList& fields)
         out << QStringLiteral("文字列%1").arg(n) + f;
     }
     return out;
+}
+
+// A picture item's lines: its box in twips and its file.
+inline QStringList pic(int n, const TwipsRect& r, const char* file)
+{
+    const QString k = QStringLiteral("画像%1").arg(n);
+    return {k + QStringLiteral("左余白=%1").arg(r.left), k + QStringLiteral("上余白=%1").arg(r.top),
+            k + QStringLiteral("幅=%1").arg(r.width), k + QStringLiteral("高さ=%1").arg(r.height),
+            k + QStringLiteral("ファイル名=") + QLatin1String(file)};
+}
+
+// A line item's lines: its ends in twips, its thickness and, when given, its colour.
+inline QStringList lin(int n, TwipsPoint a, TwipsPoint b, int width = 1, std::optional<int> color = std::nullopt)
+{
+    const QString k = QStringLiteral("直線%1").arg(n);
+    QStringList out{k + QStringLiteral("X1=%1").arg(a.x), k + QStringLiteral("Y1=%1").arg(a.y),
+                    k + QStringLiteral("X2=%1").arg(b.x), k + QStringLiteral("Y2=%1").arg(b.y),
+                    k + QStringLiteral("太さ=%1").arg(width)};
+    if (color) {
+        out << k + QStringLiteral("色=%1").arg(*color);
+    }
+    return out;
+}
+
+// The twips of the middle of pixel (px, py) at 15 twips a pixel: what the core is handed for a
+// pointer on that pixel. Places chosen this way come out exact.
+inline TwipsPoint mid(int px, int py)
+{
+    return {(px + 0.5f) * 15, (py + 0.5f) * 15};
 }
 
 // The lines of a 91 x 55 mm card crowded with items, as many as the 16-bit counts allow: strings

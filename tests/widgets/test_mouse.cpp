@@ -29,6 +29,9 @@ using pomelda::TwipPerMm;
 using pomelda::TwipsPoint;
 using pomelda::TwipsRect;
 using pomelda::test::card;
+using pomelda::test::lin;
+using pomelda::test::mid;
+using pomelda::test::pic;
 using pomelda::test::Session;
 using pomelda::test::str;
 
@@ -42,29 +45,6 @@ QByteArray writtenLayout(pomelda::State& st)
     }
     QFile f(QString::fromStdString(st.path(st.XNameQrn + ".qrn")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList pic(int n, const TwipsRect& r, const char* file)
-{
-    const QString k = QStringLiteral("画像%1").arg(n);
-    return {k + QStringLiteral("左余白=%1").arg(r.left), k + QStringLiteral("上余白=%1").arg(r.top),
-            k + QStringLiteral("幅=%1").arg(r.width), k + QStringLiteral("高さ=%1").arg(r.height),
-            k + QStringLiteral("ファイル名=") + QLatin1String(file)};
-}
-
-QStringList lin(int n, TwipsPoint a, TwipsPoint b, int width = 1)
-{
-    const QString k = QStringLiteral("直線%1").arg(n);
-    return {k + QStringLiteral("X1=%1").arg(a.x), k + QStringLiteral("Y1=%1").arg(a.y),
-            k + QStringLiteral("X2=%1").arg(b.x), k + QStringLiteral("Y2=%1").arg(b.y),
-            k + QStringLiteral("太さ=%1").arg(width)};
-}
-
-// The twips of the middle of pixel (px, py) at 15 twips a pixel: what the core is handed for a
-// pointer on that pixel. Places chosen this way come out exact.
-TwipsPoint mid(int px, int py)
-{
-    return {(px + 0.5f) * 15, (py + 0.5f) * 15};
 }
 
 std::optional<Qt::CursorShape> overrideShape()

@@ -104,14 +104,7 @@ bool frmChkPrn::eventFilter(QObject* watched, QEvent* event)
         txtInput_[i ^ 1]->setFocus();
         return true;
     }
-    // Overtype: a character typed with nothing selected replaces the one after the caret.
-    QLineEdit* b = txtInput_[i];
-    const QString text = key->text();
-    const bool printable = !text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127 &&
-                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (printable && !b->hasSelectedText() && b->cursorPosition() < b->text().size()) {
-        b->setSelection(b->cursorPosition(), 1);
-    }
+    pomelda::overtype(*txtInput_[i], *key);
     return false;
 }
 

@@ -57,12 +57,7 @@ void frmInpStr::showEvent(QShowEvent* event)
         return;
     }
     centred_ = true;
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (s) {
-        const QRect g = s->geometry();
-        const QSize sz = frameGeometry().size();
-        move(g.x() + (g.width() - sz.width()) / 2, g.y() + (g.height() - sz.height()) / 2);
-    }
+    pomelda::centreOnScreen(*this);
     txtInput_->setFocus();
 }
 

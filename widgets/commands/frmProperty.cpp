@@ -656,13 +656,6 @@ bool frmProperty::previewKey(QObject* watched, QKeyEvent* key)
         focusBox(next);
         return true;
     }
-    // Overtype: a character typed with nothing selected replaces the one after the caret.
-    QLineEdit* b = txtInput_[i];
-    const QString text = key->text();
-    const bool printable = !text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127 &&
-                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (printable && !b->hasSelectedText() && b->cursorPosition() < b->text().size()) {
-        b->setSelection(b->cursorPosition(), 1);
-    }
+    pomelda::overtype(*txtInput_[i], *key);
     return false;
 }

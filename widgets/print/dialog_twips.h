@@ -5,8 +5,12 @@
 #include "core/base/units.h"
 #include "widgets/design/preview_elements.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRectF>
+#include <QScreen>
 #include <QWidget>
 
 namespace pomelda {
@@ -32,6 +36,29 @@ inline QPushButton* dialogButton(QWidget* parent, const char* name, const char* 
     b->setAutoDefault(false);
     placeTwips(b, twips);
     return b;
+}
+
+// Centres a window on its screen, its frame counted.
+inline void centreOnScreen(QWidget& w)
+{
+    const QScreen* s = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    if (s) {
+        const QRect g = s->geometry();
+        const QSize sz = w.frameGeometry().size();
+        w.move(g.x() + (g.width() - sz.width()) / 2, g.y() + (g.height() - sz.height()) / 2);
+    }
+}
+
+// Overtype in a box, called before the box sees `key`: a character typed with nothing selected
+// replaces the one after the caret.
+inline void overtype(QLineEdit& box, const QKeyEvent& key)
+{
+    const QString text = key.text();
+    const bool printable = !text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127 &&
+                           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (printable && !box.hasSelectedText() && box.cursorPosition() < box.text().size()) {
+        box.setSelection(box.cursorPosition(), 1);
+    }
 }
 
 }  // namespace pomelda

@@ -208,12 +208,7 @@ void frmInpNum::showEvent(QShowEvent* event)
         return;
     }
     centred_ = true;
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (s) {
-        const QRect g = s->geometry();
-        const QSize sz = frameGeometry().size();
-        move(g.x() + (g.width() - sz.width()) / 2, g.y() + (g.height() - sz.height()) / 2);
-    }
+    pomelda::centreOnScreen(*this);
 }
 
 void frmInpNum::closeEvent(QCloseEvent* event)

@@ -414,19 +414,24 @@ void frmMain::dspData()
 
 // ---- Printer chooser --------------------------------------------------------------------
 
+void frmMain::fillChooser(QComboBox* combo, const std::vector<std::string>& names, const std::string& current)
+{
+    QSignalBlocker block(combo);
+    combo->clear();
+    for (const auto& n : names) {
+        combo->addItem(QString::fromStdString(n));
+    }
+    // The current name stays shown while the list is open.
+    const QString shown = QString::fromStdString(current);
+    combo->setPlaceholderText(shown);
+    combo->setCurrentIndex(combo->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
 void frmMain::cboPrnDropDown()
 {
     const std::vector<std::string> names = pomelda::cboPrnDropDown(st_);
     prnListShown_ = true;
-    QSignalBlocker block(cboPrn_);
-    cboPrn_->clear();
-    for (const auto& n : names) {
-        cboPrn_->addItem(QString::fromStdString(n));
-    }
-    // The current name stays shown while the list is open.
-    const QString current = QString::fromStdString(st_.XNamePrn);
-    cboPrn_->setPlaceholderText(current);
-    cboPrn_->setCurrentIndex(cboPrn_->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    fillChooser(cboPrn_, names, st_.XNamePrn);
 }
 
 void frmMain::cboPrnActivated(int index)
@@ -454,15 +459,7 @@ void frmMain::cboFNameDropDown()
         return;
     }
     fileListShown_ = true;
-    QSignalBlocker block(cboFName_);
-    cboFName_->clear();
-    for (const auto& n : names) {
-        cboFName_->addItem(QString::fromStdString(n));
-    }
-    // The current name stays shown while the list is open.
-    const QString current = QString::fromStdString(st_.XNameQrn);
-    cboFName_->setPlaceholderText(current);
-    cboFName_->setCurrentIndex(cboFName_->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    fillChooser(cboFName_, names, st_.XNameQrn);
 }
 
 void frmMain::cboFNameActivated(int index)

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -128,6 +129,8 @@ private:
     void place(QWidget* w, QRectF twips);
     void centreOnScreen();
     void setChooserText(QComboBox* combo, const std::string& name);
+    // Refills a chooser's list with `names`, the current name shown while it is open.
+    void fillChooser(QComboBox* combo, const std::vector<std::string>& names, const std::string& current);
     void cboPrnDropDown();
     void cboPrnActivated(int index);
     // Runs the exit flow; true when the program has been ended.

@@ -4,6 +4,7 @@
 #include "core/layout/sheet_panel.h"
 #include "gui/fonts/item_style.h"
 #include "widgets/design/preview_elements.h"
+#include "widgets/print/dialog_twips.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -160,13 +161,7 @@ bool SheetPanel::keyPress(QLineEdit* b, QKeyEvent* key)
         to->deselect();
         return true;
     }
-    // Overtype: a typed character replaces the one after the caret.
-    const QString text = key->text();
-    const bool printable = !text.isEmpty() && text.at(0).unicode() >= 32 &&
-                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (printable && !b->hasSelectedText() && b->cursorPosition() < b->text().size()) {
-        b->setSelection(b->cursorPosition(), 1);
-    }
+    overtype(*b, *key);
     return false;
 }
 
