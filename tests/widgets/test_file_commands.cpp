@@ -165,7 +165,7 @@ void TestFileCommands::nameDialog()
         QCOMPARE(d.windowTitle(), QStringLiteral("設定ファイル名入力"));
         QVERIFY(d.isModal());
         QCOMPARE(nameBox(d)->text(), QString());
-        QCOMPARE(QApplication::focusWidget(), nameBox(d));
+        QTRY_COMPARE(QApplication::focusWidget(), nameBox(d));
         QCOMPARE(d.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
                  QStringLiteral("名前を入力してください（拡張子は必要ありません）"));
         QVERIFY(!nameBox(d)->accessibleName().isEmpty());
@@ -213,7 +213,7 @@ void TestFileCommands::saveAsRefusals()
             commit(d, r.typed);
             QVERIFY2(d.isVisible(), qPrintable(r.typed));
             QCOMPARE(s.ui.messages, r.message.empty() ? Lines{} : Lines{r.message});
-            QCOMPARE(QApplication::focusWidget(), nameBox(d));
+            QTRY_COMPARE(QApplication::focusWidget(), nameBox(d));
         }
         nameBox(d)->setText(QStringLiteral("  名刺 "));
         QTest::keyClick(nameBox(d), Qt::Key_Return);
