@@ -162,7 +162,26 @@ void printPictures(const State& st, PrinterSurface& printer, CardView& view, Pri
     }
 }
 
+// A slot's corner on the printer, `insetX` and `insetY` mm inside the pre-cut card.
+TwipsPoint slotCorner(const State& st, int slot, float insetX, float insetY)
+{
+    const float OX = (netPanelMargin(st, PanelField::LeftMargin, st.AdjustX, st.xx0) + insetX) * TwipPerMm;
+    const float OY = (netPanelMargin(st, PanelField::TopMargin, st.AdjustY, st.yy0) + insetY) * TwipPerMm;
+    // A sheet of no columns has no slot grid: its cards stand in one column, slot n in row n.
+    const int column = st.ColLabel > 0 ? slot % st.ColLabel : 0;
+    const int row = st.ColLabel > 0 ? slot / st.ColLabel : slot;
+    // Slots are counted from 0, so the truncating division is the floor here.
+    return {OX + static_cast<float>(column) * st.NextX * TwipPerMm,
+            OY + static_cast<float>(row) * st.NextY * TwipPerMm};
+}
+
 }  // namespace
+
+TwipsRect slotOnPrinter(const State& st, int slot)
+{
+    const TwipsPoint at = slotCorner(st, slot, 0, 0);
+    return {at.x, at.y, st.WidthLabel * TwipPerMm, st.HeightLabel * TwipPerMm};
+}
 
 void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
                const RasterArgs& a, ScreenScale screen, PrintProgress& progress)
@@ -247,14 +266,9 @@ void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProg
                    ", RowLabel = " + fmtInt(st.RowLabel));
     putDbg(st, "NextX = " + fmtGeneral(st.NextX) + ", NextY = " + fmtGeneral(st.NextY));
 
-    const float OX = (netPanelMargin(st, PanelField::LeftMargin, st.AdjustX, st.xx0) + 1.5f) * TwipPerMm;
-    const float OY = (netPanelMargin(st, PanelField::TopMargin, st.AdjustY, st.yy0) + 0.5f) * TwipPerMm;
-    // A sheet of no columns has no slot grid: its cards stand in one column, slot n in row n.
-    const int column = st.ColLabel > 0 ? st.StartPos % st.ColLabel : 0;
-    const int row = st.ColLabel > 0 ? st.StartPos / st.ColLabel : st.StartPos;
-    // Slots are counted from 0, so the truncating division is the floor here.
-    const float y0 = OY + static_cast<float>(row) * st.NextY * TwipPerMm;
-    const float x0 = OX + static_cast<float>(column) * st.NextX * TwipPerMm;
+    const TwipsPoint at = slotCorner(st, st.StartPos, 1.5f, 0.5f);
+    const float x0 = at.x;
+    const float y0 = at.y;
 
     withProfileScale(st, printer, [&](PrinterSurface& p) {
         printStrings(st, p, view, x0, y0);

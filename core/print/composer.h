@@ -70,6 +70,12 @@ struct RasterArgs {
 void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
                const RasterArgs& args, ScreenScale screen, PrintProgress& progress);
 
+// Where slot `slot` of the sheet lies on the printer, before the profile's scales: the pre-cut
+// card's top-left corner in twips from the drawing origin (the sheet's margins net of the
+// printer's offsets, then one pitch a column and a row) and the card's size. The composer
+// places a card's contents from this corner, 1.5 mm to the right and 0.5 mm down.
+TwipsRect slotOnPrinter(const State& st, int slot);
+
 // Draws the card at slot st.StartPos: strings, then lines, then pictures. Ends the document when
 // st.flgTest is 1. Changes nothing in the model.
 void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress);

@@ -48,6 +48,12 @@ TEST_F(Composer, PlacesTheCardAtItsSlot)
         print();
         EXPECT_FLOAT_EQ(printed().at.x, c.x0) << "slot " << c.slot << " of " << c.cols;
         EXPECT_FLOAT_EQ(printed().at.y, c.y0) << "slot " << c.slot << " of " << c.cols;
+        // The pre-cut card lies 1.5 mm left of and 0.5 mm above what the composer prints in it.
+        const TwipsRect slot = slotOnPrinter(st, c.slot);
+        EXPECT_NEAR(slot.left, c.x0 - 1.5f * 56.7f, 0.01f) << "slot " << c.slot << " of " << c.cols;
+        EXPECT_NEAR(slot.top, c.y0 - 0.5f * 56.7f, 0.01f) << "slot " << c.slot << " of " << c.cols;
+        EXPECT_FLOAT_EQ(slot.width, 91 * 56.7f);
+        EXPECT_FLOAT_EQ(slot.height, 55 * 56.7f);
     }
     // The model keeps its millimetres.
     EXPECT_FLOAT_EQ(st.yy0, 7);
