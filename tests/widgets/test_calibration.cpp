@@ -261,6 +261,21 @@ private slots:
         const auto lines = p.of(Kind::Line);
         QVERIFY(std::abs(lines.back().from.x - 10433 * c.s.st.ScaleX) < 0.01f);
     }
+
+    // With POMELDA_SCREENSHOTS naming a folder: the dialog with the near corner measured, as a
+    // user fills it in after printing the mark, as frmChkPrn.png.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("POMELDA_SCREENSHOTS");
+        if (folder.isEmpty()) {
+            QSKIP("POMELDA_SCREENSHOTS is not set");
+        }
+        Calibration c;
+        QVERIFY(c.dlg);
+        c.type({"4.2", "3.4"});
+        QTest::qWait(300);
+        QVERIFY(c.dlg->grab().save(folder + QStringLiteral("/frmChkPrn.png")));
+    }
 };
 
 QTEST_MAIN(TestCalibration)

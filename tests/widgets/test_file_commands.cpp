@@ -96,6 +96,7 @@ private slots:
     void panelTextsSavedAsTheyReadBack();
     void itemDialogClosesBeforeTheLayoutGoes();
     void profileMode();
+    void screenshots();
 };
 
 void TestFileCommands::newLayout_data()
@@ -519,6 +520,29 @@ void TestFileCommands::profileMode()
     ModalAnswer cancel([](QDialog& d) { d.reject(); });
     QVERIFY(!pomelda::nameProfile(s.st, s.w.get()));
     QCOMPARE(s.st.XNamePrn, std::string("Sample"));
+}
+
+// With POMELDA_SCREENSHOTS naming a folder: the name dialog of ﾃﾞｰﾀ保存 with a name typed in, as
+// frmInpStr.png.
+void TestFileCommands::screenshots()
+{
+    const QString folder = qEnvironmentVariable("POMELDA_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        QSKIP("POMELDA_SCREENSHOTS is not set");
+    }
+    Session s;
+    s.write(QStringLiteral("Quarn.hst"), {"'DBG=ON", "Sample", "Mine"});
+    s.start();
+    QVERIFY(s.loaded);
+    bool saved = false;
+    ModalAnswer user([&](QDialog& d) {
+        nameBox(d)->setText(QStringLiteral("山田花子"));
+        QTest::qWait(300);
+        saved = d.grab().save(folder + QStringLiteral("/frmInpStr.png"));
+        d.reject();
+    });
+    QTest::mouseClick(s.find<QPushButton>(QStringLiteral("cmdFileWrite")), Qt::LeftButton);
+    QVERIFY(saved);
 }
 
 QTEST_MAIN(TestFileCommands)
