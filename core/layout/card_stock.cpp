@@ -153,8 +153,7 @@ CardStockList readCardStocks(const std::string& shippedFolder, const std::string
     list.shipped = list.stocks.size();
     // The user's own come after the shipped ones; one that shares a shipped preset's name (a
     // sheet that a newer list ships too) stays listed, since it may differ.
-    for (CardStock& s :
-         readCardStockFile(ownFolder + "/" + programFileName(ownFolder, OwnStockName, StockExt))) {
+    for (CardStock& s : readCardStockFile(ownFolder + "/" + programFileName(ownFolder, OwnStockName, StockExt))) {
         list.stocks.push_back(std::move(s));
     }
     return list;

@@ -2,7 +2,6 @@
 // message, taking the panel as a preset, and adding one to the user's own list.
 
 #include "core/layout/card_stock.h"
-
 #include "core/layout/sheet_panel.h"
 #include "support/fake_platform.h"
 #include "support/test_folder.h"
@@ -50,21 +49,21 @@ TEST(CardStock, DamagedLinesAreSkipped)
 {
     const char* damaged[] = {
         "",
-        "'A4=A4,210,297,11,14,91,55,0,0,2,5",   // a comment
-        "=A4,210,297,11,14,91,55,0,0,2,5",      // no name
-        "A4 A4,210,297,11,14,91,55,0,0,2,5",    // no "="
-        "A4=A4,210,297,11,14,91,55,0,0,2",      // a field short
-        "A4=A4,210,297,11,14,91,55,0,0,2,5,1",  // a field too many
-        "A4=,210,297,11,14,91,55,0,0,2,5",      // no paper
-        "A4=A4,210,297,11,14,9l,55,0,0,2,5",    // not a number
-        "A4=A4,210,297,11,14,91,,0,0,2,5",      // an empty number
-        "A4=A4,0,297,11,14,91,55,0,0,2,5",      // a paper of no width
-        "A4=A4,210,297,11,14,0,55,0,0,2,5",     // a card of no width
-        "A4=A4,210,297,-1,14,91,55,0,0,2,5",    // a negative margin
-        "A4=A4,210,297,11,14,91,55,0,-2,2,5",   // a negative gap
-        "A4=A4,210,297,11,14,91,55,0,0,0,5",    // no columns
+        "'A4=A4,210,297,11,14,91,55,0,0,2,5",     // a comment
+        "=A4,210,297,11,14,91,55,0,0,2,5",        // no name
+        "A4 A4,210,297,11,14,91,55,0,0,2,5",      // no "="
+        "A4=A4,210,297,11,14,91,55,0,0,2",        // a field short
+        "A4=A4,210,297,11,14,91,55,0,0,2,5,1",    // a field too many
+        "A4=,210,297,11,14,91,55,0,0,2,5",        // no paper
+        "A4=A4,210,297,11,14,9l,55,0,0,2,5",      // not a number
+        "A4=A4,210,297,11,14,91,,0,0,2,5",        // an empty number
+        "A4=A4,0,297,11,14,91,55,0,0,2,5",        // a paper of no width
+        "A4=A4,210,297,11,14,0,55,0,0,2,5",       // a card of no width
+        "A4=A4,210,297,-1,14,91,55,0,0,2,5",      // a negative margin
+        "A4=A4,210,297,11,14,91,55,0,-2,2,5",     // a negative gap
+        "A4=A4,210,297,11,14,91,55,0,0,0,5",      // no columns
         "A4=A4,210,297,11,14,91,55,0,0,2,40000",  // beyond 16 bits
-        "A4=A4,210,297,11,14,1e39,55,0,0,2,5",  // beyond single precision
+        "A4=A4,210,297,11,14,1e39,55,0,0,2,5",    // beyond single precision
     };
     for (const char* line : damaged) {
         EXPECT_FALSE(parseCardStockLine(line)) << line;
