@@ -74,7 +74,8 @@ const std::vector<Paper>& knownPapers()
 std::optional<CardStock> parseCardStockLine(std::string_view line)
 {
     const KvLine kv = splitKv(line);
-    if (!kv.usable()) {
+    // A preset has a name, and one beginning with an apostrophe would be written as a comment.
+    if (!kv.usable() || kv.key.empty() || startsWith(kv.key, "'")) {
         return std::nullopt;
     }
     const std::vector<std::string_view> f = splitFields(kv.value);

@@ -27,9 +27,8 @@ using pomelda::test::Session;
 
 namespace {
 
-constexpr PanelField Boxes[] = {PanelField::TopMargin, PanelField::LeftMargin, PanelField::Width,
-                                PanelField::Height,    PanelField::GapY,       PanelField::GapX,
-                                PanelField::Col,       PanelField::Row};
+constexpr PanelField Boxes[] = {PanelField::TopMargin, PanelField::LeftMargin, PanelField::Width, PanelField::Height,
+                                PanelField::GapY,      PanelField::GapX,       PanelField::Col,   PanelField::Row};
 
 QStringList boxTexts(const frmMain& w)
 {
@@ -191,9 +190,8 @@ void TestCardStock::aPresetOffItsPaperIsRefused()
     QCOMPARE(t.names(), ShippedNames + QStringList{"はみ出す台紙"});
     const QStringList before = boxTexts(w);
     t.choose(3);
-    QCOMPARE(t.s.ui.messages,
-             std::vector<std::string>{"「はみ出す台紙」は用紙（A4 210×297mm）に収まりません。\r\n"
-                                      "名刺の並びが縦に14mmはみ出します。"});
+    QCOMPARE(t.s.ui.messages, std::vector<std::string>{"「はみ出す台紙」は用紙（A4 210×297mm）に収まりません。\r\n"
+                                                       "名刺の並びが縦に14mmはみ出します。"});
     QCOMPARE(boxTexts(w), before);
     QCOMPARE(w.state().flgChange, int16_t{0});
     QVERIFY(!w.editor().canUndo());
@@ -216,8 +214,7 @@ void TestCardStock::ownPresetOutlivesARestartAndAnUpgrade()
     const QStringList withMine = ShippedNames + QStringList{"自分の台紙"};
     QCOMPARE(t.names(), withMine);
     QCOMPARE(t.chooser()->currentIndex(), 3);
-    QCOMPARE(t.s.read(QStringLiteral("MyCardStock.txt")),
-             QStringList{"自分の台紙=A4,210,297,10,12.5,91,55,0.5,3,2,5"});
+    QCOMPARE(t.s.read(QStringLiteral("MyCardStock.txt")), QStringList{"自分の台紙=A4,210,297,10,12.5,91,55,0.5,3,2,5"});
     // Adding names nothing changed in the layout.
     QCOMPARE(w.state().flgChange, int16_t{0});
 

@@ -50,6 +50,8 @@ TEST(CardStock, DamagedLinesAreSkipped)
     const char* damaged[] = {
         "",
         "'A4=A4,210,297,11,14,91,55,0,0,2,5",     // a comment
+        " 'A4=A4,210,297,11,14,91,55,0,0,2,5",    // a name that would be written as a comment
+        " =A4,210,297,11,14,91,55,0,0,2,5",       // a name of blanks
         "=A4,210,297,11,14,91,55,0,0,2,5",        // no name
         "A4 A4,210,297,11,14,91,55,0,0,2,5",      // no "="
         "A4=A4,210,297,11,14,91,55,0,0,2",        // a field short
