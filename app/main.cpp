@@ -81,7 +81,8 @@ int main(int argc, char* argv[])
         platform.msgBox(folder.error);
         return 1;
     }
-    if (!w.load(QFile::decodeName(folder.folder.c_str())) || st.programEnded) {
+    if (!w.load(QFile::decodeName(folder.folder.c_str()), QFile::decodeName(folder.shipped.c_str())) ||
+        st.programEnded) {
         return 0;
     }
     return app.exec();

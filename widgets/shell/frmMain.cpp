@@ -346,7 +346,7 @@ void frmMain::centreOnScreen()
     move(left, top);
 }
 
-bool frmMain::load(const QString& programFolder)
+bool frmMain::load(const QString& programFolder, const QString& shippedFolder)
 {
     QDir::setCurrent(programFolder);
     st_.folder = QDir(programFolder).absolutePath().toStdString();
@@ -364,6 +364,7 @@ bool frmMain::load(const QString& programFolder)
     if (!pomelda::startupLoad(st_)) {
         return false;
     }
+    panel_->loadStocks(shippedFolder.isEmpty() ? st_.folder : QDir(shippedFolder).absolutePath().toStdString());
     // The window's frame is known only once it is shown: centre it again with the frame
     // counted, since the window's outer size is what is centred.
     dspData();

@@ -61,9 +61,10 @@ public:
     explicit frmMain(pomelda::State& st, QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // Start-up with `programFolder` as the program's folder. Returns false when the program was
-    // ended on the way; the window then stays hidden.
-    bool load(const QString& programFolder);
+    // Start-up with `programFolder` as the program's folder. The shipped card-stock list is read
+    // from `shippedFolder` (the program's folder when empty), where an upgrade renews it. Returns
+    // false when the program was ended on the way; the window then stays hidden.
+    bool load(const QString& programFolder, const QString& shippedFolder = QString());
 
     // Full refresh of the preview and the panel from the model.
     void dspData();

@@ -1,15 +1,21 @@
 #include "widgets/shell/sheet_panel_widget.h"
 
+#include "core/base/numbers.h"
+#include "core/base/text.h"
 #include "core/design/editor.h"
 #include "core/layout/sheet_panel.h"
 #include "gui/fonts/item_style.h"
 #include "widgets/design/preview_elements.h"
 #include "widgets/print/dialog_twips.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -53,6 +59,101 @@ QString q(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
+QString q(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+// The chooser and its button stand right of the first note, above the second, in the room the
+// notes leave (twips from the frame's corner). The button keeps the right-hand end; the chooser
+// takes what the first note leaves.
+constexpr double StockTop = 990;
+constexpr double StockHeight = 330;
+constexpr QRectF AddStockPlace{8175, StockTop, 990, StockHeight};
+constexpr double StockGap = 60;
+const char* const StockPrompt = "市販の台紙から選ぶ";
+
+// 台紙登録's dialog: the name of the new preset and the paper its sheet is on. It stays open
+// until a name and a paper that will do are given, or 中 止.
+class frmAddStock : public QDialog {
+public:
+    frmAddStock(State& st, const CardStockList& list, const CardStock& shown, int paper, QWidget* parent)
+        : QDialog(parent), st_(st), list_(list), sheet_(shown)
+    {
+        setObjectName(QStringLiteral("frmAddStock"));
+        setWindowTitle(QStringLiteral("台紙の登録"));
+        const ScreenScale s = scaleOf(*this);
+        setFixedSize(s.toPixelsX(4620), s.toPixelsY(1680));
+        const auto label = [this, s](const char* name, const char* text, QRectF twips) {
+            auto* l = new QLabel(q(text), this);
+            l->setObjectName(q(name));
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            l->setGeometry(toPixels(s, twips));
+            return l;
+        };
+        label("lblStockName", "台紙の名前：", {120, 180, 1200, 315});
+        name_ = new QLineEdit(this);
+        name_->setObjectName(QStringLiteral("txtStockName"));
+        name_->setAccessibleName(QStringLiteral("台紙の名前"));
+        name_->setGeometry(toPixels(s, {1380, 180, 3120, 315}));
+        label("lblStockPaper", "用紙：", {120, 600, 1200, 315});
+        paper_ = new QComboBox(this);
+        paper_->setObjectName(QStringLiteral("cboStockPaper"));
+        paper_->setAccessibleName(QStringLiteral("用紙"));
+        paper_->setGeometry(toPixels(s, {1380, 600, 3120, 330}));
+        for (const Paper& p : knownPapers()) {
+            paper_->addItem(q(p.name) + QStringLiteral("（") + q(fmtGeneral(p.width)) + QStringLiteral("×") +
+                            q(fmtGeneral(p.height)) + QStringLiteral("mm）"));
+        }
+        paper_->setCurrentIndex(paper);
+        auto* add = new QPushButton(QStringLiteral("登 録"), this);
+        add->setObjectName(QStringLiteral("cmdStockAdd"));
+        add->setGeometry(toPixels(s, {2205, 1140, 1095, 375}));
+        auto* cancel = new QPushButton(QStringLiteral("中 止"), this);
+        cancel->setObjectName(QStringLiteral("cmdStockCancel"));
+        cancel->setGeometry(toPixels(s, {3405, 1140, 1095, 375}));
+        // Enter in the name box registers; the buttons never take Enter for themselves.
+        add->setAutoDefault(false);
+        cancel->setAutoDefault(false);
+        connect(name_, &QLineEdit::returnPressed, this, &frmAddStock::commit);
+        connect(add, &QPushButton::clicked, this, &frmAddStock::commit);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    }
+
+    const std::string& added() const { return added_; }
+
+private:
+    void commit()
+    {
+        const std::string name(trimSpaces(name_->text().toStdString()));
+        std::string problem = stockNameProblem(name, list_.stocks);
+        CardStock s = sheet_;
+        s.name = name;
+        s.paper = knownPapers()[static_cast<size_t>(std::max(0, paper_->currentIndex()))];
+        if (problem.empty()) {
+            problem = stockProblem(s);
+        }
+        if (!problem.empty()) {
+            st_.ui->msgBox(problem);
+            name_->setFocus();
+            return;
+        }
+        if (!addOwnCardStock(st_.ui, st_.folder, s, st_.writeFaults)) {
+            name_->setFocus();
+            return;
+        }
+        added_ = name;
+        accept();
+    }
+
+    State& st_;
+    const CardStockList& list_;
+    CardStock sheet_;
+    QLineEdit* name_ = nullptr;
+    QComboBox* paper_ = nullptr;
+    std::string added_;
+};
+
 }  // namespace
 
 SheetPanel::SheetPanel(State& st, Editor& editor, ScreenScale scale, QWidget* parent)
@@ -92,11 +193,36 @@ SheetPanel::SheetPanel(State& st, Editor& editor, ScreenScale scale, QWidget* pa
             addLabel(base + QStringLiteral("Unit"), q(s.unit), {s.x + s.w + UnitGap, s.y, UnitWidth, BoxHeight});
         unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    addLabel(QStringLiteral("lblNote(0)"), QStringLiteral("※プリンタの機種によっては位置がずれる場合があります。"),
-             {1560, 1080, 7600, 240});
-    addLabel(QStringLiteral("lblNote(1)"),
-             QStringLiteral("   その場合はメニューの[ﾌﾟﾘﾝﾀ設定]－[基準位置の検出・設定]で調節してください。"),
-             {1560, 1320, 7600, 240});
+    // The notes are as wide as their texts, so that the card-stock chooser beside the first one
+    // lies on nothing.
+    QLabel* note0 =
+        addLabel(QStringLiteral("lblNote(0)"), QStringLiteral("※プリンタの機種によっては位置がずれる場合があります。"),
+                 {1560, 1080, 7600, 240});
+    QLabel* note1 =
+        addLabel(QStringLiteral("lblNote(1)"),
+                 QStringLiteral("   その場合はメニューの[ﾌﾟﾘﾝﾀ設定]－[基準位置の検出・設定]で調節してください。"),
+                 {1560, 1320, 7600, 240});
+    for (QLabel* note : {note0, note1}) {
+        note->resize(note->sizeHint().width(), note->height());
+    }
+
+    cboStock_ = new QComboBox(this);
+    cboStock_->setObjectName(QStringLiteral("cboStock"));
+    cboStock_->setAccessibleName(QStringLiteral("台紙の種類"));
+    cboStock_->setToolTip(QStringLiteral("市販の台紙を選ぶと、台紙設定の8つの欄にその寸法が入ります。"));
+    cboStock_->setPlaceholderText(q(StockPrompt));
+    const double stockLeft = scale_.toTwipsX(note0->geometry().right() + 1) + StockGap;
+    cboStock_->setGeometry(
+        toPixels(scale_, {stockLeft, StockTop, AddStockPlace.left() - StockGap - stockLeft, StockHeight}));
+    // The list opens as wide as its longest name, though the chooser is narrower.
+    cboStock_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(cboStock_, &QComboBox::activated, this, [this](int i) { chooseStock(i); });
+    cmdAddStock_ = new QPushButton(QStringLiteral("台紙登録"), this);
+    cmdAddStock_->setObjectName(QStringLiteral("cmdAddStock"));
+    cmdAddStock_->setToolTip(QStringLiteral("いまの台紙設定を、自分の台紙として名前をつけて登録します。"));
+    cmdAddStock_->setGeometry(toPixels(scale_, AddStockPlace));
+    cmdAddStock_->setAutoDefault(false);
+    connect(cmdAddStock_, &QPushButton::clicked, this, [this] { addStock(); });
 }
 
 SheetPanel::~SheetPanel() = default;
@@ -131,6 +257,7 @@ void SheetPanel::fill()
         }
         panelChanged(st_, f, text);
     }
+    showMatchingStock();
 }
 
 void SheetPanel::showTexts()
@@ -142,6 +269,105 @@ void SheetPanel::showTexts()
         if (b->text() != text) {
             QSignalBlocker block(b);
             b->setText(text);
+        }
+    }
+    showMatchingStock();
+}
+
+void SheetPanel::loadStocks(const std::string& shippedFolder)
+{
+    shippedFolder_ = shippedFolder;
+    stocks_ = readCardStocks(shippedFolder, st_.folder);
+    QSignalBlocker block(cboStock_);
+    cboStock_->clear();
+    for (const CardStock& s : stocks_.stocks) {
+        cboStock_->addItem(q(s.name));
+    }
+    // The popup list is as wide as its longest name.
+    cboStock_->view()->setMinimumWidth(cboStock_->view()->sizeHintForColumn(0) + 24);
+    showMatchingStock();
+}
+
+void SheetPanel::showMatchingStock()
+{
+    const auto& list = stocks_.stocks;
+    int shown = cboStock_->currentIndex();
+    if (shown < 0 || static_cast<size_t>(shown) >= list.size() || !panelShows(st_.panel, list[shown])) {
+        shown = -1;
+        for (size_t i = 0; i < list.size() && shown < 0; ++i) {
+            if (panelShows(st_.panel, list[i])) {
+                shown = static_cast<int>(i);
+            }
+        }
+    }
+    QSignalBlocker block(cboStock_);
+    cboStock_->setCurrentIndex(shown);
+}
+
+void SheetPanel::chooseStock(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= stocks_.stocks.size()) {
+        return;
+    }
+    const CardStock s = stocks_.stocks[static_cast<size_t>(index)];
+    if (const std::string refused = fitMessage(s); !refused.empty()) {
+        st_.ui->msgBox(refused);
+        showMatchingStock();
+        return;
+    }
+    {
+        EditStep step(editor_);
+        for (int i = 0; i < PanelFieldCount; ++i) {
+            const auto f = static_cast<PanelField>(i);
+            editor_.changePanel(f, stockBoxText(s, f));
+        }
+    }
+    showTexts();
+    {
+        QSignalBlocker block(cboStock_);
+        cboStock_->setCurrentIndex(index);
+    }
+    // The card takes the preset's size at once, as a refresh would give it.
+    if (onCardSizeChanged) {
+        onCardSizeChanged(PanelField::Width);
+        onCardSizeChanged(PanelField::Height);
+    }
+}
+
+void SheetPanel::addStock()
+{
+    const Paper a4 = knownPapers()[0];
+    const std::optional<CardStock> sheet = stockFromPanel(st_.panel, "", a4);
+    if (!sheet) {
+        st_.ui->msgBox(stockProblem(CardStock{}));
+        return;
+    }
+    // The paper offered first: the shown preset's, else the first the sheet fits on.
+    int paper = -1;
+    const int shown = cboStock_->currentIndex();
+    const auto& papers = knownPapers();
+    for (size_t i = 0; i < papers.size() && paper < 0; ++i) {
+        if (shown >= 0 && papers[i] == stocks_.stocks[static_cast<size_t>(shown)].paper) {
+            paper = static_cast<int>(i);
+        }
+    }
+    for (size_t i = 0; i < papers.size() && paper < 0; ++i) {
+        CardStock on = *sheet;
+        on.paper = papers[i];
+        if (overhang(on).fits()) {
+            paper = static_cast<int>(i);
+        }
+    }
+    frmAddStock dialog(st_, stocks_, *sheet, std::max(paper, 0), window());
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    loadStocks(shippedFolder_);
+    const QString added = q(dialog.added());
+    for (int i = static_cast<int>(stocks_.shipped); i < cboStock_->count(); ++i) {
+        if (cboStock_->itemText(i) == added) {
+            QSignalBlocker block(cboStock_);
+            cboStock_->setCurrentIndex(i);
         }
     }
 }

@@ -2,17 +2,22 @@
 // The sheet settings panel framPaper: the eight boxes of the sheet's geometry with their
 // captions and units. Every change of a box goes to the editor at once, and so into the history;
 // Enter moves on to the next box, typing overwrites, and the card's width and height are checked
-// when their box loses the focus.
+// when their box loses the focus. Below the boxes, the card-stock chooser fills all eight from a
+// common pre-cut sheet at one choice, and 台紙登録 keeps the panel's sheet as one of the user's own.
 
 #include "core/base/units.h"
+#include "core/layout/card_stock.h"
 #include "core/layout/model.h"
 
 #include <QGroupBox>
 
 #include <array>
 #include <functional>
+#include <string>
 
+class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace pomelda {
 
@@ -33,8 +38,20 @@ public:
     // stored.
     void showTexts();
 
-    // Called when a size box has accepted a new card width or height.
+    // Called when a size box has accepted a new card width or height, and for both when a
+    // preset has set them.
     std::function<void(PanelField)> onCardSizeChanged;
+
+    // Reads the presets: the shipped list from `shippedFolder`, the user's own from the
+    // program's folder. The chooser then shows the one the panel matches.
+    void loadStocks(const std::string& shippedFolder);
+    const CardStockList& stocks() const { return stocks_; }
+    QComboBox* stockChooser() const { return cboStock_; }
+    // Fills the eight boxes from preset `index` through the editor, as one step that marks the
+    // layout changed; a preset whose slots run off its paper is refused with a message.
+    void chooseStock(int index);
+    // 台紙登録: asks a name and a paper, and adds the panel's sheet to the user's own presets.
+    void addStock();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,12 +60,19 @@ protected:
 private:
     bool keyPress(QLineEdit* box, QKeyEvent* key);
     void focusOut(QLineEdit* box, Qt::FocusReason reason);
+    // The chooser shows the preset the panel's boxes match (the one shown before, when it still
+    // matches), or its prompt when none does.
+    void showMatchingStock();
 
     State& st_;
     Editor& editor_;
     ScreenScale scale_;
     std::array<QLineEdit*, PanelFieldCount> boxes_{};
     QLineEdit* focusReturn_ = nullptr;  // a size box that is taking the focus back
+    QComboBox* cboStock_ = nullptr;
+    QPushButton* cmdAddStock_ = nullptr;
+    CardStockList stocks_;
+    std::string shippedFolder_;
 };
 
 }  // namespace pomelda
