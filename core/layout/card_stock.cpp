@@ -4,6 +4,7 @@
 #include "core/base/numbers.h"
 #include "core/base/save_text.h"
 #include "core/base/text.h"
+#include "core/layout/sheet_panel.h"
 
 #include <cerrno>
 #include <cmath>
@@ -185,6 +186,16 @@ std::string fitMessage(const CardStock& s)
     }
     return "「" + s.name + "」は用紙（" + paperText(s.paper) + "）に収まりません。\r\n名刺の並びが" + by +
            "はみ出します。";
+}
+
+std::string cardSizeMessage(const CardStock& s)
+{
+    if (s.WidthLabel <= MaxCardWidth.value && s.HeightLabel <= MaxCardHeight.value) {
+        return {};
+    }
+    return "「" + s.name + "」の名刺（" + mmText(s.WidthLabel) + "×" + mmText(s.HeightLabel) +
+           "mm）は、画面で作れる名刺（幅" + mmText(MaxCardWidth.value) + "mm、高さ" + mmText(MaxCardHeight.value) +
+           "mmまで）より大きいので選べません。";
 }
 
 std::string stockBoxText(const CardStock& s, PanelField f)

@@ -83,6 +83,11 @@ Overhang overhang(const CardStock& s);
 // by how much it is too wide and/or too long.
 std::string fitMessage(const CardStock& s);
 
+// Empty when the window can hold the preset's card; otherwise the message that refuses it. The
+// card must fit the preview as the width and height boxes allow (MaxCardWidth x MaxCardHeight):
+// a sheet of vertical cards is listed, but its card is taller than the preview can show.
+std::string cardSizeMessage(const CardStock& s);
+
 // The text a preset puts into box `f`.
 std::string stockBoxText(const CardStock& s, PanelField f);
 

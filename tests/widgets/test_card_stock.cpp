@@ -141,22 +141,22 @@ void TestCardStock::choosingFillsTheBoxes()
     QCOMPARE(before, (QStringList{"10", "12.5", "91", "55", "0.5", "3", "2", "5"}));
     QCOMPARE(w.state().flgChange, int16_t{0});
 
-    // The vertical sheet: every box, the model behind it (margins net of the profile Mine's
+    // The US Letter sheet: every box, the model behind it (margins net of the profile Mine's
     // offsets, which stay as they are), the card on the preview, and the change flag.
-    t.choose(1);
-    QCOMPARE(boxTexts(w), (QStringList{"14", "11", "55", "91", "0", "0", "5", "2"}));
+    t.choose(2);
+    QCOMPARE(boxTexts(w), (QStringList{"12.7", "19.05", "88.9", "50.8", "0", "0", "2", "5"}));
     const pomelda::State& st = w.state();
-    QCOMPARE(st.yy0, 14 - 1.5f);
-    QCOMPARE(st.xx0, 11 + 1.0f);
+    QCOMPARE(st.yy0, 12.7f - 1.5f);
+    QCOMPARE(st.xx0, 19.05f + 1.0f);
     QCOMPARE(st.AdjustY, 1.5f);
-    QCOMPARE(st.WidthLabel, 55.0f);
-    QCOMPARE(st.HeightLabel, 91.0f);
-    QCOMPARE(st.ColLabel, int16_t{5});
-    QCOMPARE(st.RowLabel, int16_t{2});
+    QCOMPARE(st.WidthLabel, 88.9f);
+    QCOMPARE(st.HeightLabel, 50.8f);
+    QCOMPARE(st.ColLabel, int16_t{2});
+    QCOMPARE(st.RowLabel, int16_t{5});
     QCOMPARE(st.flgChange, int16_t{1});
-    QCOMPARE(w.preview()->cardRect().width, 55 * TwipPerMm);
-    QCOMPARE(w.preview()->cardRect().height, 91 * TwipPerMm);
-    QCOMPARE(t.chooser()->currentIndex(), 1);
+    QCOMPARE(w.preview()->cardRect().width, 88.9f * TwipPerMm);
+    QCOMPARE(w.preview()->cardRect().height, 50.8f * TwipPerMm);
+    QCOMPARE(t.chooser()->currentIndex(), 2);
 
     // Undo takes the whole choice back in one step, the flag and the card too; redo does it again.
     QAction* undo = w.findChild<QAction*>(QStringLiteral("miUndo"));
@@ -169,16 +169,16 @@ void TestCardStock::choosingFillsTheBoxes()
     QCOMPARE(t.chooser()->currentIndex(), -1);
     QVERIFY(!w.editor().canUndo());
     redo->trigger();
-    QCOMPARE(boxTexts(w), (QStringList{"14", "11", "55", "91", "0", "0", "5", "2"}));
+    QCOMPARE(boxTexts(w), (QStringList{"12.7", "19.05", "88.9", "50.8", "0", "0", "2", "5"}));
     QCOMPARE(st.flgChange, int16_t{1});
 
     // Typing a box away from the preset leaves the chooser at its prompt; typing it back shows
     // the preset again.
     QLineEdit* rows = w.panelBox(PanelField::Row);
-    rows->setText(QStringLiteral("3"));
+    rows->setText(QStringLiteral("4"));
     QCOMPARE(t.chooser()->currentIndex(), -1);
-    rows->setText(QStringLiteral("2"));
-    QCOMPARE(t.chooser()->currentIndex(), 1);
+    rows->setText(QStringLiteral("5"));
+    QCOMPARE(t.chooser()->currentIndex(), 2);
 }
 
 void TestCardStock::aPresetOffItsPaperIsRefused()
@@ -196,6 +196,15 @@ void TestCardStock::aPresetOffItsPaperIsRefused()
     QCOMPARE(w.state().flgChange, int16_t{0});
     QVERIFY(!w.editor().canUndo());
     QCOMPARE(t.chooser()->currentIndex(), -1);
+
+    // The sheet of vertical cards fits its paper, but its card is taller than the window's card.
+    t.s.ui.messages.clear();
+    t.choose(1);
+    QCOMPARE(t.s.ui.messages,
+             std::vector<std::string>{"「A4横 縦型名刺10面 55×91」の名刺（55×91mm）は、画面で作れる名刺（幅102mm、"
+                                      "高さ63mmまで）より大きいので選べません。"});
+    QCOMPARE(boxTexts(w), before);
+    QVERIFY(!w.editor().canUndo());
 }
 
 void TestCardStock::ownPresetOutlivesARestartAndAnUpgrade()

@@ -310,7 +310,11 @@ void SheetPanel::chooseStock(int index)
         return;
     }
     const CardStock s = stocks_.stocks[static_cast<size_t>(index)];
-    if (const std::string refused = fitMessage(s); !refused.empty()) {
+    std::string refused = fitMessage(s);
+    if (refused.empty()) {
+        refused = cardSizeMessage(s);
+    }
+    if (!refused.empty()) {
         st_.ui->msgBox(refused);
         showMatchingStock();
         return;
