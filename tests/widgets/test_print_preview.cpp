@@ -9,8 +9,8 @@
 #include "support/window_session.h"
 #include "widgets/print/frmInpNum.h"
 #include "widgets/print/frmPreview.h"
-#include "widgets/print_marks.h"
 #include "widgets/print/print_session.h"
+#include "widgets/print_marks.h"
 #include "widgets/shell/frmMain.h"
 
 #include <QAction>
@@ -52,10 +52,15 @@ struct PreviewFixture {
     frmMain* w = nullptr;
     QString pdf;
 
+    // `layout`: a layout file to start with in place of the card.
     explicit PreviewFixture(const QStringList& profile = {"上余白=0", "左余白=0"},
-                            const QStringList& items = cardItems())
+                            const QStringList& items = cardItems(), const QString& layout = {})
     {
         s.write(QStringLiteral("Card.qrn"), pomelda::test::card(items));
+        if (!layout.isEmpty()) {
+            s.remove(QStringLiteral("Card.qrn"));
+            QVERIFY(QFile::copy(layout, s.file(QStringLiteral("Card.qrn"))));
+        }
         s.write(QStringLiteral("Mine.Prn"), profile);
         w = &s.start();
         pdf = s.file(QStringLiteral("run.pdf"));
@@ -197,7 +202,7 @@ void TestPrintPreview::fromTheMenu()
     const struct {
         const char* name;
         const char* caption;
-    } buttons[] = {{"cmdPrev", "前へ"},   {"cmdNext", "次へ"},         {"cmdZoomOut", "縮小"},
+    } buttons[] = {{"cmdPrev", "前へ"},   {"cmdNext", "次へ"},    {"cmdZoomOut", "縮小"},
                    {"cmdZoomIn", "拡大"}, {"cmdFit", "全体表示"}, {"cmdQuit", "閉じる"}};
     for (const auto& b : buttons) {
         QCOMPARE(child<QPushButton>(p, b.name)->text(), QString::fromUtf8(b.caption));
@@ -360,7 +365,8 @@ void TestPrintPreview::zooms()
 void TestPrintPreview::wherePrinterPutsIt()
 {
     // A string that reaches 12 mm left of the card, into the paper's left border.
-    const QStringList items = cardItems() + pomelda::test::str(4, QStringLiteral("はみ出し"), {"上余白=10", "左余白=-12"});
+    const QStringList items =
+        cardItems() + pomelda::test::str(4, QStringLiteral("はみ出し"), {"上余白=10", "左余白=-12"});
     // The same sheet through a printer whose origin lies 3 mm right and 2 mm down of the paper's
     // corner and which prints 2 % too narrow and 2 % too tall: its profile corrects both.
     QImage plain;
@@ -480,8 +486,9 @@ void TestPrintPreview::screenshots()
     if (folder.isEmpty()) {
         QSKIP("POMELDA_SCREENSHOTS is not set");
     }
-    // A printer whose origin lies a few millimetres inside the paper: its border shows.
-    PreviewFixture f({"上余白=4.5", "左余白=3"});
+    // The sample layout on a printer whose origin lies a few millimetres inside the paper: its
+    // border shows.
+    PreviewFixture f({"上余白=4.5", "左余白=3"}, {}, QStringLiteral(POMELDA_DATA_DIR "/Sample.qrn"));
     frmInpNum* d = f.openInpNum();
     QVERIFY(d);
     child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("3"));
