@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -166,6 +167,7 @@ private slots:
     void fromTheMenu();
     void fromTheNumberDialog_data();
     void fromTheNumberDialog();
+    void refusedWhileAPrintRuns();
     void zooms();
     void wherePrinterPutsIt();
     void agreesWithThePdf();
@@ -298,6 +300,31 @@ void TestPrintPreview::fromTheNumberDialog()
     }
     QVERIFY(!QFile::exists(f.pdf));
     QCOMPARE(f.s.st.flgChange, int16_t(0));
+}
+
+void TestPrintPreview::refusedWhileAPrintRuns()
+{
+    PreviewFixture f;
+    auto* mi = f.w->findChild<QAction*>(QStringLiteral("miPreview"));
+    frmInpNum* d = f.openInpNum();
+    QVERIFY(d);
+    QPointer<QPushButton> cmdPreview = child<QPushButton>(d, "cmdPreview");
+    child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("1"));
+    // Seen as the print starts, on the window's thread.
+    int seen = 0;
+    bool refused = false;
+    connect(&f.w->printSession(), &pomelda::PrintSession::printingChanged, this, [&](bool printing) {
+        if (printing && seen++ == 0) {
+            refused = !mi->isEnabled() && !cmdPreview->isEnabled() && f.w->openPreview() == nullptr;
+        }
+    });
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QVERIFY(seen > 0);
+    QVERIFY(refused);
+    QTRY_VERIFY(QFile::exists(f.pdf));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.previews(), 0);
+    QVERIFY(mi->isEnabled());
 }
 
 void TestPrintPreview::zooms()
