@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -248,6 +249,7 @@ void TestPrintPreview::fromTheNumberDialog_data()
     QTest::newRow("3") << "3" << 3;
     QTest::newRow("2.5 as the print reads it") << "2.5" << 3;
     QTest::newRow("one") << "1" << 1;
+    QTest::newRow("the most a run prints") << "32768" << 32768;
     QTest::newRow("empty") << "" << 0;
     QTest::newRow("0") << "0" << 0;
     QTest::newRow("negative") << "-2" << 0;
@@ -286,12 +288,15 @@ void TestPrintPreview::fromTheNumberDialog()
     QCOMPARE(text(p, "lblSheet"), QStringLiteral("1 / %1 枚目").arg(sheets));
     auto* next = child<QPushButton>(p, "cmdNext");
     auto* prev = child<QPushButton>(p, "cmdPrev");
-    for (int k = 2; k <= sheets; ++k) {
+    for (int k = 2; k <= std::min(sheets, 3); ++k) {
         QVERIFY(next->isEnabled());
         QTest::mouseClick(next, Qt::LeftButton);
         QCOMPARE(p->sheet(), k);
         QCOMPARE(text(p, "lblSheet"), QStringLiteral("%1 / %2 枚目").arg(k).arg(sheets));
     }
+    // Only the sheet shown is drawn: the last of the longest run is one sheet away.
+    p->showSheet(sheets);
+    QCOMPARE(text(p, "lblSheet"), QStringLiteral("%1 / %1 枚目").arg(sheets));
     QVERIFY(!next->isEnabled());
     QCOMPARE(prev->isEnabled(), sheets > 1);
     if (sheets > 1) {
