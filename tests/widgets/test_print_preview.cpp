@@ -359,7 +359,7 @@ void TestPrintPreview::zooms()
     QTest::mouseClick(child<QPushButton>(p, "cmdZoomOut"), Qt::LeftButton);
     QVERIFY(std::abs(p->zoom() - fit) < 1e-9);
 
-    // Ctrl and the wheel zoom about the paper; the wheel alone scrolls.
+    // Ctrl and the wheel zoom; the wheel alone leaves the zoom to scroll.
     const auto wheel = [&](Qt::KeyboardModifiers mods, int turn) {
         const QPointF at(area->viewport()->width() / 2.0, area->viewport()->height() / 2.0);
         QWheelEvent e(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, turn), Qt::NoButton, mods,

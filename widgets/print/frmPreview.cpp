@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -206,10 +207,13 @@ QImage frmPreview::sheetImage(double dpi, bool guides)
 
 void frmPreview::redraw()
 {
-    // Only the sheet shown is drawn, so that a run of any length costs one sheet a turn.
-    const QImage image = sheetImage(zoom_ * screenDpi(), true);
+    // Only the sheet shown is drawn, so that a run of any length costs one sheet a turn. On a
+    // screen of several device pixels to the pixel, it is drawn at the screen's own resolution.
+    const double ratio = std::max(1.0, devicePixelRatioF());
+    QImage image = sheetImage(zoom_ * screenDpi() * ratio, true);
+    image.setDevicePixelRatio(ratio);
     page_->setPixmap(QPixmap::fromImage(image));
-    page_->resize(image.size());
+    page_->resize((QSizeF(image.size()) / ratio).toSize());
     updateControls();
 }
 
@@ -246,9 +250,16 @@ bool frmPreview::eventFilter(QObject* watched, QEvent* event)
                 }
                 return true;
             }
-        } else if (event->type() == QEvent::Resize && fit_ && shown_) {
-            // The paper follows the window until the user zooms.
-            setZoom(fitZoom(), true);
+        } else if (event->type() == QEvent::Resize && fit_ && shown_ && !refitQueued_) {
+            // The paper follows the window until the user zooms, drawn once the resizing of a
+            // turn is over.
+            refitQueued_ = true;
+            QTimer::singleShot(0, this, [this] {
+                refitQueued_ = false;
+                if (fit_) {
+                    setZoom(fitZoom(), true);
+                }
+            });
         }
     }
     return QWidget::eventFilter(watched, event);

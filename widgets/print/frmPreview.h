@@ -79,6 +79,7 @@ private:
     double zoom_ = 1;
     bool fit_ = true;
     bool shown_ = false;
+    bool refitQueued_ = false;
 
     QPushButton* cmdPrev_ = nullptr;
     QPushButton* cmdNext_ = nullptr;
