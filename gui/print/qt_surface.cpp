@@ -3,6 +3,8 @@
 #include "gui/fonts/item_style.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -104,7 +106,7 @@ bool QtPrinterSurface::begin()
     if (!painter_) {
         painter_ = std::make_unique<QPainter>();
     }
-    if (!painter_->begin(target_.device)) {
+    if (!painter_->begin(canvas_ != nullptr ? canvas_ : target_.device)) {
         fail(target_.pdfFile.empty() ? PrinterFailed : pdfFailed(target_.pdfFile));
         return false;
     }
@@ -114,6 +116,9 @@ bool QtPrinterSurface::begin()
     dpiY_ = target_.device->logicalDpiY();
     painterFace_ = SIZE_MAX;
     painterPenIsText_ = false;
+    if (canvasBegun_) {
+        canvasBegun_(*painter_);
+    }
     return true;
 }
 
@@ -162,6 +167,12 @@ bool QtPrinterSurface::finish()
         }
     }
     return !failed();
+}
+
+void QtPrinterSurface::setCanvas(QPaintDevice* canvas, std::function<void(QPainter&)> begun)
+{
+    canvas_ = canvas;
+    canvasBegun_ = std::move(begun);
 }
 
 void QtPrinterSurface::fail(const std::string& message)
@@ -246,6 +257,22 @@ const QFontMetricsF& QtPrinterSurface::metrics()
         f.metrics.emplace(f.font, target_.device);
     }
     return *f.metrics;
+}
+
+bool QtPrinterSurface::madeBold()
+{
+    Face& f = face();
+    if (!f.madeBold) {
+        bool has = false;
+        if (f.font.bold()) {
+            const QString family = QFontInfo(f.font).family();
+            for (const QString& style : QFontDatabase::styles(family)) {
+                has = has || QFontDatabase::weight(family, style) >= QFont::DemiBold;
+            }
+        }
+        f.madeBold = f.font.bold() && !has;
+    }
+    return *f.madeBold;
 }
 
 void QtPrinterSurface::setTextColor(int32_t color)
@@ -334,7 +361,14 @@ void QtPrinterSurface::print(const std::string& text)
         }
         // The current position is the text's top-left corner; Qt draws from the baseline.
         const QPointF at = toDevice(TwipsPoint{currentX_, currentY_});
-        p.drawText(QPointF(at.x(), at.y() + m.ascent()), QString::fromStdString(text));
+        const QPointF baseline(at.x(), at.y() + m.ascent());
+        const QString shown = QString::fromStdString(text);
+        p.drawText(baseline, shown);
+        if (canvas_ != nullptr && madeBold()) {
+            // Qt's PDF output, which the print service prints, makes a bold that the face lacks
+            // by drawing the text again half a stroke to the right; the picture does the same.
+            p.drawText(baseline + QPointF(0.5 * m.lineWidth(), 0), shown);
+        }
     }
     // Like a line printed on paper, the position goes to the start of the next line.
     currentX_ = 0;
@@ -368,8 +402,13 @@ void QtPrinterSurface::line(TwipsPoint from, TwipsPoint to, int32_t color)
     // A cosmetic pen is as wide as the printer pixels asked for, whatever the page's scale; flat
     // ends make the line run exactly from one point to the other.
     QPen pen(colorOf(color));
-    pen.setWidth(penWidth_);
     pen.setCosmetic(true);
+    if (canvas_ != nullptr) {
+        // As a page is seen at this size: as wide as on paper, and at least a pixel.
+        pen.setWidthF(std::max(1.0, penWidth_ * std::abs(painter_->worldTransform().m11())));
+    } else {
+        pen.setWidth(penWidth_);
+    }
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     painter_->setPen(pen);

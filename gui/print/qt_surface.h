@@ -64,6 +64,15 @@ public:
     TwipsRect printableArea() override;
     void endDoc() override;
 
+    // Paints on `canvas`, a picture of the page, instead of the device, which still gives the
+    // page, the resolution and the measure of text, so that the picture shows the page as the
+    // device prints it (the print preview). Each time the painter begins on the canvas, `begun`
+    // sets it up: its transform from device units to the canvas's pixels, and its clip. A line
+    // shows as wide as it prints, and at least a pixel wide; a bold that the face lacks is made
+    // as Qt's PDF output makes it. Called before anything is drawn; the canvas stays the
+    // caller's.
+    void setCanvas(QPaintDevice* canvas, std::function<void(QPainter&)> begun);
+
     // Ends what is still open (the PDF file of a run). Returns false when nothing could be
     // printed: no printer, a print service that refused the job, a file that could not be
     // written, or a run that drew nothing at all; error() then says why, in Japanese, for the
@@ -92,6 +101,8 @@ private:
     void fail(const std::string& message);
 
     Target target_;
+    QPaintDevice* canvas_ = nullptr;
+    std::function<void(QPainter&)> canvasBegun_;
     std::string error_;
     std::unique_ptr<QPainter> painter_;
     bool newPagePending_ = false;  // a document of the file has ended; the next drawing opens a page
@@ -105,10 +116,12 @@ private:
         QFont font;
         std::optional<QFontMetricsF> metrics;           // on the device, made when first needed
         std::unordered_map<std::string, float> widths;  // twips
+        std::optional<bool> madeBold;                   // bold asked of a face that has none
     };
     using FaceKey = std::tuple<std::string, double, bool, bool>;
     Face& face() { return faces_[face_]; }
     const QFontMetricsF& metrics();
+    bool madeBold();
 
     std::vector<Face> faces_;
     std::map<FaceKey, size_t> faceOf_;

@@ -294,7 +294,8 @@ void TestFrmMain::menus_data()
                                             QStringLiteral("miNameAs=印刷ﾃﾞｰﾀを名前をつけて保存"), QStringLiteral("-"),
                                             QStringLiteral("miExit=終了(&X)")};
     QTest::newRow("mnuPrn") << QStringLiteral("mnuPrn") << QStringLiteral("ﾌﾟﾘﾝﾀ設定") << true
-                            << QStringList{QStringLiteral("miSetPrn=基準位置検出・設定")};
+                            << QStringList{QStringLiteral("miSetPrn=基準位置検出・設定"),
+                                           QStringLiteral("miPreview=印刷プレビュー")};
     QTest::newRow("mnuOrder") << QStringLiteral("mnuOrder") << QStringLiteral("位置揃え") << false
                               << QStringList{QStringLiteral("miLeft=左揃え"), QStringLiteral("miRight=右揃え"),
                                              QStringLiteral("miCenter=中央揃え"), QStringLiteral("miUnlock=解除"),

@@ -274,7 +274,8 @@ void TestPrintDialogs::sheetCountDialog()
     QCOMPARE(d->mode(), frmInpNum::Mode::SheetCount);
     QCOMPARE(d->windowTitle(), QStringLiteral("枚数指定"));
     QTRY_COMPARE(QApplication::focusWidget(), child(d, "txtInput"));
-    QCOMPARE(d->size(), px(*d, {0, 0, 3255, 1725}).size());
+    // A row below the buttons holds プレビュー.
+    QCOMPARE(d->size(), px(*d, {0, 0, 3255, 1725 + 480}).size());
     QVERIFY(d->testAttribute(Qt::WA_DeleteOnClose));
     // Modeless: the main window stays usable.
     QVERIFY(!d->isModal());
@@ -295,6 +296,7 @@ void TestPrintDialogs::sheetCountDialog()
         {"cmdQuit", "中 止", {120, 1200, 855, 375}},
         {"cmdSetPrn", "ﾌﾟﾘﾝﾀ設定", {1080, 1200, 1095, 375}},
         {"cmdCommit", "確 定", {2280, 1200, 855, 375}},
+        {"cmdPreview", "プレビュー", {120, 1680, 1095, 375}},
     };
     for (const auto& c : controls) {
         QWidget* w = child(d, c.name);

@@ -4,6 +4,7 @@
 #include "core/print/print_run.h"
 #include "gui/fonts/fonts.h"
 #include "widgets/print/dialog_twips.h"
+#include "widgets/print/frmPreview.h"
 #include "widgets/print/print_session.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,8 @@ namespace {
 // The client area, in twips.
 constexpr double DialogWidth = 3255;
 constexpr double DialogHeight = 1725;
+// The sheet-count mode has a row more, for プレビュー.
+constexpr double PreviewRowHeight = 480;
 
 }  // namespace
 
@@ -77,6 +80,12 @@ frmInpNum::frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& 
         }
     });
     connect(&session_, &pomelda::PrintSession::printingChanged, this, &frmInpNum::printingChanged);
+
+    if (mode_ == Mode::SheetCount) {
+        pomelda::sizeTwips(this, DialogWidth, DialogHeight + PreviewRowHeight);
+        cmdPreview_ = pomelda::dialogButton(this, "cmdPreview", "プレビュー", {120, 1680, 1095, 375});
+        connect(cmdPreview_, &QPushButton::clicked, this, &frmInpNum::previewClicked);
+    }
     printingChanged(session_.printing());
 
     setUpMode();
@@ -131,15 +140,7 @@ void frmInpNum::printSheets(bool quiet)
         return;
     }
     const int sheets = pomelda::sheetsToPrint(txtInput_->text().toStdString());
-    // A count that gives no sheets is said before anything else, and the box is ready for a
-    // new one.
-    if (sheets < 1) {
-        st_.ui->msgBox(pomelda::NoSheetsMessage);
-        if (isVisible()) {
-            activateWindow();
-        }
-        txtInput_->setFocus();
-        txtInput_->selectAll();
+    if (!sheetsAccepted(sheets)) {
         return;
     }
     // With no printer to print on, the user is told and the dialog stays, so that a printer
@@ -166,6 +167,34 @@ void frmInpNum::printSheets(bool quiet)
     close();
 }
 
+bool frmInpNum::sheetsAccepted(int sheets)
+{
+    if (sheets >= 1) {
+        return true;
+    }
+    // A count that gives no sheets is said before anything else, and the box is ready for a
+    // new one.
+    st_.ui->msgBox(pomelda::NoSheetsMessage);
+    if (isVisible()) {
+        activateWindow();
+    }
+    txtInput_->setFocus();
+    txtInput_->selectAll();
+    return false;
+}
+
+void frmInpNum::previewClicked()
+{
+    if (running_ || session_.printing()) {
+        return;
+    }
+    const int sheets = pomelda::sheetsToPrint(txtInput_->text().toStdString());
+    if (!sheetsAccepted(sheets)) {
+        return;
+    }
+    frmPreview::open(st_, *parentWidget(), session_, sheets);
+}
+
 void frmInpNum::quitClicked()
 {
     if (!running_) {
@@ -183,6 +212,10 @@ void frmInpNum::printingChanged(bool printing)
     // still be applied.
     cmdCommit_->setEnabled(!printing || mode_ == Mode::AlignDistance);
     cmdSetPrn_->setEnabled(!printing);
+    // The preview reads the printer, which the print is using.
+    if (cmdPreview_) {
+        cmdPreview_->setEnabled(!printing);
+    }
 }
 
 bool frmInpNum::eventFilter(QObject* watched, QEvent* event)

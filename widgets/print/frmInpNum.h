@@ -6,7 +6,8 @@
 //
 // Modeless: the opener shows it and returns; it closes itself after its work, and deletes
 // itself when closed. While its print runs it shows the sheet and the card being printed, and
-// 中 止 (or the close box) stops the print after that card; the dialog then closes.
+// 中 止 (or the close box) stops the print after that card; the dialog then closes. プレビュー
+// shows the sheets typed in the print preview, and the dialog stays for the print.
 //
 // In the alignment-distance mode the dialog stays bound to the string it was opened for: a
 // distance applied there aligns that string, whatever the pointer has passed over meanwhile.
@@ -66,6 +67,11 @@ private:
     void printingChanged(bool printing);
     // 中 止: closes the dialog, or stops the dialog's print while one runs.
     void quitClicked();
+    // プレビュー: the sheets typed, as they will print, in the print preview.
+    void previewClicked();
+    // Whether the box gives sheets to print; when not, the user is told and the box is ready for
+    // a new count.
+    bool sheetsAccepted(int sheets);
 
     pomelda::State& st_;
     QLabel* slotCaption_;
@@ -80,6 +86,7 @@ private:
     QPushButton* cmdQuit_ = nullptr;
     QPushButton* cmdSetPrn_ = nullptr;
     QPushButton* cmdCommit_ = nullptr;
-    bool running_ = false;  // this dialog's print is under way: it cannot close
+    QPushButton* cmdPreview_ = nullptr;  // the sheet-count mode only
+    bool running_ = false;               // this dialog's print is under way: it cannot close
     bool centred_ = false;
 };

@@ -22,12 +22,6 @@
 namespace pomelda {
 namespace {
 
-// A printer that writes a file rather than sending a job to the print service.
-bool printsToFile(const QPrinter& p)
-{
-    return p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
-}
-
 QString absolutePdfPath(const QPrinter& p)
 {
     return QFileInfo(p.outputFileName()).absoluteFilePath();
@@ -120,6 +114,11 @@ private:
 };
 
 }  // namespace
+
+bool printsToFile(const QPrinter& p)
+{
+    return p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
+}
 
 std::string QtPrintOutput::unavailable(QPrinter& printer)
 {

@@ -86,6 +86,10 @@ inline constexpr const char* PdfWrittenMessage = "PDFファイルに出力しま
 // folder, which is hidden among the user's data.
 QString proposedPdfFile(const State& st);
 
+// Whether `printer` writes a PDF file rather than sending a job to the print service: its pages
+// then have no border.
+bool printsToFile(const QPrinter& printer);
+
 class PrintSession : public QObject {
     Q_OBJECT
 
@@ -99,6 +103,8 @@ public:
     QPrinter& printer();
 
     bool printing() const { return printing_; }
+    // The card the prints are of, as the window shows it.
+    CardPreview& cardPreview() const { return preview_; }
     // Asks the print under way to stop after the card it is printing; the print then ends as
     // any print does. Nothing happens when no print runs.
     void stop();

@@ -24,6 +24,7 @@
 #include "widgets/design/preview_elements.h"
 #include "widgets/print/frmInpNum.h"
 #include "widgets/print/frmPosLabel.h"
+#include "widgets/print/frmPreview.h"
 #include "widgets/print/print_session.h"
 #include "widgets/shell/sheet_panel_widget.h"
 
@@ -130,6 +131,7 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     connect(print_, &pomelda::PrintSession::printingChanged, this, [this](bool printing) {
         cmdCommit_->setEnabled(!printing);
         cmdPrnTest_->setEnabled(!printing);
+        miPreview_->setEnabled(!printing);
     });
     // A leave that waited for the print goes on once the print has ended and said all it had to
     // say; queued, so that it runs from the event loop and not from inside the print's caller.
@@ -319,6 +321,8 @@ void frmMain::buildMenus()
     prn->setObjectName(QStringLiteral("mnuPrn"));
     QAction* setPrn = add(prn, "miSetPrn", "基準位置検出・設定");
     connect(setPrn, &QAction::triggered, this, &frmMain::openCalibration);
+    miPreview_ = add(prn, "miPreview", "印刷プレビュー");
+    connect(miPreview_, &QAction::triggered, this, &frmMain::openPreview);
 
     // Only a pop-up, reached from the property dialog.
     mnuOrder_ = menuBar()->addMenu(QStringLiteral("位置揃え"));
@@ -501,6 +505,15 @@ void frmMain::cmdPrnTestClick()
     }
     posLabel_ = new frmPosLabel(st_, *this, *print_);
     posLabel_->show();
+}
+
+frmPreview* frmMain::openPreview()
+{
+    // The preview reads the printer, which a print is using.
+    if (print_->printing()) {
+        return nullptr;
+    }
+    return frmPreview::open(st_, *this, *print_, 1);
 }
 
 // ---- The mouse work on the card ----------------------------------------------------------

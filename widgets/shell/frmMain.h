@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -43,6 +44,7 @@ class SheetPanel;
 class frmChkPrn;
 class frmInpNum;
 class frmPosLabel;
+class frmPreview;
 class frmProperty;
 
 // A drop-down list that tells its owner when the list is about to open, before it is shown, so
@@ -97,6 +99,9 @@ public:
     // start-slot dialog. A dialog of the same kind that is still open gives way to the new one.
     void cmdCommitClick();
     void cmdPrnTestClick();
+    // 印刷プレビュー: a sheet as it will print, in place of a preview already open; none while a
+    // print runs.
+    frmPreview* openPreview();
 
     // 文字列追加, 画像追加 and 直線追加: a new item, shown where it is staged.
     void cmdAddLabelClick();
@@ -155,6 +160,7 @@ private:
     QLabel* lblMsg6_ = nullptr;
     QPushButton* cmdCommit_ = nullptr;
     QPushButton* cmdPrnTest_ = nullptr;
+    QAction* miPreview_ = nullptr;
     pomelda::PrintSession* print_ = nullptr;
     QPointer<frmInpNum> inpNum_;
     QPointer<frmPosLabel> posLabel_;

@@ -1,0 +1,60 @@
+#pragma once
+// One sheet of a print run as it will come out of the printer, drawn on the screen: the paper at
+// its size, the composer's cards where that printer puts them, the border it cannot print on
+// shaded, and the outlines of the card stock's pre-cut slots over it all, so that whatever lands
+// off its slot shows.
+//
+// The cards are drawn by the print run itself onto the Qt printer surface, painting into a
+// picture of the page while a device of the printer's resolution measures the text, so that the
+// preview and the print place every string alike.
+
+#include "core/base/units.h"
+#include "core/layout/model.h"
+#include "core/print/composer.h"
+
+#include <QImage>
+#include <QPageLayout>
+
+#include <vector>
+
+namespace pomelda {
+
+// What the preview needs of the printer, taken from it once.
+struct PreviewPrinter {
+    // The page: its size and minimum margins (the printable area). A print run is portrait,
+    // whatever the layout says.
+    QPageLayout layout;
+    int resolution = 1200;  // dpi, of the device that measures text
+    bool monochrome = false;
+    // The printer prints to the page's edges (a PDF file): no border.
+    bool wholePage = false;
+};
+
+// Where everything lies on the paper, in twips from its top-left corner.
+struct SheetLayout {
+    TwipsRect paper;
+    // The printer's drawing origin: the profile's offsets from the paper's corner.
+    TwipsPoint origin;
+    // What the printer can print: its printable size, from the drawing origin.
+    TwipsRect printable;
+    // How the printer stretches what it is sent: the inverse of the profile's scale correction,
+    // so that a corrected print lands as designed.
+    float stretchX = 1;
+    float stretchY = 1;
+    // The pre-cut slots, slot i at index i: the gross margins from the paper's edge, one pitch a
+    // column and a row, the card's size.
+    std::vector<TwipsRect> slotRects;
+};
+
+SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer);
+
+// The sheet's picture at `dpi` (the paper's corner at pixel (0, 0), white paper): one sheet of
+// the run, printed alone as the run prints each (every slot from 0, the page ended), on `st`,
+// the preview's own copy of the state. With `guides`, the border the printer cannot print on is
+// shaded and the slots are outlined.
+QImage drawSheet(State& st, CardView& view, const PreviewPrinter& printer, double dpi, bool guides);
+
+// The colour of the slot outlines.
+inline constexpr QRgb SlotOutlineColor = 0xFF0078D7;
+
+}  // namespace pomelda

@@ -1,0 +1,266 @@
+#include "widgets/print/frmPreview.h"
+
+#include "core/print/print_run.h"
+#include "gui/fonts/fonts.h"
+#include "widgets/print/preview_card_view.h"
+#include "widgets/print/print_session.h"
+
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPixmap>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One zoom step, in and out.
+constexpr double ZoomStep = 1.25;
+
+// Room left around the paper when it fits the window, in pixels.
+constexpr int FitMargin = 12;
+
+QPushButton* button(QWidget* parent, const char* name, const char* text)
+{
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QString::fromUtf8(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+frmPreview* frmPreview::open(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets)
+{
+    for (frmPreview* old : owner.findChildren<frmPreview*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->close();
+    }
+    auto* preview = new frmPreview(st, owner, session, sheets);
+    preview->show();
+    return preview;
+}
+
+frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets)
+    : QWidget(&owner, Qt::Window), st_(std::make_unique<pomelda::State>(st)), sheets_(std::max(1, sheets))
+{
+    setObjectName(QStringLiteral("frmPreview"));
+    setWindowTitle(QStringLiteral("印刷プレビュー"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(pomelda::uiFont());
+
+    // The preview's own copy: the sheet settings read from the panel as a print reads them,
+    // with no messages, no trace and no write of the user's files.
+    pomelda::State& copy = *st_;
+    copy.ui = &pomelda::Platform::silent();
+    copy.dbg = pomelda::DebugLog();
+    copy.FlgDbg = 0;
+    copy.writeFaults = nullptr;
+    pomelda::refreshSheetFromPanel(copy);
+    view_ = std::make_unique<pomelda::PreviewCardView>(session.cardPreview());
+
+    QPrinter& p = session.printer();
+    printer_.layout = p.pageLayout();
+    printer_.resolution = p.resolution();
+    printer_.monochrome = p.colorMode() == QPrinter::GrayScale;
+    printer_.wholePage = pomelda::printsToFile(p);
+    layout_ = pomelda::sheetLayout(copy, printer_);
+
+    cmdPrev_ = button(this, "cmdPrev", "前へ");
+    cmdNext_ = button(this, "cmdNext", "次へ");
+    lblSheet_ = new QLabel(this);
+    lblSheet_->setObjectName(QStringLiteral("lblSheet"));
+    lblSheet_->setAlignment(Qt::AlignCenter);
+    lblSheet_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("32768 / 32768 枚目")));
+    cmdZoomOut_ = button(this, "cmdZoomOut", "縮小");
+    cmdZoomIn_ = button(this, "cmdZoomIn", "拡大");
+    cmdFit_ = button(this, "cmdFit", "全体表示");
+    lblZoom_ = new QLabel(this);
+    lblZoom_->setObjectName(QStringLiteral("lblZoom"));
+    lblZoom_->setAlignment(Qt::AlignCenter);
+    lblZoom_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000%")));
+    cmdQuit_ = button(this, "cmdQuit", "閉じる");
+
+    area_ = new QScrollArea(this);
+    area_->setObjectName(QStringLiteral("scrPage"));
+    area_->setAccessibleName(QStringLiteral("印刷プレビューの用紙"));
+    area_->setAlignment(Qt::AlignCenter);
+    area_->setBackgroundRole(QPalette::Dark);
+    area_->setWidgetResizable(false);
+    page_ = new QLabel;
+    page_->setObjectName(QStringLiteral("picPage"));
+    page_->setAccessibleName(QStringLiteral("用紙"));
+    area_->setWidget(page_);
+    area_->viewport()->installEventFilter(this);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(cmdPrev_);
+    bar->addWidget(lblSheet_);
+    bar->addWidget(cmdNext_);
+    bar->addSpacing(24);
+    bar->addWidget(cmdZoomOut_);
+    bar->addWidget(lblZoom_);
+    bar->addWidget(cmdZoomIn_);
+    bar->addWidget(cmdFit_);
+    bar->addStretch();
+    bar->addWidget(cmdQuit_);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(bar);
+    column->addWidget(area_, 1);
+
+    connect(cmdPrev_, &QPushButton::clicked, this, [this] { showSheet(sheet_ - 1); });
+    connect(cmdNext_, &QPushButton::clicked, this, [this] { showSheet(sheet_ + 1); });
+    connect(cmdZoomOut_, &QPushButton::clicked, this, &frmPreview::zoomOut);
+    connect(cmdZoomIn_, &QPushButton::clicked, this, &frmPreview::zoomIn);
+    connect(cmdFit_, &QPushButton::clicked, this, &frmPreview::fitToWindow);
+    connect(cmdQuit_, &QPushButton::clicked, this, &QWidget::close);
+    const auto shortcut = [this](const QKeySequence& keys, void (frmPreview::*slot)()) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence::ZoomIn, &frmPreview::zoomIn);
+    // Ctrl and the key that holds "+" unshifted on Japanese and US keyboards alike.
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), &frmPreview::zoomIn);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Semicolon), &frmPreview::zoomIn);
+    shortcut(QKeySequence::ZoomOut, &frmPreview::zoomOut);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+
+    // Most of the screen's height, the paper's proportions across.
+    const QScreen* screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int height = room.height() * 85 / 100;
+    const double aspect = layout_.paper.height > 0 ? layout_.paper.width / layout_.paper.height : 0.7;
+    resize(std::clamp(static_cast<int>(height * aspect) + 40, 480, room.width()), height);
+    updateControls();
+}
+
+frmPreview::~frmPreview() = default;
+
+double frmPreview::screenDpi() const
+{
+    return std::max(1, logicalDpiX());
+}
+
+void frmPreview::showSheet(int sheet)
+{
+    const int to = std::clamp(sheet, 1, sheets_);
+    if (to == sheet_) {
+        return;
+    }
+    sheet_ = to;
+    redraw();
+}
+
+void frmPreview::zoomIn()
+{
+    setZoom(zoom_ * ZoomStep, false);
+}
+
+void frmPreview::zoomOut()
+{
+    setZoom(zoom_ / ZoomStep, false);
+}
+
+void frmPreview::fitToWindow()
+{
+    setZoom(fitZoom(), true);
+}
+
+double frmPreview::fitZoom() const
+{
+    const QSize room = area_->maximumViewportSize() - QSize(2 * FitMargin, 2 * FitMargin);
+    const double dpi = screenDpi();
+    const double width = layout_.paper.width / 1440.0 * dpi;
+    const double height = layout_.paper.height / 1440.0 * dpi;
+    if (!(width > 0) || !(height > 0) || room.isEmpty()) {
+        return 1;
+    }
+    return std::min(room.width() / width, room.height() / height);
+}
+
+void frmPreview::setZoom(double zoom, bool fit)
+{
+    fit_ = fit;
+    const double to = std::clamp(zoom, MinZoom, MaxZoom);
+    if (to == zoom_ && shown_ && !page_->pixmap().isNull()) {
+        updateControls();
+        return;
+    }
+    zoom_ = to;
+    redraw();
+}
+
+QImage frmPreview::sheetImage(double dpi, bool guides)
+{
+    // Each sheet of a run is printed alone, as the run prints it: the slots from the first, on
+    // the preview's own copy.
+    return pomelda::drawSheet(*st_, *view_, printer_, dpi, guides);
+}
+
+void frmPreview::redraw()
+{
+    // Only the sheet shown is drawn, so that a run of any length costs one sheet a turn. On a
+    // screen of several device pixels to the pixel, it is drawn at the screen's own resolution.
+    const double ratio = std::max(1.0, devicePixelRatioF());
+    QImage image = sheetImage(zoom_ * screenDpi() * ratio, true);
+    image.setDevicePixelRatio(ratio);
+    page_->setPixmap(QPixmap::fromImage(image));
+    page_->resize((QSizeF(image.size()) / ratio).toSize());
+    updateControls();
+}
+
+void frmPreview::updateControls()
+{
+    lblSheet_->setText(QStringLiteral("%1 / %2 枚目").arg(sheet_).arg(sheets_));
+    lblZoom_->setText(QStringLiteral("%1%").arg(std::lround(zoom_ * 100)));
+    cmdPrev_->setEnabled(sheet_ > 1);
+    cmdNext_->setEnabled(sheet_ < sheets_);
+    cmdZoomOut_->setEnabled(zoom_ > MinZoom);
+    cmdZoomIn_->setEnabled(zoom_ < MaxZoom);
+}
+
+void frmPreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        setZoom(fit_ ? fitZoom() : zoom_, fit_);
+    }
+}
+
+bool frmPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == area_->viewport()) {
+        if (event->type() == QEvent::Wheel) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            if (wheel->modifiers() & Qt::ControlModifier) {
+                const int turn = wheel->angleDelta().y();
+                if (turn > 0) {
+                    zoomIn();
+                } else if (turn < 0) {
+                    zoomOut();
+                }
+                return true;
+            }
+        } else if (event->type() == QEvent::Resize && fit_ && shown_ && !refitQueued_) {
+            // The paper follows the window until the user zooms, drawn once the resizing of a
+            // turn is over.
+            refitQueued_ = true;
+            QTimer::singleShot(0, this, [this] {
+                refitQueued_ = false;
+                if (fit_) {
+                    setZoom(fitZoom(), true);
+                }
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The print preview frmPreview (印刷プレビュー): the sheets of a run as they will come out of the
+// session's printer, before any card stock is spent. The paper at its real size, the cards where
+// that printer puts them (moved by the profile's offsets and stretched as the printer stretches),
+// the border it cannot print on shaded, and the outlines of the pre-cut slots over it all.
+//
+// The preview is of the document as it stands when it opens, with the sheet settings read from
+// the panel as a print reads them, on a copy of its own: it changes nothing in the document, the
+// slot, the change flag or the printer, and prints nothing. Only the sheet shown is drawn, so a
+// run of any length pages at once. It fits the window until it is zoomed, and zooms with its
+// buttons, Ctrl+wheel and Ctrl+plus/minus.
+
+#include "core/layout/model.h"
+#include "gui/print/sheet_preview.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace pomelda {
+class PrintSession;
+class PreviewCardView;
+}  // namespace pomelda
+
+class frmPreview : public QWidget {
+    Q_OBJECT
+
+public:
+    // Opens the preview of `sheets` sheets for `owner` (the main window), in place of one that
+    // is open already.
+    static frmPreview* open(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets);
+
+    frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets);
+    ~frmPreview() override;
+
+    // The sheet shown, from 1, and the sheets of the run.
+    int sheet() const { return sheet_; }
+    int sheets() const { return sheets_; }
+    void showSheet(int sheet);
+
+    // 1 shows the paper at its real size on the screen.
+    double zoom() const { return zoom_; }
+    // Whether the paper follows the window's size (until it is zoomed).
+    bool fitting() const { return fit_; }
+    void zoomIn();
+    void zoomOut();
+    void fitToWindow();
+
+    // Where things lie on the paper.
+    const pomelda::SheetLayout& sheetLayout() const { return layout_; }
+    // The sheet shown, drawn afresh at `dpi`, with or without the shading and the outlines.
+    QImage sheetImage(double dpi, bool guides);
+
+    static constexpr double MinZoom = 0.1;
+    static constexpr double MaxZoom = 4;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setZoom(double zoom, bool fit);
+    double fitZoom() const;
+    double screenDpi() const;
+    void redraw();
+    void updateControls();
+
+    std::unique_ptr<pomelda::State> st_;
+    std::unique_ptr<pomelda::PreviewCardView> view_;
+    pomelda::PreviewPrinter printer_;
+    pomelda::SheetLayout layout_;
+    int sheets_ = 1;
+    int sheet_ = 1;
+    double zoom_ = 1;
+    bool fit_ = true;
+    bool shown_ = false;
+    bool refitQueued_ = false;
+
+    QPushButton* cmdPrev_ = nullptr;
+    QPushButton* cmdNext_ = nullptr;
+    QLabel* lblSheet_ = nullptr;
+    QPushButton* cmdZoomOut_ = nullptr;
+    QPushButton* cmdZoomIn_ = nullptr;
+    QPushButton* cmdFit_ = nullptr;
+    QLabel* lblZoom_ = nullptr;
+    QPushButton* cmdQuit_ = nullptr;
+    QScrollArea* area_ = nullptr;
+    QLabel* page_ = nullptr;
+};
