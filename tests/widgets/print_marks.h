@@ -342,42 +342,64 @@ inline Crossing crossingOf(const QImage& strip, bool acrossX)
     return c;
 }
 
-// Checks the outline of the slots `rects` (twips from the drawing origin, which lies `origin` twips from the
-// paper's corner) on page `page` of `pdf`. At `dpi`, the printer's resolution, each side crosses
-// a strip through its middle where it belongs within one printer pixel, and at most two pixels
-// thick (one printer pixel, or one split between two). At RenderDpi, every side runs from corner
-// to corner and nothing else is on the page.
+// Checks the outline of the slots `rects` (twips from the drawing origin, which lies `origin` twips
+// from the paper's corner) on page `page` of `pdf`, as far as the sides lie within `visible`
+// (twips on the paper; the whole page when empty): a printer prints nothing beyond its printable
+// area, nor beyond the paper. At `dpi`, the printer's resolution, each side crosses a strip
+// through its middle where it belongs within one printer pixel, and at most two pixels thick
+// (one printer pixel, or one split between two). At RenderDpi, every side runs from corner to
+// corner and nothing else is on the page.
 inline void checkOutline(const QString& pdf, const std::vector<TwipsRect>& rects, int dpi, TwipsPoint origin = {},
-                         int page = 1)
+                         TwipsRect visible = {}, int page = 1)
 {
+    const QImage whole = renderPdfPage(pdf, page);
+    QVERIFY(!whole.isNull());
+    if (!(visible.width > 0 && visible.height > 0)) {
+        visible = {0, 0, static_cast<float>(whole.width() * TwipsPerRenderedPixel),
+                   static_cast<float>(whole.height() * TwipsPerRenderedPixel)};
+    }
+    // Each side as far as it shows, in twips on the paper.
     struct Side {
-        const char* name;
-        double x1, y1, x2, y2;  // twips on the paper
+        QString name;
+        double x1, y1, x2, y2;
     };
     std::vector<Side> sides;
-    for (const TwipsRect& r : rects) {
+    // Ink may lie anywhere along a side, even beyond the printable area where a printer prints on.
+    std::vector<QRect> areas;
+    const double vl = visible.left, vt = visible.top, vr = visible.left + visible.width;
+    const double vb = visible.top + visible.height;
+    for (size_t n = 0; n < rects.size(); ++n) {
+        const TwipsRect& r = rects[n];
         const double l = origin.x + r.left, t = origin.y + r.top;
         const double rt = l + r.width, b = t + r.height;
-        for (const Side& s : {Side{"left", l, t, l, b}, Side{"right", rt, t, rt, b}, Side{"top", l, t, rt, t},
-                              Side{"bottom", l, b, rt, b}}) {
-            sides.push_back(s);
+        const QString slot = QString("slot %1, ").arg(n);
+        for (const Side& s : {Side{slot + "left", l, t, l, b}, Side{slot + "right", rt, t, rt, b},
+                              Side{slot + "top", l, t, rt, t}, Side{slot + "bottom", l, b, rt, b}}) {
+            areas.push_back(around(s.x1, s.y1, s.x2, s.y2, 2));
+            const Side shown{s.name, std::max(s.x1, vl), std::max(s.y1, vt), std::min(s.x2, vr), std::min(s.y2, vb)};
+            if (shown.x1 <= shown.x2 && shown.y1 <= shown.y2) {
+                sides.push_back(shown);
+            }
         }
     }
+
     const double perTwip = dpi / 1440.0;
     const int reach = static_cast<int>(std::lround(TwipPerMm * perTwip));  // a millimetre either side
-    for (size_t i = 0; i < sides.size(); ++i) {
-        const Side& s = sides[i];
+    const QRect visiblePixels(
+        QPoint(static_cast<int>(std::ceil(vl * perTwip)), static_cast<int>(std::ceil(vt * perTwip))),
+        QPoint(static_cast<int>(vr * perTwip) - 1, static_cast<int>(vb * perTwip) - 1));
+    for (const Side& s : sides) {
         const bool vertical = s.x1 == s.x2;
         const double at = (vertical ? s.x1 : s.y1) * perTwip;
         const int middle = static_cast<int>(((vertical ? s.y1 + s.y2 : s.x1 + s.x2) / 2) * perTwip);
         const int from = static_cast<int>(std::floor(at)) - reach;
-        const QRect area = vertical ? QRect(from, middle, 2 * reach + 1, 3) : QRect(middle, from, 3, 2 * reach + 1);
+        const QRect area = (vertical ? QRect(from, middle, 2 * reach + 1, 3) : QRect(middle, from, 3, 2 * reach + 1))
+                               .intersected(visiblePixels);
         const QImage strip = renderPdfArea(pdf, dpi, area, page);
         QVERIFY(!strip.isNull());
         const Crossing c = crossingOf(strip, vertical);
-        const double got = from + c.centre;
-        const QString where = QString("slot %1, %2 side: drawn at pixel %3 of %4 dpi, belongs at %5, %6 pixels thick")
-                                  .arg(i / 4)
+        const double got = (vertical ? area.left() : area.top()) + c.centre;
+        const QString where = QString("%1 side: drawn at pixel %2 of %3 dpi, belongs at %4, %5 pixels thick")
                                   .arg(s.name)
                                   .arg(got)
                                   .arg(dpi)
@@ -388,14 +410,9 @@ inline void checkOutline(const QString& pdf, const std::vector<TwipsRect>& rects
         QVERIFY2(c.inked <= 2, qPrintable(where));
     }
 
-    const QImage whole = renderPdfPage(pdf, page);
-    QVERIFY(!whole.isNull());
     const auto dark = [&whole](int x, int y) { return whole.rect().contains(x, y) && whole.constScanLine(y)[x] < 160; };
-    std::vector<QRect> areas;
-    for (size_t i = 0; i < sides.size(); ++i) {
-        const Side& s = sides[i];
-        areas.push_back(around(s.x1, s.y1, s.x2, s.y2, 2));
-        // Inked all along, a pixel or two either side of where it belongs, short of its corners.
+    for (const Side& s : sides) {
+        // Inked all along, a pixel or two either side of where it belongs, short of its ends.
         const bool vertical = s.x1 == s.x2;
         const int across = static_cast<int>(std::lround(px(vertical ? s.x1 : s.y1)));
         const int first = static_cast<int>(std::ceil(px(vertical ? s.y1 : s.x1))) + 2;
@@ -408,11 +425,9 @@ inline void checkOutline(const QString& pdf, const std::vector<TwipsRect>& rects
             }
             gaps += inked ? 0 : 1;
         }
-        QVERIFY2(gaps == 0, qPrintable(QString("slot %1, %2 side: %3 pixels of it not drawn at %4 dpi")
-                                           .arg(i / 4)
-                                           .arg(s.name)
-                                           .arg(gaps)
-                                           .arg(RenderDpi)));
+        QVERIFY2(
+            gaps == 0,
+            qPrintable(QString("%1 side: %2 pixels of it not drawn at %3 dpi").arg(s.name).arg(gaps).arg(RenderDpi)));
     }
     int stray = 0;
     QPoint first;
