@@ -227,7 +227,7 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     if (r.ok() && r.calibrationMark && (haveSheets || haveSlot || haveLayout)) {
         r.error = "--calibration-mark は --sheets、--slot、LAYOUT と一緒に使えません";
     }
-    // The outline is one page of the sheet: a count of sheets or a slot would have nothing to say.
+    // The outline is one page of the whole sheet: no count of sheets and no slot applies to it.
     if (r.ok() && r.outline && (haveSheets || haveSlot || r.calibrationMark)) {
         r.error = "--outline は --sheets、--slot、--calibration-mark と一緒に使えません";
     }
