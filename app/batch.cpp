@@ -73,7 +73,8 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
     // No file name for the surface to check: the file is ours to commit once it is written.
     QtPrinterSurface surface({&writer, true, false, {}, {}});
     const std::unique_ptr<CardView> view = makeBatchCardView(st, sources, screenScale());
-    if (!args.calibrationMark) {
+    // The mark and the outline print no card, so no picture of it is looked for.
+    if (!args.calibrationMark && !args.outline) {
         reportMissingPictures(st, sources, *view);
     }
     printForBatch(st, args, surface, *view);

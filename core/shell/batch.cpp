@@ -7,6 +7,7 @@
 #include "core/layout/picture_file.h"
 #include "core/layout/sheet_panel.h"
 #include "core/print/calibration_mark.h"
+#include "core/print/outline.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
 #include "core/shell/program_folder.h"
@@ -41,10 +42,11 @@ std::optional<int> wholeIn(std::string_view s, int min, int max)
 }
 
 constexpr std::string_view CalibrationMarkOption = "--calibration-mark";
+constexpr std::string_view OutlineOption = "--outline";
 
 bool isBatchOption(std::string_view a)
 {
-    if (a == CalibrationMarkOption) {
+    if (a == CalibrationMarkOption || a == OutlineOption) {
         return true;
     }
     for (std::string_view name : {"--pdf", "--sheets", "--slot"}) {
@@ -79,6 +81,7 @@ std::string helpText()
     return "使い方: pomelda\n"
            "       pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]\n"
            "       pomelda --pdf FILE --calibration-mark\n"
+           "       pomelda --pdf FILE --outline [LAYOUT]\n"
            "       pomelda --help | --version\n"
            "\n"
            "引数なしでは名刺のレイアウトを作るウィンドウを開きます（画面が必要です）。\n"
@@ -93,6 +96,8 @@ std::string helpText()
            "                データフォルダのレイアウト名（.qrn なし）。省略すると前回のレイアウト\n"
            "  --calibration-mark\n"
            "                印刷基準位置検出のカギ形だけを 1 ページに印刷します（左上と右下）\n"
+           "  --outline     台紙の全印字位置の外枠だけを細い線で 1 ページに印刷します\n"
+           "                （名刺用紙に重ねて光に透かし、位置を確かめるためのもの）\n"
            "  --help        この説明を表示します\n"
            "  --version     版を表示します\n"
            "\n"
@@ -152,6 +157,13 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
                 r.error = "--calibration-mark は一度だけです";
             }
             r.calibrationMark = true;
+            continue;
+        }
+        if (a == OutlineOption) {
+            if (r.outline) {
+                r.error = "--outline は一度だけです";
+            }
+            r.outline = true;
             continue;
         }
         if (!isBatchOption(a)) {
@@ -214,6 +226,10 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     }
     if (r.ok() && r.calibrationMark && (haveSheets || haveSlot || haveLayout)) {
         r.error = "--calibration-mark は --sheets、--slot、LAYOUT と一緒に使えません";
+    }
+    // The outline is one page of the whole sheet: no count of sheets and no slot applies to it.
+    if (r.ok() && r.outline && (haveSheets || haveSlot || r.calibrationMark)) {
+        r.error = "--outline は --sheets、--slot、--calibration-mark と一緒に使えません";
     }
     if (r.ok() && !havePdf) {
         r.error = "--pdf FILE がありません";
@@ -501,6 +517,10 @@ void printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, Ca
     QuietProgress progress;
     if (args.calibrationMark) {
         printCalibrationMark(st, printer);
+        return;
+    }
+    if (args.outline) {
+        printOutline(st, printer);
         return;
     }
     if (args.slot >= 0) {

@@ -18,7 +18,8 @@
 namespace pomelda {
 
 inline constexpr const char* BatchUsage =
-    "使い方: pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT] | pomelda --pdf FILE --calibration-mark";
+    "使い方: pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT] | pomelda --pdf FILE --calibration-mark"
+    " | pomelda --pdf FILE --outline [LAYOUT]";
 
 // What the window program says, on one line, when there is no display to open it on.
 inline constexpr const char* NoDisplayMessage =
@@ -48,11 +49,12 @@ inline constexpr int MaxBatchSheets = 32767;
 struct BatchArgs {
     bool help = false;       // --help (or -h) anywhere: print the help and do nothing else
     bool version = false;    // --version anywhere (and no --help before it)
-    bool requested = false;  // the command line names --pdf, --sheets, --slot or --calibration-mark
+    bool requested = false;  // the command line names --pdf, --sheets, --slot, --calibration-mark or --outline
     std::string pdf;         // FILE as given, relative to the caller's working folder
     int sheets = 1;
     int slot = -1;                 // the test print's slot; -1 for a print run of `sheets` sheets
     bool calibrationMark = false;  // the calibration mark alone, on one page, instead of a layout
+    bool outline = false;          // the outline of the layout's slots, on one page, instead of its cards
     std::string layout;            // a layout file's path, or a bare layout name; empty for the one Quarn.hst remembers
     bool layoutIsPath = false;
     std::string error;  // what is wrong with the command line, empty when nothing is
@@ -134,8 +136,9 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
 
 // Prints what the command line asks for on `printer`: the print run of args.sheets sheets,
 // every slot of every sheet, a document a sheet; or the test print of slot args.slot, one card
-// on one page; or the calibration mark of ﾌﾟﾘﾝﾀ設定, alone on one page. Progress is not shown. The layout must have
-// been loaded by loadForBatch.
+// on one page; or the calibration mark of ﾌﾟﾘﾝﾀ設定, alone on one page; or the outline of every slot
+// of the sheet, on one page. Progress is not shown. The layout must have been loaded by
+// loadForBatch.
 void printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view);
 
 }  // namespace pomelda

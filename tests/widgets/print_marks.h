@@ -6,7 +6,8 @@
 // The marks layout: a 2 x 2 sheet whose card holds one vertical and one horizontal black line,
 // with a printer profile of its own offsets, so that every term of the composer's placement
 // shows on the page; and the check that a rendered page shows those lines where the composer
-// puts them, and nothing else.
+// puts them, and nothing else. Likewise for the outline of the sheet's slots, which is measured
+// at the printer's own resolution.
 
 #include "core/base/units.h"
 #include "gui/print/qt_surface.h"
@@ -261,6 +262,189 @@ inline void checkMarks(const QImage& page, const QList<int>& cardSlots, TwipsPoi
         }
     }
     checkLines(page, lines, origin);
+}
+
+// ---- The outline -----------------------------------------------------------------------------
+
+// Slot `slot` of the marks layout on the printer, in twips from the drawing origin: the pre-cut
+// card, whose contents the composer places 1.5 mm right of and 0.5 mm below its corner
+// (composedLines), moved by the profile's scales about the origin.
+inline TwipsRect marksSlot(int slot, float scaleX = 1, float scaleY = 1)
+{
+    const float left =
+        (MarksLeftMargin - MarksAdjustX + static_cast<float>(slot % MarksColumns) * (MarksWidth + MarksGapX)) *
+        TwipPerMm;
+    const float top =
+        (MarksTopMargin - MarksAdjustY + static_cast<float>(slot / MarksColumns) * (MarksHeight + MarksGapY)) *
+        TwipPerMm;
+    return {left * scaleX, top * scaleY, MarksWidth * TwipPerMm * scaleX, MarksHeight * TwipPerMm * scaleY};
+}
+
+inline std::vector<TwipsRect> marksSlots(float scaleX = 1, float scaleY = 1)
+{
+    std::vector<TwipsRect> rects;
+    for (int i = 0; i < MarksColumns * MarksRows; ++i) {
+        rects.push_back(marksSlot(i, scaleX, scaleY));
+    }
+    return rects;
+}
+
+// The pixels `area` of page `page` of `pdf` rendered in grey at `dpi`, the paper's corner at
+// pixel (0, 0) of the whole page; a null image when it cannot be rendered. Rendering only a
+// strip keeps a page at a printer's resolution small.
+inline QImage renderPdfArea(const QString& pdf, int dpi, QRect area, int page = 1)
+{
+    QTemporaryDir out;
+    if (!out.isValid()) {
+        return {};
+    }
+    const QString prefix = out.filePath("area");
+    QProcess p;
+    p.start("pdftoppm",
+            {"-r", QString::number(dpi), "-gray", "-f", QString::number(page), "-l", QString::number(page), "-x",
+             QString::number(area.x()), "-y", QString::number(area.y()), "-W", QString::number(area.width()), "-H",
+             QString::number(area.height()), "-singlefile", pdf, prefix});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return {};
+    }
+    QImage img(prefix + ".pgm");
+    return img.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Where a line crosses `strip` (across its width when `acrossX`, else across its height): the
+// ink-weighted centre of the pixels that carry ink, in pixels from the strip's edge, and how
+// many pixels across carry it.
+struct Crossing {
+    double centre = -1;
+    int inked = 0;
+};
+inline Crossing crossingOf(const QImage& strip, bool acrossX)
+{
+    const int n = acrossX ? strip.width() : strip.height();
+    const int m = acrossX ? strip.height() : strip.width();
+    double weight = 0;
+    double moment = 0;
+    Crossing c;
+    for (int i = 0; i < n; ++i) {
+        int ink = 0;
+        for (int j = 0; j < m; ++j) {
+            ink = std::max(ink, 255 - (acrossX ? strip.constScanLine(j)[i] : strip.constScanLine(i)[j]));
+        }
+        if (ink > 5) {
+            ++c.inked;
+            weight += ink;
+            moment += ink * (i + 0.5);
+        }
+    }
+    if (weight > 0) {
+        c.centre = moment / weight;
+    }
+    return c;
+}
+
+// Checks the outline of the slots `rects` (twips from the drawing origin, which lies `origin` twips
+// from the paper's corner) on page `page` of `pdf`, as far as the sides lie within `visible`
+// (twips on the paper; the whole page when empty): a printer prints nothing beyond its printable
+// area, nor beyond the paper. At `dpi`, the printer's resolution, each side crosses a strip
+// through its middle where it belongs within one printer pixel, and at most two pixels thick
+// (one printer pixel, or one split between two). At RenderDpi, every side runs from corner to
+// corner and nothing else is on the page.
+inline void checkOutline(const QString& pdf, const std::vector<TwipsRect>& rects, int dpi, TwipsPoint origin = {},
+                         TwipsRect visible = {}, int page = 1)
+{
+    const QImage whole = renderPdfPage(pdf, page);
+    QVERIFY(!whole.isNull());
+    if (!(visible.width > 0 && visible.height > 0)) {
+        visible = {0, 0, static_cast<float>(whole.width() * TwipsPerRenderedPixel),
+                   static_cast<float>(whole.height() * TwipsPerRenderedPixel)};
+    }
+    // Each side as far as it shows, in twips on the paper.
+    struct Side {
+        QString name;
+        double x1, y1, x2, y2;
+    };
+    std::vector<Side> sides;
+    // Ink may lie anywhere along a side, even beyond the printable area where a printer prints on.
+    std::vector<QRect> areas;
+    const double vl = visible.left, vt = visible.top, vr = visible.left + visible.width;
+    const double vb = visible.top + visible.height;
+    for (size_t n = 0; n < rects.size(); ++n) {
+        const TwipsRect& r = rects[n];
+        const double l = origin.x + r.left, t = origin.y + r.top;
+        const double rt = l + r.width, b = t + r.height;
+        const QString slot = QString("slot %1, ").arg(n);
+        for (const Side& s : {Side{slot + "left", l, t, l, b}, Side{slot + "right", rt, t, rt, b},
+                              Side{slot + "top", l, t, rt, t}, Side{slot + "bottom", l, b, rt, b}}) {
+            areas.push_back(around(s.x1, s.y1, s.x2, s.y2, 2));
+            const Side shown{s.name, std::max(s.x1, vl), std::max(s.y1, vt), std::min(s.x2, vr), std::min(s.y2, vb)};
+            if (shown.x1 <= shown.x2 && shown.y1 <= shown.y2) {
+                sides.push_back(shown);
+            }
+        }
+    }
+
+    const double perTwip = dpi / 1440.0;
+    const int reach = static_cast<int>(std::lround(TwipPerMm * perTwip));  // a millimetre either side
+    const QRect visiblePixels(
+        QPoint(static_cast<int>(std::ceil(vl * perTwip)), static_cast<int>(std::ceil(vt * perTwip))),
+        QPoint(static_cast<int>(vr * perTwip) - 1, static_cast<int>(vb * perTwip) - 1));
+    for (const Side& s : sides) {
+        const bool vertical = s.x1 == s.x2;
+        const double at = (vertical ? s.x1 : s.y1) * perTwip;
+        const int middle = static_cast<int>(((vertical ? s.y1 + s.y2 : s.x1 + s.x2) / 2) * perTwip);
+        const int from = static_cast<int>(std::floor(at)) - reach;
+        const QRect area = (vertical ? QRect(from, middle, 2 * reach + 1, 3) : QRect(middle, from, 3, 2 * reach + 1))
+                               .intersected(visiblePixels);
+        const QImage strip = renderPdfArea(pdf, dpi, area, page);
+        QVERIFY(!strip.isNull());
+        const Crossing c = crossingOf(strip, vertical);
+        const double got = (vertical ? area.left() : area.top()) + c.centre;
+        const QString where = QString("%1 side: drawn at pixel %2 of %3 dpi, belongs at %4, %5 pixels thick")
+                                  .arg(s.name)
+                                  .arg(got)
+                                  .arg(dpi)
+                                  .arg(at)
+                                  .arg(c.inked);
+        QVERIFY2(c.inked > 0, qPrintable(where));
+        QVERIFY2(std::abs(got - at) <= 1.0, qPrintable(where));
+        QVERIFY2(c.inked <= 2, qPrintable(where));
+    }
+
+    const auto dark = [&whole](int x, int y) { return whole.rect().contains(x, y) && whole.constScanLine(y)[x] < 160; };
+    for (const Side& s : sides) {
+        // Inked all along, a pixel or two either side of where it belongs, short of its ends.
+        const bool vertical = s.x1 == s.x2;
+        const int across = static_cast<int>(std::lround(px(vertical ? s.x1 : s.y1)));
+        const int first = static_cast<int>(std::ceil(px(vertical ? s.y1 : s.x1))) + 2;
+        const int last = static_cast<int>(std::floor(px(vertical ? s.y2 : s.x2))) - 2;
+        int gaps = 0;
+        for (int along = first; along <= last; ++along) {
+            bool inked = false;
+            for (int d = -2; d <= 2 && !inked; ++d) {
+                inked = vertical ? dark(across + d, along) : dark(along, across + d);
+            }
+            gaps += inked ? 0 : 1;
+        }
+        QVERIFY2(
+            gaps == 0,
+            qPrintable(QString("%1 side: %2 pixels of it not drawn at %3 dpi").arg(s.name).arg(gaps).arg(RenderDpi)));
+    }
+    int stray = 0;
+    QPoint first;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            if (dark(x, y) &&
+                std::none_of(areas.begin(), areas.end(), [&](const QRect& a) { return a.contains(x, y); })) {
+                if (stray++ == 0) {
+                    first = {x, y};
+                }
+            }
+        }
+    }
+    QVERIFY2(stray == 0, qPrintable(QString("%1 marks where no outline belongs, the first at pixel (%2, %3)")
+                                        .arg(stray)
+                                        .arg(first.x())
+                                        .arg(first.y())));
 }
 
 }  // namespace pomelda::test

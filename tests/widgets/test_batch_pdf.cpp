@@ -222,6 +222,39 @@ private slots:
         checkCalibrationMark(page, {0, 0, 595.2756f * 20, 841.8898f * 20}, 0.99f, 1.005f);
     }
 
+    // The outline of the remembered layout's 2 x 2 sheet, with the profile's offsets and scales:
+    // each slot's sides where the composer puts the pre-cut card, measured at the PDF's own 1200
+    // dpi, one page, and nothing of the card.
+    void outlineWhereTheComposerPutsTheSlots_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<float>("scaleX");
+        QTest::addColumn<float>("scaleY");
+        QTest::newRow("the offsets alone") << QStringList{"--outline"} << 1.0f << 1.0f;
+        QTest::newRow("with scales") << QStringList{"--outline"} << 0.99f << 1.005f;
+        QTest::newRow("a layout named") << QStringList{"Marks", "--outline"} << 1.0f << 1.0f;
+    }
+    void outlineWhereTheComposerPutsTheSlots()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(float, scaleX);
+        QFETCH(float, scaleY);
+        std::vector<std::string> profile = marksProfileLines();
+        if (scaleX != 1 || scaleY != 1) {
+            profile.push_back("横倍率=" + QString::number(scaleX).toStdString());
+            profile.push_back("縦倍率=" + QString::number(scaleY).toStdString());
+        }
+        prog_->writeSjis("Near.Prn", profile);
+        const auto before = snapshot();
+        const Run r = run(QStringList{"--pdf", "outline.pdf"} + args);
+        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(snapshot() == before);
+        QCOMPARE(pdfPageCount(inCaller("outline.pdf")), 1);
+        // The batch's PDF draws at 1200 dpi: one printer pixel is one pixel of that render.
+        checkOutline(inCaller("outline.pdf"), marksSlots(scaleX, scaleY), 1200);
+    }
+
     void badArgumentsExit2_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -234,6 +267,7 @@ private slots:
         QTest::newRow("an unknown option") << QStringList{"--pdf", "x.pdf", "--copies", "2"};
         QTest::newRow("sheets without a file") << QStringList{"--sheets", "2"};
         QTest::newRow("the mark with a layout") << QStringList{"--pdf", "x.pdf", "--calibration-mark", "Sample"};
+        QTest::newRow("the outline of sheets") << QStringList{"--pdf", "x.pdf", "--outline", "--sheets", "2"};
     }
     void badArgumentsExit2()
     {

@@ -13,6 +13,7 @@
 #include "core/print/calibration_mark.h"
 #include "core/print/composer.h"
 #include "core/print/model_view.h"
+#include "core/print/outline.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
 #include "gui/print/qt_surface.h"
@@ -226,6 +227,45 @@ private slots:
         QVERIFY(!page.isNull());
         QVERIFY2(!marksOf(page).isEmpty(), "the printed page is blank");
         checkMarks(page, {1}, origin);
+    }
+
+    // The outline of the marks layout's slots through the Qt surface, measured at the printer's
+    // resolution from the printable area's corner.
+    void outlineSidesLand_data() { queueRows(); }
+    void outlineSidesLand()
+    {
+        QFETCH(QString, queue);
+        TestFolder dir;
+        dir.writeSjis("Marks.qrn", marksLayoutLines());
+        dir.writeSjis("Near.Prn", marksProfileLines());
+        FakePlatform ui;
+        State st;
+        st.folder = dir.path();
+        st.ui = &ui;
+        st.XNamePrn = "Near";
+        st.XNameQrn = "Marks";
+        QVERIFY(loadProfile(st) && ReadXX(st));
+        fillPanel(st);
+        refreshSheetFromPanel(st);
+
+        QPrinter printer(QPrinter::HighResolution);
+        const QString tag = setUp(printer, queue, "pomelda-cups-outline");
+        QVERIFY(printer.isValid());
+        const TwipsPoint origin = originOf(printer);
+        const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
+        QtPrinterSurface surface({&printer, false, printer.colorMode() == QPrinter::GrayScale, {}, {}});
+        QCOMPARE(printOutline(st, surface), MarksColumns * MarksRows);
+        QVERIFY2(surface.finish(), surface.error().c_str());
+        QVERIFY(ui.messages.empty());
+
+        const QString pdf = waitForPdf(tag);
+        QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF appeared in " + outDir_ + " within 30 s"));
+        QCOMPARE(pdfPageCount(pdf), 1);
+        // What lies beyond the printable area (the right-hand slots' far side, on a printer that
+        // cannot print a border) is not looked for.
+        checkOutline(
+            pdf, marksSlots(), printer.resolution(), origin,
+            {origin.x, origin.y, static_cast<float>(paint.width() * 20), static_cast<float>(paint.height() * 20)});
     }
 
     // The calibration mark through the Qt surface: the near L's corner at the printable area's

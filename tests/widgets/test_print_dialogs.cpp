@@ -16,6 +16,7 @@
 #include "widgets/shell/frmMain.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -243,6 +244,8 @@ private slots:
     void pressOnASlotPrintsOneCard_data();
     void pressOnASlotPrintsOneCard();
     void keyboardChoosesASlot();
+    void outlineFromTheStartSlotDialog();
+    void quitWhileTheOutlinePrints();
 
     void onePrintAtATime();
     void printerSetUp();
@@ -917,6 +920,88 @@ void TestPrintDialogs::keyboardChoosesASlot()
     QTest::keyClick(again, Qt::Key_Escape);
     QTRY_VERIFY(alive.isNull());
     QCOMPARE(f.out->begun, 1);
+}
+
+// 外枠印刷 stands clear of the arrow and of the miniature, is reached with Tab and pressed with
+// Space or the mouse, and prints the outline of every slot on one page without looking for the
+// card's pictures; the dialog stays for the slot, and Enter still prints the highlighted one.
+void TestPrintDialogs::outlineFromTheStartSlotDialog()
+{
+    PrintFixture f(
+        {QStringLiteral("画像1ファイル名=gone.png"), QStringLiteral("画像1幅=600"), QStringLiteral("画像1高さ=600")});
+    frmPosLabel* d = f.openPosLabel();
+    QPointer<frmPosLabel> alive = d;
+    auto* cmdOutline = child<QPushButton>(d, "cmdOutline");
+    QVERIFY(cmdOutline);
+    QCOMPARE(cmdOutline->text(), QStringLiteral("外枠印刷"));
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(cmdOutline);
+    QVERIFY(access);
+    QCOMPARE(access->text(QAccessible::Name), QStringLiteral("外枠印刷"));
+    QVERIFY(d->rect().contains(cmdOutline->geometry()));
+    QVERIFY(!cmdOutline->geometry().intersects(child(d, "picArrow")->geometry()));
+    QVERIFY(!cmdOutline->geometry().intersects(child(d, "lblMsg(0)")->geometry()));
+    // Above where any miniature starts, whatever the sheet.
+    QVERIFY(cmdOutline->geometry().bottom() < px(*d, {0, 0.078 * frmPosLabel::DialogHeight, 1, 1}).top());
+    QVERIFY(cmdOutline->fontMetrics().horizontalAdvance(cmdOutline->text()) < cmdOutline->width());
+
+    // The dialog has the focus; Tab reaches the button first, Space presses it. (The card told
+    // of its missing picture when it was shown.)
+    f.s.ui.messages.clear();
+    QTRY_COMPARE(QApplication::focusWidget(), d);
+    QTest::keyClick(d, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), cmdOutline);
+    QTest::keyClick(cmdOutline, Qt::Key_Space);
+    QCOMPARE(f.out->begun, 1);
+    QCOMPARE(f.out->count("line"), 40);
+    QCOMPARE(f.out->count("endDoc"), 1);
+    QCOMPARE(f.out->count("print 山田 花子") + f.out->count("squares"), 0);
+    QCOMPARE(f.out->calls.back(), std::string("endDoc"));
+    QVERIFY2(f.s.ui.messages.empty(), "the outline looked for the card's pictures");
+    QVERIFY(alive && d->isVisible());
+    QCOMPARE(f.s.st.StartPos, int16_t(0));
+    // The focus is back on the button, so that Space prints another rather than pressing 中 止.
+    QCOMPARE(QApplication::focusWidget(), cmdOutline);
+
+    // While it prints, the button is disabled; the mouse prints it again once it is back.
+    bool disabled = false;
+    f.out->onCall = [&](const std::string&) { disabled = disabled || !cmdOutline->isEnabled(); };
+    QTest::mouseClick(cmdOutline, Qt::LeftButton);
+    f.out->onCall = nullptr;
+    QVERIFY(disabled);
+    QVERIFY(cmdOutline->isEnabled());
+    QCOMPARE(f.out->begun, 2);
+    QCOMPARE(f.out->count("line"), 80);
+
+    // The slot's keys are as they were, whichever control has the focus.
+    QCOMPARE(QApplication::focusWidget(), cmdOutline);
+    QTest::keyClick(cmdOutline, Qt::Key_Right);
+    QTest::keyClick(cmdOutline, Qt::Key_Return);
+    QCOMPARE(f.out->begun, 3);
+    QCOMPARE(f.out->ends.back(), int16_t(1));
+    QCOMPARE(f.out->count("line"), 80);
+    QTRY_VERIFY(alive.isNull());
+}
+
+// 中 止 while the outline prints closes the dialog, and the print ends as any print does.
+void TestPrintDialogs::quitWhileTheOutlinePrints()
+{
+    PrintFixture f;
+    frmPosLabel* d = f.openPosLabel();
+    QPointer<frmPosLabel> alive = d;
+    auto* cmdQuit = child<QPushButton>(d, "cmdQuit");
+    bool quit = false;
+    f.out->onCall = [&](const std::string& op) {
+        if (op == "line" && !quit) {
+            quit = true;
+            QTest::mouseClick(cmdQuit, Qt::LeftButton);
+        }
+    };
+    QTest::mouseClick(child<QPushButton>(d, "cmdOutline"), Qt::LeftButton);
+    QVERIFY(quit);
+    QTRY_VERIFY(alive.isNull());
+    QCOMPARE(f.out->begun, 1);
+    QCOMPARE(f.out->count("endDoc"), 1);
+    QVERIFY(!f.w->printSession().printing());
 }
 
 // A print started in the middle of another is refused: the print buttons are disabled, the

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -68,13 +69,19 @@ frmPosLabel::frmPosLabel(pomelda::State& st, QWidget& owner, pomelda::PrintSessi
         ->setWordWrap(true);
 
     // Enter belongs to the slots, whichever control has the focus; a focused button is pressed
-    // with Space.
+    // with Space. The outline's button stands left of the arrow, above where any miniature
+    // starts, so that no sheet covers it; made first, it is the first that Tab reaches.
+    cmdOutline_ = pomelda::dialogButton(this, "cmdOutline", "外枠印刷", {120, 60, 1035, 375});
     cmdQuit_ = pomelda::dialogButton(this, "cmdQuit", "中 止", {120, 5760, 1095, 375});
     cmdSetPrn_ = pomelda::dialogButton(this, "cmdSetPrn", "ﾌﾟﾘﾝﾀ設定", {1800, 5760, 1095, 375});
+    connect(cmdOutline_, &QPushButton::clicked, this, &frmPosLabel::printOutline);
     connect(cmdQuit_, &QPushButton::clicked, this, &frmPosLabel::quit);
     connect(cmdSetPrn_, &QPushButton::clicked, this, [this] { session_.setUpPrinter(this); });
-    connect(&session_, &pomelda::PrintSession::printingChanged, this,
-            [this](bool printing) { cmdSetPrn_->setEnabled(!printing); });
+    connect(&session_, &pomelda::PrintSession::printingChanged, this, [this](bool printing) {
+        cmdOutline_->setEnabled(!printing);
+        cmdSetPrn_->setEnabled(!printing);
+    });
+    cmdOutline_->setEnabled(!session_.printing());
     cmdSetPrn_->setEnabled(!session_.printing());
 
     // Top at the main window's top, left at six tenths of the screen's width.
@@ -134,6 +141,19 @@ void frmPosLabel::printSlot(int slot)
     closing_ = true;
     close();
     session_.printTestSlot();
+}
+
+void frmPosLabel::printOutline()
+{
+    // The button is disabled while it prints, which passes the focus on: it comes back, so that
+    // Space prints the outline again rather than pressing 中 止. The dialog may be closed
+    // meanwhile.
+    const QPointer<QPushButton> button = cmdOutline_;
+    const bool focused = button->hasFocus();
+    session_.printOutline();
+    if (focused && button && !closing_) {
+        button->setFocus();
+    }
 }
 
 void frmPosLabel::quit()

@@ -7,7 +7,10 @@
 // prints it, whichever control has the focus; Escape is 中 止. The dialog has the focus when it
 // opens; Tab reaches the buttons, and Space presses the focused one.
 //
-// The window's close box is refused: the dialog closes through 中 止 or by printing.
+// 外枠印刷 prints the outline of every slot of the sheet on one page, to be held against the card
+// stock before a card is printed; the dialog stays open for the slot to be chosen after it.
+//
+// The window's close box is refused: the dialog closes through 中 止 or by printing a card.
 
 #include "core/layout/model.h"
 #include "core/print/print_run.h"
@@ -49,10 +52,12 @@ private:
     bool keyPressed(int key);
     void moveHighlight(int to);
     void printSlot(int slot);
+    void printOutline();
 
     pomelda::State& st_;
     pomelda::PrintSession& session_;
     pomelda::Miniature miniature_;
+    QPushButton* cmdOutline_ = nullptr;
     QPushButton* cmdQuit_ = nullptr;
     QPushButton* cmdSetPrn_ = nullptr;
     bool closing_ = false;  // set by 中 止 and the print: the only ways to close

@@ -1,6 +1,7 @@
 #include "widgets/print/print_session.h"
 
 #include "core/print/calibration_mark.h"
+#include "core/print/outline.h"
 #include "gui/print/print_thread.h"
 #include "gui/print/qt_surface.h"
 #include "gui/print/whole_file.h"
@@ -345,6 +346,14 @@ std::optional<TwipsPoint> PrintSession::printCalibrationMark()
         far = drawn;
     }
     return far;
+}
+
+bool PrintSession::printOutline()
+{
+    // The outline shows nothing of the card, so no picture is looked for.
+    return run([](State& printed, PrinterSurface& surface, CardView&,
+                  PrintProgress&) { pomelda::printOutline(printed, surface); },
+               {}, false);
 }
 
 QString proposedPdfFile(const State& st)

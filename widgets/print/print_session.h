@@ -128,6 +128,10 @@ public:
     // far L's corner as drawn (before the scales), or nothing when nothing was printed, for a
     // reason the user has been told or because a print is under way.
     std::optional<TwipsPoint> printCalibrationMark();
+    // Prints the outline of every slot of the sheet on one page, through the profile's scales.
+    // False when nothing was printed (a sheet without slots among the reasons the user is told),
+    // or because a print is under way.
+    bool printOutline();
 
     // The printer set-up (ﾌﾟﾘﾝﾀ設定): the system's print dialog over the session's printer.
     // What is chosen there prints from then on; a cancel changes nothing and shows nothing.

@@ -104,6 +104,42 @@ TEST(BatchArgs, TheCalibrationMarkStandsAlone)
     EXPECT_NE(helpText().find("pomelda --pdf FILE --calibration-mark"), std::string::npos);
 }
 
+// The outline is one page of a layout's sheet: a layout may be named, but no count of sheets,
+// no slot and no calibration mark.
+TEST(BatchArgs, TheOutlineTakesALayoutAndNothingElse)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        std::string layout;
+    } cases[] = {
+        {{"--pdf", "o.pdf", "--outline"}, true, ""},
+        {{"--outline", "Mine", "--pdf=o.pdf"}, true, "Mine"},
+        {{"--pdf", "o.pdf", "--outline", "cards/mine.qrn"}, true, "cards/mine.qrn"},
+        {{"--outline"}, false, ""},
+        {{"--pdf", "o.pdf", "--outline", "--outline"}, false, ""},
+        {{"--pdf", "o.pdf", "--outline", "--sheets", "2"}, false, ""},
+        {{"--pdf", "o.pdf", "--slot", "1", "--outline"}, false, ""},
+        {{"--pdf", "o.pdf", "--outline", "--calibration-mark"}, false, ""},
+        {{"--pdf", "--outline"}, false, ""},
+        {{"--pdf", "o.pdf", "--outline=1"}, false, ""},
+    };
+    for (const auto& c : cases) {
+        const BatchArgs a = parseBatchArgs(c.args);
+        const std::string line = ::testing::PrintToString(c.args);
+        EXPECT_TRUE(a.requested) << line;
+        EXPECT_EQ(a.ok(), c.ok) << line << ": " << a.error;
+        if (c.ok) {
+            EXPECT_TRUE(a.outline) << line;
+            EXPECT_FALSE(a.calibrationMark) << line;
+            EXPECT_EQ(a.pdf, "o.pdf") << line;
+            EXPECT_EQ(a.layout, c.layout) << line;
+        }
+    }
+    EXPECT_NE(helpText().find("pomelda --pdf FILE --outline [LAYOUT]"), std::string::npos);
+    EXPECT_NE(std::string(BatchUsage).find("--outline"), std::string::npos);
+}
+
 // --help and --version answer whatever else the command line holds, even a wrong one.
 TEST(BatchArgs, HelpAndVersionWin)
 {
@@ -470,6 +506,27 @@ TEST_F(BatchLoad, TheCalibrationMarkReadsTheProfileAlone)
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_FLOAT_EQ(lines[2].from.x, (11000 - 567) * 1.01f);
     EXPECT_EQ(printer.documents().size(), 2u);  // one page, ended
+    EXPECT_TRUE(printer.documents().back().empty());
+}
+
+// The outline of the layout named, with the remembered profile's offsets and scales: one
+// rectangle a slot of its 2 x 2 sheet, on one page, and nothing of the card.
+TEST_F(BatchLoad, TheOutlineOfTheLayoutsSlots)
+{
+    dir.writeSjis("Near.Prn", {"上余白=1", "左余白=2", "縦倍率=0.99"});
+    ASSERT_EQ(load({"--outline", "Mine"}), BatchWritten);
+    EXPECT_TRUE(ui.messages.empty());
+
+    RecordingSurface printer;
+    ModelCardView view(st);
+    printForBatch(st, parseBatchArgs({"--pdf", "o.pdf", "--outline"}), printer, view);
+    const auto lines = printer.of(RecordedCall::Kind::Line);
+    ASSERT_EQ(lines.size(), 16u);
+    EXPECT_TRUE(printer.of(RecordedCall::Kind::Print).empty());
+    // Slot 3's top-left corner: margins 20 less the offsets, one card of 91 x 55 further on.
+    EXPECT_NEAR(lines[12].from.x, (20 - 2 + 91) * TwipPerMm, 0.01f);
+    EXPECT_NEAR(lines[12].from.y, (20 - 1 + 55) * TwipPerMm * 0.99f, 0.01f);
+    EXPECT_EQ(printer.documents().size(), 2u);
     EXPECT_TRUE(printer.documents().back().empty());
 }
 
