@@ -8,6 +8,7 @@
 #include "gui/fonts/fonts.h"
 #include "gui/print/print_thread.h"
 #include "support/window_session.h"
+#include "widgets/commands/frmChkPrn.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/print/frmInpNum.h"
 #include "widgets/print/frmPosLabel.h"
@@ -1011,6 +1012,7 @@ void TestPrintDialogs::onePrintAtATime()
     PrintFixture f;
     frmInpNum* inpNum = f.openInpNum();
     child<QLineEdit>(inpNum, "txtInput")->setText(QStringLiteral("1"));
+    QWidget* chkPrn = f.w->openCalibration();
     int setUps = 0;
     f.w->printSession().setSetUpDialog([&](QPrinter&, QWidget*) {
         ++setUps;
@@ -1030,6 +1032,7 @@ void TestPrintDialogs::onePrintAtATime()
         QVERIFY(!cmdPrnTest->isEnabled());
         QVERIFY(!child(inpNum, "cmdCommit")->isEnabled());
         QVERIFY(!child(inpNum, "cmdSetPrn")->isEnabled());
+        QVERIFY(!child(chkPrn, "cmdPrn")->isEnabled());
         // Whatever reaches the commands all the same starts nothing.
         f.w->cmdCommitClick();
         f.w->cmdPrnTestClick();
@@ -1053,6 +1056,7 @@ void TestPrintDialogs::onePrintAtATime()
     QVERIFY(f.s.find<QPushButton>(QStringLiteral("cmdPrnTest"))->isEnabled());
     QVERIFY(child(inpNum, "cmdCommit")->isEnabled());
     QVERIFY(child(inpNum, "cmdSetPrn")->isEnabled());
+    QVERIFY(child(chkPrn, "cmdPrn")->isEnabled());
     QVERIFY(inpNum->isVisible());
 }
 

@@ -108,6 +108,11 @@ bool frmChkPrn::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void frmChkPrn::setPrinting(bool printing)
+{
+    cmdPrn_->setEnabled(!printing);
+}
+
 void frmChkPrn::printClicked()
 {
     if (!hooks_.printMark) {

@@ -36,6 +36,8 @@ public:
     frmChkPrn(pomelda::State& st, Hooks hooks, QWidget* owner);
 
     QLineEdit* box(int i) const { return txtInput_[i]; }
+    // While any print runs, 印 刷 is disabled: the session would refuse the mark silently.
+    void setPrinting(bool printing);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -564,6 +564,8 @@ frmChkPrn* frmMain::openCalibration()
     hooks.saveProfile = [this] { return saveProfileForCalibration ? saveProfileForCalibration() : false; };
     hooks.onDefaultPointer = [this] { mouse_->left(); };
     chkPrn_ = new frmChkPrn(st_, std::move(hooks), this);
+    connect(print_, &pomelda::PrintSession::printingChanged, chkPrn_, &frmChkPrn::setPrinting);
+    chkPrn_->setPrinting(print_->printing());
     chkPrn_->show();
     return chkPrn_;
 }
