@@ -319,6 +319,10 @@ void frmMain::buildMenus()
     prn->setObjectName(QStringLiteral("mnuPrn"));
     QAction* setPrn = add(prn, "miSetPrn", "基準位置検出・設定");
     connect(setPrn, &QAction::triggered, this, &frmMain::openCalibration);
+    // Pictures from their files at the printer's resolution; remembered in Quarn.hst with the names.
+    QAction* sharp = add(prn, "miSharpPictures", "画像を鮮明に印刷");
+    sharp->setCheckable(true);
+    connect(sharp, &QAction::toggled, this, [this](bool on) { st_.SharpPictures = on; });
 
     // Only a pop-up, reached from the property dialog.
     mnuOrder_ = menuBar()->addMenu(QStringLiteral("位置揃え"));
@@ -351,6 +355,9 @@ bool frmMain::load(const QString& programFolder)
     QDir::setCurrent(programFolder);
     st_.folder = QDir(programFolder).absolutePath().toStdString();
     pomelda::readSettings(st_);
+    if (auto* sharp = findChild<QAction*>(QStringLiteral("miSharpPictures"))) {
+        sharp->setChecked(st_.SharpPictures);
+    }
     // 180 twips above the middle of the screen.
     centreOnScreen();
     st_.stsLine = 0;
