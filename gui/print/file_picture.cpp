@@ -27,8 +27,10 @@ void QtFilePicture::drawVectors(QPainter& p, const QRectF& box) const
         return;
     }
     p.save();
-    // The card shows the picture within its box and no further.
+    // The card shows the picture within its box and no further; the bitmaps a drawing holds go
+    // out as they are, as a bitmap picture's do.
     p.setClipRect(box, Qt::IntersectClip);
+    p.setRenderHint(QPainter::LosslessImageRendering, true);
     if (svg_) {
         svg_->render(&p, box);
     } else if (!drawing_.size.isEmpty() && p.device() != nullptr) {
