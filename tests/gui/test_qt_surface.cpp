@@ -15,6 +15,7 @@
 #include "support/fake_platform.h"
 #include "support/test_folder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -642,6 +643,37 @@ private slots:
             const QImage page = pdf.render();
             QCOMPARE(inkBox(page, {80, 80, 80, 60}), QRect(100, 100, 20, 20));
             QCOMPARE(page.pixel(130, 110), qRgb(255, 255, 255));
+        }
+    }
+
+    // A bitmap inside an SVG is one lossless image too, however many cards draw the SVG.
+    void aBitmapInAnSvgIsWrittenOnce()
+    {
+        TestFolder dir;
+        QImage dots(8, 8, QImage::Format_RGB32);
+        dots.fill(Qt::blue);
+        dots.setPixel(3, 3, qRgb(255, 0, 0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && dots.save(&buffer, "PNG"));
+        dir.writeBytes("dots.svg", ("<svg xmlns='http://www.w3.org/2000/svg' "
+                                    "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' height='8'>"
+                                    "<image width='8' height='8' xlink:href='data:image/png;base64," +
+                                    png.toBase64() + "'/></svg>")
+                                       .toStdString());
+        pomelda::FilePictures files;
+        const auto handle = files.get(QString::fromStdString(dir.file("dots.svg")));
+        QVERIFY(handle);
+        Pdf pdf;
+        for (int card = 0; card < 3; ++card) {
+            pdf.surface().sharpPicture({randomPicture({1000.0f + 1000 * card, 1000}, 8, 8, 40, 1), handle});
+        }
+        QVERIFY(pdf.surface().finish());
+        const QList<Pdf::ImageUse> uses = pdf.images();
+        QCOMPARE(uses.size(), 3);
+        for (const Pdf::ImageUse& use : uses) {
+            QVERIFY(use.encoding != "jpeg");
+            QCOMPARE(use.object, uses.front().object);
         }
     }
 
