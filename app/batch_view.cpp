@@ -4,8 +4,10 @@
 #include "gui/pictures/picture_loader.h"
 #include "gui/pictures/picture_set.h"
 #include "gui/pictures/shown_picture.h"
+#include "gui/print/file_picture.h"
 #include "gui/print/picture_pixels.h"
 
+#include <QDir>
 #include <QString>
 
 #include <set>
@@ -19,7 +21,7 @@ namespace {
 class BatchCardView : public CardView {
 public:
     BatchCardView(const State& st, const BatchSources& sources, ScreenScale screen)
-        : folder_(QString::fromStdString(sources.placeholderFolder(st))),
+        : st_(st), sources_(sources), folder_(QString::fromStdString(sources.placeholderFolder(st))),
           view_(st, screen, [this, &st, sources](const PicItem& item, int32_t width, int32_t height) {
               const std::string path = item.Name.empty() ? "" : sources.picturePath(st, item.Name);
               const LoadedPicture picture = shownPicture(pictures_, folder_, path);
@@ -42,12 +44,32 @@ public:
     {
         return view_.picturePixels(i, width, height);
     }
+    // The file an item names, where its pixels are looked for; an item of no name shows the
+    // placeholder, which prints as its squares.
+    std::shared_ptr<const FilePicture> pictureFile(int i) override
+    {
+        if (!view_.pictureShown(i) || st_.DataPic[static_cast<size_t>(i)].Name.empty()) {
+            return nullptr;
+        }
+        const QString path = QDir(folder_).filePath(
+            QString::fromStdString(sources_.picturePath(st_, st_.DataPic[static_cast<size_t>(i)].Name)));
+        // The squares have read the file already: one it could not read (one beyond the run's
+        // memory too) prints as the card shows it, and a bitmap is not decoded twice.
+        const LoadedPicture& read = pictures_.load(path);
+        if (read.status != PictureLoad::Ok) {
+            return nullptr;
+        }
+        return files_.get(path, read.image);
+    }
 
 private:
+    const State& st_;
+    BatchSources sources_;
     QString folder_;
     PictureSet pictures_;
     std::set<std::string> toldOutOfMemory_;
     ModelCardView view_;
+    FilePictures files_;
 };
 
 }  // namespace

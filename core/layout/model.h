@@ -184,6 +184,9 @@ struct Environment {
     bool programEnded = false;           // set by endProgram(): nothing more may run
     int16_t FlgDbg = 0;
     DebugLog dbg;
+    // Pictures print from their files at the printer's resolution rather than as the squares of
+    // their screen pixels: the settings file's fourth line, off unless it is there.
+    bool SharpPictures = false;
     WriteFaults* writeFaults = nullptr;  // tests only
 
     // Path of a file of the program's folder, by its bare name.

@@ -153,7 +153,10 @@ void printPictures(const State& st, PrinterSurface& printer, CardView& view, Pri
             if (pixels->cut) {
                 tellTooLarge(st, view, i, pixels->width == 0 || pixels->height == 0);
             }
-            rasterise(st, printer, pixels, a, screen, progress);
+            // The file is asked for only when it is to print: without the option the printer gets
+            // exactly the squares.
+            const std::shared_ptr<const FilePicture> file = st.SharpPictures ? view.pictureFile(i) : nullptr;
+            rasterise(st, printer, pixels, a, screen, progress, file);
         } catch (const std::bad_alloc&) {
             progress.setCaption("");
             progress.setBusy(false);
@@ -184,7 +187,8 @@ TwipsRect slotOnPrinter(const State& st, int slot)
 }
 
 void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
-               const RasterArgs& a, ScreenScale screen, PrintProgress& progress)
+               const RasterArgs& a, ScreenScale screen, PrintProgress& progress,
+               const std::shared_ptr<const FilePicture>& file)
 {
     // The trace is asked once: without it no line is even formatted, card after card.
     const bool trace = st.dbg.on();
@@ -252,8 +256,12 @@ void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
             }
         }
     }
-    // One call for the whole picture, so that the surface can send it as one image.
-    if (anyDrawn) {
+    // One call for the whole picture, so that the surface can send it as one image. The file
+    // fills the squares' box whatever the squares show: at the screen's size a fine line may be
+    // all but lost that the file still holds.
+    if (file && columns > 0 && rows > 0) {
+        printer.sharpPicture({picture, file});
+    } else if (anyDrawn) {
         printer.squares(picture);
     }
     progress.setCaption("");

@@ -30,6 +30,9 @@ public:
     // screen pixels: the rasteriser's sampling surface. A view lives for one run and samples
     // each picture once a size, so every card of the run is given the same grid; never null.
     virtual std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t width, int32_t height) = 0;
+    // The file picture item i shows, for a print of sharp pictures; null when it shows none of
+    // its own (no file named, or one that cannot be read), and then its squares print.
+    virtual std::shared_ptr<const FilePicture> pictureFile(int) { return nullptr; }
 
     // Whether the composer is yet to tell the user about picture item i in this run: true the
     // first time only.
@@ -66,9 +69,11 @@ struct RasterArgs {
 };
 
 // Draws `pixels` (P_Width x P_Height) as squares of one screen pixel's size in twips, light grey
-// and the card's show-through left out, with the progress caption row by row.
+// and the card's show-through left out, with the progress caption row by row. Given the
+// picture's `file`, the surface is handed the file for the squares' box instead.
 void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
-               const RasterArgs& args, ScreenScale screen, PrintProgress& progress);
+               const RasterArgs& args, ScreenScale screen, PrintProgress& progress,
+               const std::shared_ptr<const FilePicture>& file = nullptr);
 
 // Where slot `slot` of the sheet lies on the printer, before the profile's scales: the pre-cut
 // card's top-left corner in twips from the drawing origin (the sheet's margins net of the

@@ -39,6 +39,28 @@ struct SquarePicture {
     }
 };
 
+// A picture's own file, as a surface that can draw it at its own resolution holds it: the
+// file's pixels, or its vectors. The core passes it on without looking inside; the surface that
+// understands it (the Qt surface) draws it, any other falls back to the squares.
+class FilePicture {
+public:
+    virtual ~FilePicture() = default;
+};
+
+// A picture to be printed from its file, into the box its squares cover: the same origin and
+// the same width x height squares of squareWidth x squareHeight twips. The squares are what
+// prints on a surface that cannot draw the file.
+struct SharpPicture {
+    SquarePicture squares;
+    std::shared_ptr<const FilePicture> file;  // never null
+
+    TwipsRect box() const
+    {
+        return {squares.origin.x, squares.origin.y, static_cast<float>(squares.width) * squares.squareWidth,
+                static_cast<float>(squares.height) * squares.squareHeight};
+    }
+};
+
 class PrinterSurface {
 public:
     virtual ~PrinterSurface() = default;
@@ -72,6 +94,9 @@ public:
     virtual void fillRect(const TwipsRect& r, int32_t color) = 0;
     // Every drawn square of a picture; exactly what fillRect would draw square by square.
     virtual void squares(const SquarePicture& picture) = 0;
+    // A picture from its own file into its squares' box, at the printer's resolution; a surface
+    // that cannot draw files prints the squares.
+    virtual void sharpPicture(const SharpPicture& picture) { squares(picture.squares); }
 
     // The printable area in twips from the drawing origin: (0, 0) and the size of what the
     // printer can print on the page it prints next.

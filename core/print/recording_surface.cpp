@@ -44,6 +44,11 @@ std::string RecordedCall::describe() const
     case K::Squares:
         return "squares " + fmtInt(picture.width) + " x " + fmtInt(picture.height) + " at " + point(picture.origin) +
                " of " + fmtInt(picture.squareWidth) + " x " + fmtInt(picture.squareHeight);
+    case K::SharpPicture: {
+        const SharpPicture sharp{picture, file};
+        const TwipsRect box = sharp.box();
+        return "file picture at " + point({box.left, box.top}) + " " + num(box.width) + " x " + num(box.height);
+    }
     case K::EndDoc: return "end document";
     }
     return {};
@@ -140,6 +145,13 @@ void RecordingSurface::fillRect(const TwipsRect& r, int32_t color)
 void RecordingSurface::squares(const SquarePicture& picture)
 {
     add(RecordedCall::Kind::Squares).picture = picture;
+}
+
+void RecordingSurface::sharpPicture(const SharpPicture& picture)
+{
+    RecordedCall& c = add(RecordedCall::Kind::SharpPicture);
+    c.picture = picture.squares;
+    c.file = picture.file;
 }
 
 void RecordingSurface::endDoc()

@@ -34,6 +34,7 @@ struct RecordedCall {
         Line,
         FillRect,
         Squares,
+        SharpPicture,
         EndDoc,
     };
     Kind kind = Kind::EndDoc;
@@ -44,7 +45,8 @@ struct RecordedCall {
     TwipsRect rect;         // FillRect
     int32_t color = 0;      // TextColor, Line, FillRect; Print: the text colour in use
     int pen = 1;            // PenWidth: the new width; Line: the width in use
-    SquarePicture picture;  // Squares
+    SquarePicture picture;  // Squares; SharpPicture: the squares whose box the file fills
+    std::shared_ptr<const FilePicture> file;  // SharpPicture
 
     // One readable line: "line (800, 410) (1760, 410) color 255 pen 6".
     std::string describe() const;
@@ -78,6 +80,7 @@ public:
     void line(TwipsPoint from, TwipsPoint to, int32_t color) override;
     void fillRect(const TwipsRect& r, int32_t color) override;
     void squares(const SquarePicture& picture) override;
+    void sharpPicture(const SharpPicture& picture) override;
     TwipsRect printableArea() override { return printable; }
     void endDoc() override;
 

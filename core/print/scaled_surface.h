@@ -1,7 +1,8 @@
 #pragma once
 // A printer surface that scales every position about the drawing origin before passing it on,
 // for a printer that prints a little too wide or too narrow. Sizes stay as they are: pen widths,
-// fonts, text widths and the squares of a picture, so that only where things land changes.
+// fonts, text widths and the squares of a picture (and the box a picture's file fills), so that
+// only where things land changes.
 
 #include "core/layout/model.h"
 #include "core/print/printer_surface.h"
@@ -38,6 +39,12 @@ public:
         SquarePicture moved = picture;
         moved.origin = scaled(picture.origin);
         to_.squares(moved);
+    }
+    void sharpPicture(const SharpPicture& picture) override
+    {
+        SharpPicture moved = picture;
+        moved.squares.origin = scaled(picture.squares.origin);
+        to_.sharpPicture(moved);
     }
     TwipsRect printableArea() override { return to_.printableArea(); }
     void endDoc() override { to_.endDoc(); }

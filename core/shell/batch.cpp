@@ -43,10 +43,11 @@ std::optional<int> wholeIn(std::string_view s, int min, int max)
 
 constexpr std::string_view CalibrationMarkOption = "--calibration-mark";
 constexpr std::string_view OutlineOption = "--outline";
+constexpr std::string_view SharpPicturesOption = "--sharp-pictures";
 
 bool isBatchOption(std::string_view a)
 {
-    if (a == CalibrationMarkOption || a == OutlineOption) {
+    if (a == CalibrationMarkOption || a == OutlineOption || a == SharpPicturesOption) {
         return true;
     }
     for (std::string_view name : {"--pdf", "--sheets", "--slot"}) {
@@ -79,7 +80,7 @@ bool haveDisplay(const char* display, const char* waylandDisplay, const char* qp
 std::string helpText()
 {
     return "使い方: pomelda\n"
-           "       pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]\n"
+           "       pomelda --pdf FILE [--sheets N | --slot K] [--sharp-pictures] [LAYOUT]\n"
            "       pomelda --pdf FILE --calibration-mark\n"
            "       pomelda --pdf FILE --outline [LAYOUT]\n"
            "       pomelda --help | --version\n"
@@ -94,6 +95,9 @@ std::string helpText()
            "  --slot K      テスト印刷: 位置 K に 1 枚だけ印刷します（左上を 0 として行ごとに数える）\n"
            "  LAYOUT        レイアウトファイルのパス（/ を含むか .qrn で終わるもの）、または\n"
            "                データフォルダのレイアウト名（.qrn なし）。省略すると前回のレイアウト\n"
+           "  --sharp-pictures\n"
+           "                画像を画面の画素ではなくファイルから鮮明に印刷します（写真などは\n"
+           "                ファイルの画素のまま、メタファイルと SVG は線と図形のまま）\n"
            "  --calibration-mark\n"
            "                印刷基準位置検出のカギ形だけを 1 ページに印刷します（左上と右下）\n"
            "  --outline     台紙の全印字位置の外枠だけを細い線で 1 ページに印刷します\n"
@@ -164,6 +168,13 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
                 r.error = "--outline は一度だけです";
             }
             r.outline = true;
+            continue;
+        }
+        if (a == SharpPicturesOption) {
+            if (r.sharpPictures) {
+                r.error = "--sharp-pictures は一度だけです";
+            }
+            r.sharpPictures = true;
             continue;
         }
         if (!isBatchOption(a)) {
@@ -447,6 +458,9 @@ std::string BatchSources::picturePath(const State& st, const std::string& name) 
 BatchExit loadForBatch(State& st, const BatchArgs& args, BatchSources& sources)
 {
     readRememberedNames(st);
+    // The command line alone says how pictures print: a run prints the same whatever the window
+    // last chose.
+    st.SharpPictures = args.sharpPictures;
     // The profile first: the layout's margins are read net of its offsets.
     if (!loadBatchProfile(st, sources)) {
         return BatchFailed;

@@ -18,8 +18,8 @@
 namespace pomelda {
 
 inline constexpr const char* BatchUsage =
-    "使い方: pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT] | pomelda --pdf FILE --calibration-mark"
-    " | pomelda --pdf FILE --outline [LAYOUT]";
+    "使い方: pomelda --pdf FILE [--sheets N | --slot K] [--sharp-pictures] [LAYOUT] | pomelda --pdf FILE "
+    "--calibration-mark | pomelda --pdf FILE --outline [LAYOUT]";
 
 // What the window program says, on one line, when there is no display to open it on.
 inline constexpr const char* NoDisplayMessage =
@@ -55,6 +55,7 @@ struct BatchArgs {
     int slot = -1;                 // the test print's slot; -1 for a print run of `sheets` sheets
     bool calibrationMark = false;  // the calibration mark alone, on one page, instead of a layout
     bool outline = false;          // the outline of the layout's slots, on one page, instead of its cards
+    bool sharpPictures = false;    // --sharp-pictures: pictures from their files at the PDF's resolution
     std::string layout;            // a layout file's path, or a bare layout name; empty for the one Quarn.hst remembers
     bool layoutIsPath = false;
     std::string error;  // what is wrong with the command line, empty when nothing is
@@ -68,8 +69,8 @@ bool isLayoutPath(std::string_view layout);
 
 // Reads the command line, less the program's name. --help and --version win over everything
 // else. Options take their value as the next argument or after "=" (--sheets 3, --sheets=3).
-// Without --pdf, --sheets or --slot the command line is the window program's (Qt's own
-// options), and `requested` is false.
+// Without --pdf, --sheets, --slot, --calibration-mark or --sharp-pictures the command line is the
+// window program's (Qt's own options), and `requested` is false.
 BatchArgs parseBatchArgs(const std::vector<std::string>& args);
 
 // Why the PDF may not be written at `path`: it names something other than a regular file (a

@@ -9,17 +9,29 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace pomelda {
 
+namespace {
+
+// A switch line of the file, `key`=ON: not commented out, the key before the first "=", and ON
+// in one of the spellings the debug switch has always taken.
+bool switchedOn(std::string_view line, std::string_view key)
+{
+    if (!line.empty() && line[0] == '\'') {
+        return false;
+    }
+    const KvLine kv = splitKv(line);
+    return kv.Pos >= 2 && kv.key == key &&
+           (kv.value == "ON" || kv.value == "On" || kv.value == "ＯＮ" || kv.value == "Ｏｎ");
+}
+
+}  // namespace
+
 void setDbg(State& st, std::string_view Str1)
 {
-    if (!Str1.empty() && Str1[0] == '\'') {
-        return;
-    }
-    KvLine kv = splitKv(Str1);
-    if (kv.Pos >= 2 && kv.key == "DBG" &&
-        (kv.value == "ON" || kv.value == "On" || kv.value == "ＯＮ" || kv.value == "Ｏｎ")) {
+    if (switchedOn(Str1, "DBG")) {
         st.FlgDbg = 1;
         st.dbg.start(st.path("Debug.txt"));
     }
@@ -46,6 +58,7 @@ bool readSettings(State& st, bool applyDebugSwitch)
             }
             st.XNameQrn = std::move(names[0]);
             st.XNamePrn = std::move(names[1]);
+            st.SharpPictures = r.next() && !r.tooLong() && switchedOn(r.text(), SharpPicturesKey);
             return true;
         }
     } catch (const std::bad_alloc&) {
@@ -56,6 +69,7 @@ bool readSettings(State& st, bool applyDebugSwitch)
     }
     st.ui->msgBox("Quarn.hstがありません");
     st.XNameQrn = "Sample";
+    st.SharpPictures = false;
     return false;
 }
 
@@ -89,9 +103,13 @@ void WriteX(State& st)
         return;
     }
     // A settings file that cannot be written is given up silently: the old one stays as it was.
-    if (!saveText(st.ui, st.folder, "Quarn", ".hst",
-                  joinLines({st.FlgDbg == 1 ? "DBG=ON" : "'DBG=ON", st.XNameQrn, st.XNamePrn}), st.writeFaults,
-                  nullptr)) {
+    std::vector<std::string> lines{st.FlgDbg == 1 ? "DBG=ON" : "'DBG=ON", st.XNameQrn, st.XNamePrn};
+    // Only a switch that is on takes a line: the file of a user who never sets it stays as it
+    // always was.
+    if (st.SharpPictures) {
+        lines.push_back(std::string(SharpPicturesKey) + "=ON");
+    }
+    if (!saveText(st.ui, st.folder, "Quarn", ".hst", joinLines(lines), st.writeFaults, nullptr)) {
         return;
     }
     putDbg(st, "**** Exit WriteX ****");

@@ -266,6 +266,85 @@ LoadedPicture decode(const QByteArray& bytes, const Decoding& d)
     return ok(std::move(image));
 }
 
+PictureDrawing failedDrawing(const LoadedPicture& why)
+{
+    PictureDrawing d;
+    d.status = why.status;
+    return d;
+}
+
+// SVG text as the print keeps it: checked as renderSvg checks it, to be drawn at any size.
+PictureDrawing svgDrawing(const QByteArray& bytes, const Decoding& d)
+{
+    if (isGzip(bytes) || bytes.size() > kMaxSvgBytes) {
+        return failedDrawing(unreadable());
+    }
+    const std::optional<CheckedSvg> checked =
+        checkSvg(bytes, d.folder, {kMaxSvgBytes, kMaxSvgElements, kMaxDecodedBytes, kMaxSide});
+    if (!checked || !QSvgRenderer(checked->text).isValid()) {
+        return failedDrawing(unreadable());
+    }
+    // The embedded images are decoded whenever it is drawn.
+    if (checked->imageBytes + static_cast<double>(checked->text.size()) > d.room()) {
+        return failedDrawing(outOfMemory());
+    }
+    PictureDrawing drawing;
+    drawing.status = PictureLoad::Ok;
+    drawing.kind = PictureDrawing::Kind::Svg;
+    drawing.svg = checked->text;
+    return drawing;
+}
+
+PictureDrawing decodeDrawing(const QByteArray& bytes, const Decoding& d, const QImage& decoded)
+{
+    if (looksLikeWmf(bytes)) {
+        QString why;
+        std::optional<WmfDrawing> wmf = recordWmf(bytes, d.play, &why);
+        if (!wmf) {
+            return failedDrawing(why == QLatin1String(kWmfOutOfMemory) ? outOfMemory() : unreadable());
+        }
+        if (static_cast<double>(wmf->picture.size()) > d.room()) {
+            return failedDrawing(outOfMemory());
+        }
+        PictureDrawing drawing;
+        drawing.status = PictureLoad::Ok;
+        drawing.kind = PictureDrawing::Kind::Metafile;
+        drawing.metafile = std::move(wmf->picture);
+        drawing.size = wmf->size;
+        return drawing;
+    }
+    if (isGzip(bytes)) {
+        const std::optional<QByteArray> text = inflateGzip(bytes, kMaxSvgBytes);
+        if (!text || isGzip(*text) || formatOf(*text) != "svg") {
+            return failedDrawing(unreadable());
+        }
+        return svgDrawing(*text, d);
+    }
+    if (formatOf(bytes) == "svg") {
+        return svgDrawing(bytes, d);
+    }
+    if (!decoded.isNull()) {
+        PictureDrawing drawing;
+        drawing.status = PictureLoad::Ok;
+        drawing.image = decoded;
+        return drawing;
+    }
+    LoadedPicture picture = decode(bytes, d);
+    if (picture.status != PictureLoad::Ok) {
+        return failedDrawing(picture);
+    }
+    PictureDrawing drawing;
+    drawing.status = PictureLoad::Ok;
+    drawing.image = std::move(picture.image);
+    return drawing;
+}
+
+double bytesOf(const PictureDrawing& d)
+{
+    return static_cast<double>(d.image.sizeInBytes()) + static_cast<double>(d.metafile.size()) +
+           static_cast<double>(d.svg.size());
+}
+
 }  // namespace
 
 LoadedPicture loadPicture(const QString& path)
@@ -306,6 +385,34 @@ LoadedPicture loadPicture(const QString& path, PlayBudget& budget, MemoryBudget&
         return picture;
     } catch (const std::bad_alloc&) {
         return outOfMemory();
+    }
+}
+
+PictureDrawing loadPictureDrawing(const QString& path, PlayBudget& budget, MemoryBudget& memory, const QImage& decoded)
+{
+    const int limit = QImageReader::allocationLimit();
+    if (limit != 0 && limit < kMaxDecodedMegabytes) {
+        QImageReader::setAllocationLimit(kMaxDecodedMegabytes);
+    }
+    try {
+        std::string bytes;
+        switch (readRegularFile(QFile::encodeName(path).toStdString(), bytes, kMaxFileBytes)) {
+        case ReadStatus::Missing: return failedDrawing(notFound());
+        case ReadStatus::Unreadable: return failedDrawing(unreadable());
+        case ReadStatus::Ok: break;
+        }
+        const Decoding d{budget, memory, QFileInfo(path).absolutePath()};
+        PictureDrawing drawing =
+            decodeDrawing(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), d, decoded);
+        // The text must outlive the bytes it was read from.
+        drawing.svg.detach();
+        // Pixels decoded before were spent from their own loader's budget.
+        if (drawing.image.isNull() || drawing.image.cacheKey() != decoded.cacheKey()) {
+            memory.spend(bytesOf(drawing));
+        }
+        return drawing;
+    } catch (const std::bad_alloc&) {
+        return failedDrawing(outOfMemory());
     }
 }
 

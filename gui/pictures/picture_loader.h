@@ -1,7 +1,10 @@
 #pragma once
 // Loads the picture file a picture item names, for the card preview and for printing.
 
+#include <QByteArray>
 #include <QImage>
+#include <QPicture>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -86,5 +89,25 @@ LoadedPicture loadPicture(const QString& path, PlayBudget& budget);
 
 // The same, with the decoded memory taken from `memory` as well.
 LoadedPicture loadPicture(const QString& path, PlayBudget& budget, MemoryBudget& memory);
+
+// A picture file as a printer draws it at its own resolution: a bitmap at its own pixels, a
+// metafile or an SVG as lines and shapes.
+struct PictureDrawing {
+    enum class Kind { Bitmap, Metafile, Svg };
+    PictureLoad status = PictureLoad::Unreadable;
+    Kind kind = Kind::Bitmap;
+    QImage image;       // Bitmap: the picture as loadPicture gives it
+    QPicture metafile;  // Metafile: what it draws (recordWmf), within (0, 0) to `size`
+    QSize size;         // Metafile
+    QByteArray svg;     // Svg: the text as checkSvg writes it out, for Qt's SVG renderer
+};
+
+// Reads the file at `path` as loadPicture does, with the same checks, limits and budgets, for a
+// print that draws it at the printer's resolution. A metafile is played into a drawing rather
+// than an image; an SVG is checked and kept as text, to be drawn at whatever size the print asks.
+// `decoded`, when not null, is the file's picture as loadPicture read it (status Ok) a moment
+// before: a bitmap takes it rather than being decoded once more.
+PictureDrawing loadPictureDrawing(const QString& path, PlayBudget& budget, MemoryBudget& memory,
+                                  const QImage& decoded = QImage());
 
 }  // namespace pomelda

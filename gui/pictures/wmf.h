@@ -7,9 +7,13 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPicture>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace pomelda {
 
@@ -54,5 +58,19 @@ QImage renderWmf(const QByteArray& bytes, PlayBudget& budget, QString* error = n
 
 // The same with a budget of its own, kPlayBudgetMs.
 QImage renderWmf(const QByteArray& bytes, QString* error = nullptr, QStringList* texts = nullptr);
+
+// A metafile as lines and shapes, for a printer that draws it at its own resolution: what
+// renderWmf paints, recorded in `picture` within (0, 0) to `size`, the image renderWmf would make.
+// Light grey is left out (pens, brushes, text and the pixels of its bitmaps of that colour draw
+// nothing), as it is of a picture's pixels on paper, and a line of the thinnest pen is one pixel
+// of that size wide.
+struct WmfDrawing {
+    QPicture picture;
+    QSize size;
+};
+
+// Plays the metafile as renderWmf does, into a drawing. Nothing, with *error set, where
+// renderWmf would give a null image.
+std::optional<WmfDrawing> recordWmf(const QByteArray& bytes, PlayBudget& budget, QString* error = nullptr);
 
 }  // namespace pomelda

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPicture>
 #include <QPolygonF>
 #include <QStringDecoder>
 #include <QTransform>
@@ -74,9 +75,9 @@ bool finite(const wmfD_Coord& c)
     return finite(c.x) && finite(c.y);
 }
 
-QColor colorOf(const wmfRGB& c)
+bool isLightGrey(const wmfRGB& c)
 {
-    return QColor(c.r, c.g, c.b);
+    return c.r == 192 && c.g == 192 && c.b == 192;
 }
 
 bool hasHighBytes(const char* s)
@@ -150,8 +151,10 @@ double stretchOf(const wmfFont* f, const QFontMetricsF& fm)
 class Player {
 public:
     // `clock` runs from the start of the render, which may take `allowedNs` in all.
-    Player(const MetafileInfo& info, QStringList* texts, const QElapsedTimer& clock, qint64 allowedNs)
-        : info_(info), texts_(texts), clock_(clock), allowedNs_(allowedNs)
+    // `vectors`: the play is recorded into a picture of lines and shapes for the printer rather
+    // than painted on an image.
+    Player(const MetafileInfo& info, QStringList* texts, const QElapsedTimer& clock, qint64 allowedNs, bool vectors)
+        : info_(info), texts_(texts), clock_(clock), allowedNs_(allowedNs), vectors_(vectors)
     {
         textAllowed_ = fontsAvailable();
     }
@@ -199,16 +202,28 @@ public:
 
     QImage finish()
     {
-        if (!started_) {
-            start(nullptr);
-        }
-        if (painter_.isActive()) {
-            painter_.end();
-        }
+        end();
         // In place: a copy would double the memory of a large picture.
         image_.convertTo(QImage::Format_ARGB32);
         return std::move(image_);
     }
+
+    // The recorded drawing and the size of the image the same play would have painted.
+    std::pair<QPicture, QSize> finishVectors()
+    {
+        end();
+        return {std::move(picture_), size_};
+    }
+
+    bool vectors() const { return vectors_; }
+
+    // A colour of the metafile as drawn. On paper light grey is left out, as it is of a
+    // picture's pixels: the colour that stands for "no picture here".
+    QColor color(const wmfRGB& c) const
+    {
+        return vectors_ && isLightGrey(c) ? QColor(Qt::transparent) : QColor(c.r, c.g, c.b);
+    }
+    bool leftOut(const wmfRGB& c) const { return vectors_ && isLightGrey(c); }
 
     double penScale() const { return penScale_; }
     bool textAllowed() const { return textAllowed_; }
@@ -305,18 +320,37 @@ private:
         return QSize(static_cast<int>(w), static_cast<int>(h));
     }
 
+    void end()
+    {
+        if (!started_) {
+            start(nullptr);
+        }
+        if (painter_.isActive()) {
+            painter_.end();
+        }
+    }
+
     void start(const wmfDC* dc)
     {
         started_ = true;
         const QRectF f = frame(dc);
         const QSize size = capped(naturalSize(f));
-        image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        if (image_.isNull()) {
-            return;
-        }
-        image_.fill(Qt::transparent);
-        if (!painter_.begin(&image_)) {
-            return;
+        size_ = size;
+        if (vectors_) {
+            // The picture's frame is the image's: what the play's costs are measured against.
+            picture_.setBoundingRect(QRect(QPoint(0, 0), size));
+            if (!painter_.begin(&picture_)) {
+                return;
+            }
+        } else {
+            image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            if (image_.isNull()) {
+                return;
+            }
+            image_.fill(Qt::transparent);
+            if (!painter_.begin(&image_)) {
+                return;
+            }
         }
         painter_.setRenderHint(QPainter::Antialiasing);
         // Bitmaps stay unsmoothed, as Windows stretches them by default.
@@ -336,7 +370,10 @@ private:
     bool scanning_ = true;
     bool started_ = false;
     bool tooMuch_ = false;
+    bool vectors_ = false;
+    QSize size_;
     QImage image_;
+    QPicture picture_;
     QPainter painter_;
     double penScale_ = 1.0;
     std::vector<std::unique_ptr<QImage>> bitmaps_;
@@ -351,13 +388,16 @@ Player& player(wmfAPI* api)
 QPen penOf(const Player& p, const wmfDC* dc)
 {
     const wmfPen* pen = dc->pen;
-    if (!pen || WMF_PEN_STYLE(pen) == PS_NULL) {
+    if (!pen || WMF_PEN_STYLE(pen) == PS_NULL || p.leftOut(pen->lopnColor)) {
         return Qt::NoPen;
     }
-    QPen q(colorOf(pen->lopnColor));
+    QPen q(p.color(pen->lopnColor));
     const double width = finite(pen->width) ? std::abs(pen->width) : 0.0;
-    // Width 0 means one device pixel, and so does anything thinner once scaled.
-    if (width * p.penScale() < 1.0) {
+    // Width 0 means one device pixel, and so does anything thinner once scaled. On paper that is
+    // one pixel of the picture's natural size, not one of the printer's far finer dots.
+    if (width * p.penScale() < 1.0 && p.vectors()) {
+        q.setWidthF(1.0 / p.penScale());
+    } else if (width * p.penScale() < 1.0) {
         q.setCosmetic(true);
         q.setWidthF(1.0);
     } else {
@@ -437,7 +477,7 @@ QBrush brushOf(const Player& p, const wmfDC* dc)
     if (!b) {
         return Qt::NoBrush;
     }
-    const QColor color = colorOf(b->lbColor);
+    const QColor color = p.color(b->lbColor);
     switch (b->lbStyle) {
     case BS_NULL: return Qt::NoBrush;
     case BS_HATCHED:
@@ -487,8 +527,12 @@ void drawPixel(wmfAPI* api, wmfDrawPixel_t* d)
     if (!d->dc || !finite(d->pt) || !finite(d->pixel_width) || !finite(d->pixel_height)) {
         return;
     }
-    if (QPainter* g = player(api).painter(d->dc)) {
-        g->fillRect(QRectF(d->pt.x, d->pt.y, d->pixel_width, d->pixel_height).normalized(), colorOf(d->color));
+    Player& p = player(api);
+    if (p.leftOut(d->color)) {
+        return;
+    }
+    if (QPainter* g = p.painter(d->dc)) {
+        g->fillRect(QRectF(d->pt.x, d->pt.y, d->pixel_width, d->pixel_height).normalized(), p.color(d->color));
     }
 }
 
@@ -721,7 +765,7 @@ void bmpFree(wmfAPI*, wmfBMP* b)
     b->data = nullptr;
 }
 
-QImage withRasterOp(QImage src, U32 rop)
+QImage withRasterOp(QImage src, U32 rop, bool leaveOutLightGrey)
 {
     src = src.convertToFormat(QImage::Format_ARGB32);
     auto clearWhere = [&src](QRgb colour) {
@@ -748,6 +792,9 @@ QImage withRasterOp(QImage src, U32 rop)
     case NOTSRCCOPY: src.invertPixels(QImage::InvertRgb); break;
     default: break;
     }
+    if (leaveOutLightGrey) {
+        clearWhere(qRgb(192, 192, 192));
+    }
     return src;
 }
 
@@ -771,7 +818,7 @@ void bmpDraw(wmfAPI* api, wmfBMP_Draw_t* d)
     g->translate(d->pt.x, d->pt.y);
     // Negative pixel sizes mirror the bitmap, as a negative stretch does on Windows.
     g->scale(d->pixel_width, d->pixel_height);
-    g->drawImage(QRectF(0, 0, source.width(), source.height()), withRasterOp(img->copy(source), d->type));
+    g->drawImage(QRectF(0, 0, source.width(), source.height()), withRasterOp(img->copy(source), d->type, p.vectors()));
     g->restore();
 }
 
@@ -860,8 +907,8 @@ void drawText(wmfAPI* api, wmfDrawText_t* t)
     g->save();
     const QRectF clip = QRectF(QPointF(t->TL.x, t->TL.y), QPointF(t->BR.x, t->BR.y)).normalized();
     if (finite(t->TL) && finite(t->BR) && !clip.isEmpty()) {
-        if (t->flags & ETO_OPAQUE) {
-            g->fillRect(clip, colorOf(t->dc->bgcolor));
+        if ((t->flags & ETO_OPAQUE) && !p.leftOut(t->dc->bgcolor)) {
+            g->fillRect(clip, p.color(t->dc->bgcolor));
         }
         if (t->flags & ETO_CLIPPED) {
             g->setClipRect(clip, Qt::IntersectClip);
@@ -870,8 +917,8 @@ void drawText(wmfAPI* api, wmfDrawText_t* t)
     g->translate(at.x, at.y);
     g->rotate(-font->lfEscapement / 10.0);
     g->translate(dx, dy);
-    if (WMF_DC_OPAQUE(t->dc)) {
-        g->fillRect(QRectF(0, -ascent, width, ascent + descent), colorOf(t->dc->bgcolor));
+    if (WMF_DC_OPAQUE(t->dc) && !p.leftOut(t->dc->bgcolor)) {
+        g->fillRect(QRectF(0, -ascent, width, ascent + descent), p.color(t->dc->bgcolor));
     }
     g->scale(k * stretch, k);
     // Outlines rather than drawText: a metafile's mapping can squeeze text a thousandfold in
@@ -881,8 +928,10 @@ void drawText(wmfAPI* api, wmfDrawText_t* t)
     const double deviceHeight = g->device() ? std::max(1, g->device()->height()) : 1.0;
     const double glyphHeight =
         std::min(g->transform().mapRect(QRectF(0, -ascent / k, 1, (ascent + descent) / k)).height(), deviceHeight);
-    drawByWork(p, *g, static_cast<double>(outline.elementCount()) * std::max(1.0, glyphHeight), kMaxSmoothTextScanlines,
-               [&] { g->fillPath(outline, colorOf(t->dc->textcolor)); });
+    if (!p.leftOut(t->dc->textcolor)) {
+        drawByWork(p, *g, static_cast<double>(outline.elementCount()) * std::max(1.0, glyphHeight),
+                   kMaxSmoothTextScanlines, [&] { g->fillPath(outline, p.color(t->dc->textcolor)); });
+    }
     g->restore();
 }
 
@@ -1048,50 +1097,46 @@ private:
     QElapsedTimer clock_;
 };
 
-}  // namespace
-
-QImage renderWmf(const QByteArray& bytes, PlayBudget& budget, QString* error, QStringList* texts)
+// Plays the metafile through our callbacks, onto an image or (`vectors`) into a drawing, and
+// hands the player to `finish`, which answers as this does: empty when all went well, else why
+// not. The time used, the record checks included, is taken from `budget`.
+template <typename Finish>
+QString play(const QByteArray& bytes, PlayBudget& budget, QStringList* texts, bool vectors, Finish finish)
 {
-    auto fail = [error](const QString& why) {
-        if (error) {
-            *error = why;
-        }
-        return QImage();
-    };
     if (budget.spent()) {
-        return fail(QStringLiteral("no play time left"));
+        return QStringLiteral("no play time left");
     }
     const qint64 allowedNs = budget.remainingNs();
     const Charge charge(budget);
     if (bytes.size() > kMaxFileBytes) {
-        return fail(QStringLiteral("metafile too large"));
+        return QStringLiteral("metafile too large");
     }
     MetafileInfo info;
     QString why;
     std::optional<QByteArray> clean = wmf::checkRecords(bytes, info, why);
     if (!clean) {
-        return fail(why);
+        return why;
     }
 
-    Player player(info, texts, charge.clock(), allowedNs);
+    Player player(info, texts, charge.clock(), allowedNs, vectors);
     wmfAPI_Options options{};
     options.function = setUpDevice;
     const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     Api api;
     if (wmf_lite_create(api.out(), flags, &options) != wmf_E_None || !api.get() || !api.get()->device_data) {
-        return fail(QStringLiteral("libwmf could not start"));
+        return QStringLiteral("libwmf could not start");
     }
     *static_cast<Player**>(api.get()->device_data) = &player;
     wmf_status_function(api.get(), &player, status);
 
     if (wmf_mem_open(api.get(), reinterpret_cast<unsigned char*>(clean->data()), static_cast<long>(clean->size())) !=
         wmf_E_None) {
-        return fail(QStringLiteral("libwmf could not open the metafile"));
+        return QStringLiteral("libwmf could not open the metafile");
     }
     api.setOpened();
     wmfD_Rect bbox{};
     if (wmf_scan(api.get(), 0, &bbox) != wmf_E_None) {
-        return fail(player.timeUp() ? QStringLiteral("metafile takes too long") : QStringLiteral("damaged metafile"));
+        return player.timeUp() ? QStringLiteral("metafile takes too long") : QStringLiteral("damaged metafile");
     }
     unsigned int displayWidth = 0;
     unsigned int displayHeight = 0;
@@ -1102,13 +1147,45 @@ QImage renderWmf(const QByteArray& bytes, PlayBudget& budget, QString* error, QS
     player.setScanning(false);
     if (wmf_play(api.get(), 0, &bbox) != wmf_E_None || player.timeUp()) {
         // A play that ran out of time in its last record has left out what it did not draw.
-        return fail(player.timeUp() ? QStringLiteral("metafile takes too long") : QStringLiteral("damaged metafile"));
+        return player.timeUp() ? QStringLiteral("metafile takes too long") : QStringLiteral("damaged metafile");
     }
-    QImage image = player.finish();
-    if (image.isNull()) {
-        return fail(QString::fromLatin1(kWmfOutOfMemory));
+    return finish(player);
+}
+
+}  // namespace
+
+QImage renderWmf(const QByteArray& bytes, PlayBudget& budget, QString* error, QStringList* texts)
+{
+    QImage image;
+    const QString why = play(bytes, budget, texts, false, [&image](Player& player) {
+        image = player.finish();
+        return image.isNull() ? QString::fromLatin1(kWmfOutOfMemory) : QString();
+    });
+    if (!why.isEmpty()) {
+        if (error) {
+            *error = why;
+        }
+        return QImage();
     }
     return image;
+}
+
+std::optional<WmfDrawing> recordWmf(const QByteArray& bytes, PlayBudget& budget, QString* error)
+{
+    WmfDrawing drawing;
+    const QString why = play(bytes, budget, nullptr, true, [&drawing](Player& player) {
+        auto [picture, size] = player.finishVectors();
+        drawing.picture = std::move(picture);
+        drawing.size = size;
+        return QString();
+    });
+    if (!why.isEmpty()) {
+        if (error) {
+            *error = why;
+        }
+        return std::nullopt;
+    }
+    return drawing;
 }
 
 QImage renderWmf(const QByteArray& bytes, QString* error, QStringList* texts)

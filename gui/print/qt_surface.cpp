@@ -1,6 +1,7 @@
 #include "gui/print/qt_surface.h"
 
 #include "gui/fonts/item_style.h"
+#include "gui/print/file_picture.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -480,16 +481,75 @@ QImage QtPrinterSurface::pictureImage(const SquarePicture& picture, int32_t firs
             line[c] = picture.drawnAt(c, firstRow + r) ? rgbOf(picture.colorAt(c, firstRow + r)) : 0;
         }
     }
-    if (image.sizeInBytes() > MaxKeptImageBytes) {
-        return image;
+    if (keepImageBytes(image.sizeInBytes())) {
+        images_.emplace(key, KeptImage{picture.pixels, image});
     }
-    if (imageBytes_ + image.sizeInBytes() > MaxKeptImageBytes) {
+    return image;
+}
+
+bool QtPrinterSurface::keepImageBytes(qint64 bytes)
+{
+    if (bytes > MaxKeptImageBytes) {
+        return false;
+    }
+    if (imageBytes_ + bytes > MaxKeptImageBytes) {
         images_.clear();
+        fileImages_.clear();
         imageBytes_ = 0;
     }
-    imageBytes_ += image.sizeInBytes();
-    images_.emplace(key, KeptImage{picture.pixels, image});
-    return image;
+    imageBytes_ += bytes;
+    return true;
+}
+
+void QtPrinterSurface::sharpPicture(const SharpPicture& picture)
+{
+    const auto* file = dynamic_cast<const QtFilePicture*>(picture.file.get());
+    const TwipsRect box = picture.box();
+    if (file == nullptr || !std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(box.width) ||
+        !std::isfinite(box.height)) {
+        squares(picture.squares);
+        return;
+    }
+    if (box.width <= 0 || box.height <= 0) {
+        return;
+    }
+    if (file->isVectors()) {
+        if (!begin()) {
+            return;
+        }
+        file->drawVectors(*painter_, toDevice(box));
+        return;
+    }
+    // The box in printer pixels: the most of the file's pixels that the printer can show there.
+    const QRectF device = toDevice(box);
+    const int columns = static_cast<int>(std::clamp<double>(std::round(device.width()), 1, DeviceLimit));
+    const int rows = static_cast<int>(std::clamp<double>(std::round(device.height()), 1, DeviceLimit));
+    const auto key = std::make_tuple(picture.file.get(), columns, rows);
+    QImage image;
+    if (const auto kept = fileImages_.find(key); kept != fileImages_.end()) {
+        image = kept->second.image;
+    } else {
+        bool outOfMemory = false;
+        image = printedPixels(file->pixels(), QSize(columns, rows), &outOfMemory);
+        if (outOfMemory) {
+            squares(picture.squares);
+            return;
+        }
+        if (keepImageBytes(image.sizeInBytes())) {
+            fileImages_.emplace(key, KeptFileImage{picture.file, image});
+        }
+    }
+    // Nothing of it prints: no page is started for it.
+    if (image.isNull() || !begin()) {
+        return;
+    }
+    // Pixels as the file has them, unsmoothed and without loss, as the squares' image is.
+    QPainter& p = *painter_;
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setRenderHint(QPainter::LosslessImageRendering, true);
+    p.drawImage(device, image);
+    p.restore();
 }
 
 void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t firstRow, int32_t rows)

@@ -2,7 +2,8 @@
 // The printer surface on a paged paint device: a QPrinter (the system's printer through its print
 // service, or a PDF file; made by the widgets layer, which owns Qt's print support) or a
 // QPdfWriter (the batch output). Twips are converted to device units here (x × resolution /
-// 1440), text is measured on the device, and a picture's squares go out as one lossless image.
+// 1440), text is measured on the device, and a picture's squares go out as one lossless image,
+// or its file at the device's resolution (file_picture.h).
 
 #include "core/print/printer_surface.h"
 
@@ -61,6 +62,10 @@ public:
     void line(TwipsPoint from, TwipsPoint to, int32_t color) override;
     void fillRect(const TwipsRect& r, int32_t color) override;
     void squares(const SquarePicture& picture) override;
+    // The file's picture (a QtFilePicture) at the device's resolution: a bitmap as one image,
+    // drawn again for every card that shows it (so the PDF engine writes it once), vectors as
+    // vectors. Any other file falls back to the squares.
+    void sharpPicture(const SharpPicture& picture) override;
     TwipsRect printableArea() override;
     void endDoc() override;
 
@@ -144,7 +149,16 @@ private:
         QImage image;
     };
     std::map<std::tuple<const PixelGrid*, int32_t, int32_t, int32_t>, KeptImage> images_;
+    // The same for pictures from their files, by the file and the size in device pixels of the
+    // box it fills; a null image where nothing of it prints.
+    struct KeptFileImage {
+        std::shared_ptr<const FilePicture> file;
+        QImage image;
+    };
+    std::map<std::tuple<const FilePicture*, int, int>, KeptFileImage> fileImages_;
     qint64 imageBytes_ = 0;
+    // Makes room for `bytes` more among the kept images; false when one image that large is not kept.
+    bool keepImageBytes(qint64 bytes);
 };
 
 }  // namespace pomelda

@@ -8,11 +8,14 @@
 #include "core/print/model_view.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
+#include "gui/print/file_picture.h"
 #include "gui/print/picture_pixels.h"
 #include "gui/print/qt_surface.h"
+#include "picture_fixtures.h"
 #include "support/fake_platform.h"
 #include "support/test_folder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -514,6 +517,164 @@ private slots:
         pdf.surface().fillRect({100, 100, 100, 100}, Red);
         QVERIFY(pdf.surface().finish());
         QVERIFY(pdf.images().isEmpty());
+    }
+
+    // A bitmap prints at its own pixels, scaled down only to the printer's pixels of its box; as
+    // on the card, it shows over white, and light grey and what it hardly covers are left out.
+    void printedPixelsAreTheFilesOwn()
+    {
+        const QRgb grey = qRgb(192, 192, 192);
+        const QRgb red = qRgb(255, 0, 0);
+        QImage opaque(3, 1, QImage::Format_RGB32);
+        opaque.setPixel(0, 0, red);
+        opaque.setPixel(1, 0, grey);
+        opaque.setPixel(2, 0, qRgb(10, 20, 30));
+        QImage out = pomelda::printedPixels(opaque, {40, 40});
+        QCOMPARE(out.size(), QSize(3, 1));
+        QCOMPARE(out.pixel(0, 0), red);
+        QCOMPARE(qAlpha(out.pixel(1, 0)), 0);
+        QCOMPARE(out.pixel(2, 0), qRgb(10, 20, 30));
+
+        QImage seeThrough(2, 1, QImage::Format_ARGB32);
+        seeThrough.setPixel(0, 0, qRgba(255, 0, 0, 200));
+        seeThrough.setPixel(1, 0, qRgba(0, 0, 0, 100));
+        out = pomelda::printedPixels(seeThrough, {40, 40});
+        QCOMPARE(out.pixel(0, 0), qRgb(255, 55, 55));
+        QCOMPARE(qAlpha(out.pixel(1, 0)), 0);
+
+        // Wholly drawn: no mask goes to the printer.
+        QImage full(8, 2, QImage::Format_RGB32);
+        full.fill(red);
+        QCOMPARE(pomelda::printedPixels(full, {40, 40}).format(), QImage::Format_RGB32);
+        // More pixels than the box's: scaled down in that direction only.
+        QCOMPARE(pomelda::printedPixels(full, {4, 40}).size(), QSize(4, 2));
+        // Nothing prints: nothing to draw.
+        QImage allGrey(4, 4, QImage::Format_RGB32);
+        allGrey.fill(grey);
+        bool outOfMemory = true;
+        QVERIFY(pomelda::printedPixels(allGrey, {40, 40}, &outOfMemory).isNull());
+        QVERIFY(!outOfMemory);
+    }
+
+    // A bitmap file prints into its squares' box as one image of its own pixels, the same
+    // object on every card and page; where it is light grey the page shows through.
+    void aSharpBitmapIsOneImageOfItsPixels()
+    {
+        TestFolder dir;
+        QImage file(10, 10, QImage::Format_RGB32);
+        QRandomGenerator rng(7);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                file.setPixel(x, y, qRgb(rng.bounded(180), rng.bounded(256), rng.bounded(256)));
+            }
+        }
+        file.setPixel(3, 4, qRgb(192, 192, 192));
+        const QString path = QString::fromStdString(dir.file("pixels.png"));
+        QVERIFY(file.save(path));
+        pomelda::FilePictures files;
+        const auto handle = files.get(path);
+        QVERIFY(handle);
+        QVERIFY(!files.get(QString::fromStdString(dir.file("none.png"))));
+
+        Pdf pdf;
+        QtPrinterSurface& s = pdf.surface();
+        // 4 x 4 squares of 100 twips: 40 printer pixels a side, four to a pixel of the file.
+        SquarePicture squares = randomPicture({0, 0}, 4, 4, 100, 1);
+        for (int page = 0; page < 2; ++page) {
+            for (int card = 0; card < 3; ++card) {
+                squares.origin = {1000.0f + 1000 * card, 1000.0f};
+                s.sharpPicture({squares, handle});
+            }
+            s.endDoc();
+        }
+        QVERIFY(s.finish());
+        std::set<int> objects;
+        int drawn = 0;
+        for (const Pdf::ImageUse& use : pdf.images()) {
+            QVERIFY(use.encoding != "jpeg");
+            objects.insert(use.object);
+            drawn += use.type == "image" ? 1 : 0;
+        }
+        QCOMPARE(drawn, 6);
+        QCOMPARE(objects.size(), size_t(1));  // the image and its mask of light grey
+
+        const QImage page = pdf.render(2);
+        for (int card = 0; card < 3; ++card) {
+            for (int y = 0; y < 10; ++y) {
+                for (int x = 0; x < 10; ++x) {
+                    const QRgb want = x == 3 && y == 4 ? qRgb(255, 255, 255) : file.pixel(x, y);
+                    QCOMPARE(page.pixel(100 + 100 * card + 4 * x + 2, 100 + 4 * y + 2), want);
+                }
+            }
+        }
+    }
+
+    // A metafile or an SVG prints as lines and shapes, stretched to its squares' box: no image
+    // goes to the printer. The metafile's light grey is left out, as a picture's pixels are.
+    void sharpVectorsAreVectors()
+    {
+        TestFolder dir;
+        // Left half black over a light grey ground, in a frame of 100 x 50.
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>"
+                               "<rect width='50' height='50' fill='black'/></svg>";
+        const QByteArray wmf = pomelda::test::Wmf()
+                                   .placeable(0, 0, 100, 50, 96)
+                                   .window(0, 0, 100, 50)
+                                   .nullPen()
+                                   .select(0)
+                                   .brush(QColor(192, 192, 192))
+                                   .select(1)
+                                   .rectangle(0, 0, 100, 50)
+                                   .brush(Qt::black)
+                                   .select(2)
+                                   .rectangle(0, 0, 50, 50)
+                                   .eof()
+                                   .bytes();
+        for (const auto& [name, bytes] : {std::pair{"half.svg", svg}, std::pair{"half.wmf", wmf}}) {
+            dir.writeBytes(name, bytes.toStdString());
+            pomelda::FilePictures files;
+            const auto handle = files.get(QString::fromStdString(dir.file(name)));
+            QVERIFY2(handle, name);
+            Pdf pdf;
+            // 10 x 5 squares of 40 twips: from (100, 100) to (140, 120) px.
+            pdf.surface().sharpPicture({randomPicture({1000, 1000}, 10, 5, 40, 1), handle});
+            QVERIFY(pdf.surface().finish());
+            QVERIFY2(pdf.images().isEmpty(), name);
+            const QImage page = pdf.render();
+            QCOMPARE(inkBox(page, {80, 80, 80, 60}), QRect(100, 100, 20, 20));
+            QCOMPARE(page.pixel(130, 110), qRgb(255, 255, 255));
+        }
+    }
+
+    // A bitmap inside an SVG is one lossless image too, however many cards draw the SVG.
+    void aBitmapInAnSvgIsWrittenOnce()
+    {
+        TestFolder dir;
+        QImage dots(8, 8, QImage::Format_RGB32);
+        dots.fill(Qt::blue);
+        dots.setPixel(3, 3, qRgb(255, 0, 0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && dots.save(&buffer, "PNG"));
+        dir.writeBytes("dots.svg", ("<svg xmlns='http://www.w3.org/2000/svg' "
+                                    "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' height='8'>"
+                                    "<image width='8' height='8' xlink:href='data:image/png;base64," +
+                                    png.toBase64() + "'/></svg>")
+                                       .toStdString());
+        pomelda::FilePictures files;
+        const auto handle = files.get(QString::fromStdString(dir.file("dots.svg")));
+        QVERIFY(handle);
+        Pdf pdf;
+        for (int card = 0; card < 3; ++card) {
+            pdf.surface().sharpPicture({randomPicture({1000.0f + 1000 * card, 1000}, 8, 8, 40, 1), handle});
+        }
+        QVERIFY(pdf.surface().finish());
+        const QList<Pdf::ImageUse> uses = pdf.images();
+        QCOMPARE(uses.size(), 3);
+        for (const Pdf::ImageUse& use : uses) {
+            QVERIFY(use.encoding != "jpeg");
+            QCOMPARE(use.object, uses.front().object);
+        }
     }
 
     // Into one file, every document is a page: the next drawing opens it, so ending a document

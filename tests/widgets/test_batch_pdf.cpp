@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +40,54 @@ void writePng(const std::string& path, QColor colour)
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(colour);
     QVERIFY(image.save(QString::fromStdString(path), "PNG"));
+}
+
+// The first page of `pdf` rendered in grey at `dpi`, its top-left `width` x `height` pixels.
+QImage renderTopLeft(const QString& pdf, int dpi, int width, int height)
+{
+    QTemporaryDir out;
+    const QString prefix = out.filePath("page");
+    QProcess p;
+    p.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-f", "1", "-l", "1", "-x", "0", "-y", "0", "-W",
+                         QString::number(width), "-H", QString::number(height), "-singlefile", pdf, prefix});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return {};
+    }
+    return QImage(prefix + ".pgm").convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The bounding box of what is not white.
+QRect inkOf(const QImage& page)
+{
+    QRect box;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* line = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            if (line[x] < 250) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+// The times row `y` turns from getting lighter to getting darker or back, from `left` to
+// `right`: a light and a dark column in turn count one each, however the renderer smooths them.
+int alternations(const QImage& page, int y, int left, int right)
+{
+    const uchar* line = page.constScanLine(y);
+    int turns = 0;
+    int slope = 0;
+    for (int x = left; x < right; ++x) {
+        const int step = line[x + 1] - line[x];
+        if (step == 0) {
+            continue;
+        }
+        const int now = step > 0 ? 1 : -1;
+        turns += slope != 0 && now != slope ? 1 : 0;
+        slope = now;
+    }
+    return turns;
 }
 
 }  // namespace
@@ -394,6 +443,80 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(r.err, QString("pomelda: メモリが足りないため画像を読み込めません(copy9.png)\n"));
         QVERIFY(QFileInfo(inCaller("cards.pdf")).size() > 0);
+    }
+
+    // A checkerboard of 300 x 300 single pixels in a box of 25.4 mm: printed sharp and rendered
+    // at 600 dpi, two rendered pixels to each of the file's, its 300 columns show; as the squares
+    // of the screen's pixels, no more than the 96 squares of an inch, every edge on a square's.
+    void sharpPicturesShowEveryPixelOfTheFile()
+    {
+        QImage board(300, 300, QImage::Format_RGB32);
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                board.setPixel(x, y, (x + y) % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            }
+        }
+        QVERIFY(board.save(QString::fromStdString(prog_->file("board.png")), "PNG"));
+        prog_->writeSjis("Board.qrn", {"上余白=10", "左余白=10", "ラベル幅=91", "ラベル高さ=55", "列数=1", "行数=1",
+                                       "画像1上余白=1500", "画像1左余白=1500", "画像1幅=1440", "画像1高さ=1440",
+                                       "画像1ファイル名=board.png"});
+        for (const bool sharp : {true, false}) {
+            QStringList args{"--pdf", "board.pdf", "Board"};
+            if (sharp) {
+                args << "--sharp-pictures";
+            }
+            const Run r = run(args);
+            QVERIFY2(r.finished && r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
+            const QImage page = renderTopLeft(inCaller("board.pdf"), 600, 2400, 2000);
+            QVERIFY(!page.isNull());
+            const QRect box = inkOf(page);
+            QVERIFY2(std::abs(box.width() - 600) <= 2 && std::abs(box.height() - 600) <= 2,
+                     qPrintable(QString("%1 x %2").arg(box.width()).arg(box.height())));
+            for (const int y : {box.top() + 10, box.center().y(), box.bottom() - 10}) {
+                const int turns = alternations(page, y, box.left() + 1, box.right() - 1);
+                if (sharp) {
+                    QVERIFY2(turns >= 295 && turns <= 301, qPrintable(QString::number(turns)));
+                    continue;
+                }
+                QVERIFY2(turns >= 70 && turns <= 96, qPrintable(QString::number(turns)));
+                const uchar* line = page.constScanLine(y);
+                for (int x = box.left() + 1; x < box.right() - 1; ++x) {
+                    if (line[x] != line[x + 1]) {
+                        const double edge = (x + 1 - box.left()) * 96.0 / box.width();
+                        QVERIFY2(std::abs(edge - std::round(edge)) * 6.25 <= 1.5, qPrintable(QString::number(x)));
+                    }
+                }
+            }
+        }
+    }
+
+    // One picture is one image in the file, however many cards and sheets show it: ten sheets of
+    // ten cards are larger than one by less than the picture's own file.
+    void aSharpPictureIsWrittenOnce()
+    {
+        QImage noise(300, 300, QImage::Format_RGB32);
+        QRandomGenerator rng(14);
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                noise.setPixel(x, y, rng.generate() | 0xFF000000u);
+            }
+        }
+        QVERIFY(noise.save(QString::fromStdString(prog_->file("noise.png")), "PNG"));
+        const qint64 picture = QFileInfo(QString::fromStdString(prog_->file("noise.png"))).size();
+        prog_->writeSjis("Noise.qrn",
+                         {"上余白=11", "左余白=14", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5",
+                          "文字列1上余白=5", "文字列1左余白=17", "文字列1内容=山田 花子", "画像1上余白=1500",
+                          "画像1左余白=1500", "画像1幅=1440", "画像1高さ=1440", "画像1ファイル名=noise.png"});
+        qint64 sizes[2] = {0, 0};
+        for (const int sheets : {1, 10}) {
+            const QString pdf = QString("noise%1.pdf").arg(sheets);
+            const Run r = run({"--pdf", pdf, "--sharp-pictures", "--sheets", QString::number(sheets), "Noise"});
+            QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
+            sizes[sheets == 1 ? 0 : 1] = QFileInfo(inCaller(pdf)).size();
+        }
+        QCOMPARE(pdfPageCount(inCaller("noise10.pdf")), 10);
+        QVERIFY2(sizes[0] > picture * 9 / 10, "the picture is not in the file");
+        QVERIFY2(sizes[1] - sizes[0] <= picture, qPrintable(QString("%1 -> %2").arg(sizes[0]).arg(sizes[1])));
     }
 
     // An installed copy in a home where the window never ran: the run prints the shipped

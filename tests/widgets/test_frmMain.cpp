@@ -103,6 +103,7 @@ private slots:
     void closeBoxIsRefusedWhileTheUserSaves();
 
     void printerChooser();
+    void sharpPicturesMenu();
 
     void japaneseFaces_data();
     void japaneseFaces();
@@ -295,7 +296,8 @@ void TestFrmMain::menus_data()
                                             QStringLiteral("miExit=終了(&X)")};
     QTest::newRow("mnuPrn") << QStringLiteral("mnuPrn") << QStringLiteral("ﾌﾟﾘﾝﾀ設定") << true
                             << QStringList{QStringLiteral("miSetPrn=基準位置検出・設定"),
-                                           QStringLiteral("miPreview=印刷プレビュー")};
+                                           QStringLiteral("miPreview=印刷プレビュー"),
+                                           QStringLiteral("miSharpPictures=画像を鮮明に印刷")};
     QTest::newRow("mnuOrder") << QStringLiteral("mnuOrder") << QStringLiteral("位置揃え") << false
                               << QStringList{QStringLiteral("miLeft=左揃え"), QStringLiteral("miRight=右揃え"),
                                              QStringLiteral("miCenter=中央揃え"), QStringLiteral("miUnlock=解除"),
@@ -591,6 +593,35 @@ void TestFrmMain::printerChooser()
     QCOMPARE(cbo->count(), 1);
     w.keyF1();
     QCOMPARE(s.read(QStringLiteral("Quarn.hst")).value(2), QStringLiteral("b"));
+}
+
+// The menu item shows the switch that Quarn.hst remembers, and leaving remembers what it became.
+void TestFrmMain::sharpPicturesMenu()
+{
+    for (const bool remembered : {true, false}) {
+        Session s;
+        QStringList hst{QStringLiteral("'DBG=ON"), QStringLiteral("Card"), QStringLiteral("Mine")};
+        if (remembered) {
+            hst << QStringLiteral("SHARP=ON");
+        }
+        s.write(QStringLiteral("Quarn.hst"), hst);
+        s.start();
+        auto* item = s.find<QAction>(QStringLiteral("miSharpPictures"));
+        QVERIFY(item->isCheckable());
+        QCOMPARE(item->isChecked(), remembered);
+        QCOMPARE(s.st.SharpPictures, remembered);
+
+        item->trigger();
+        QCOMPARE(s.st.SharpPictures, !remembered);
+        // Written with the names, not at once.
+        QCOMPARE(s.read(QStringLiteral("Quarn.hst")), hst);
+        s.w->keyF1();
+        QStringList left = hst.mid(0, 3);
+        if (!remembered) {
+            left << QStringLiteral("SHARP=ON");
+        }
+        QCOMPARE(s.read(QStringLiteral("Quarn.hst")), left);
+    }
 }
 
 void TestFrmMain::japaneseFaces_data()

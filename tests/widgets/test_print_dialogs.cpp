@@ -6,6 +6,7 @@
 #include "core/layout/model.h"
 #include "core/print/print_run.h"
 #include "gui/fonts/fonts.h"
+#include "gui/print/file_picture.h"
 #include "gui/print/print_thread.h"
 #include "support/window_session.h"
 #include "widgets/commands/frmChkPrn.h"
@@ -77,6 +78,13 @@ public:
     void line(pomelda::TwipsPoint, pomelda::TwipsPoint, int32_t) override { note("line"); }
     void fillRect(const pomelda::TwipsRect&, int32_t) override { note("fillRect"); }
     void squares(const pomelda::SquarePicture&) override { note("squares"); }
+    // A picture from its file, by the size of the file's pixels.
+    void sharpPicture(const pomelda::SharpPicture& p) override
+    {
+        const auto* file = dynamic_cast<const pomelda::QtFilePicture*>(p.file.get());
+        note(file ? QStringLiteral("sharp %1x%2").arg(file->pixels().width()).arg(file->pixels().height()).toStdString()
+                  : "sharp");
+    }
     pomelda::TwipsRect printableArea() override { return {0, 0, 11000, 16000}; }
     void endDoc() override { note("endDoc"); }
 
@@ -253,6 +261,7 @@ private slots:
     void qtOutput();
     void printToAFile();
     void cardViewReadsThePreview();
+    void sharpPicturesFromTheirFiles();
     void windowProgress();
     void printsBesideTheWindow();
     void printerChooserReadsOffsets();
@@ -1255,6 +1264,27 @@ void TestPrintDialogs::cardViewReadsThePreview()
     QVERIFY(!pomelda::PreviewCardView(preview).pictureShown(0));
     QCOMPARE(preview.label1Count(), labels);
     QCOMPARE(preview.pic1Count(), pictures);
+}
+
+// With sharp pictures a print hands the surface each picture's own file; the placeholder of an
+// item that names none, and a file that is not there, print as the card shows them.
+void TestPrintDialogs::sharpPicturesFromTheirFiles()
+{
+    QImage red(4, 3, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    using pomelda::test::pic;
+    PrintFixture f(pic(1, {450, 300, 900, 600}, "red.png") + pic(2, {450, 1000, 600, 600}, "") +
+                       pic(3, {1500, 1000, 600, 600}, "gone.png"),
+                   [&](Session& s) { QVERIFY(red.save(s.file(QStringLiteral("red.png")))); });
+    QVERIFY(f.w->printSession().printTestSlot());
+    QCOMPARE(f.out->count("sharp 4x3"), 0);
+    QCOMPARE(f.out->count("squares"), 2);
+
+    f.s.st.SharpPictures = true;
+    f.out->calls.clear();
+    QVERIFY(f.w->printSession().printTestSlot());
+    QCOMPARE(f.out->count("sharp 4x3"), 1);
+    QCOMPARE(f.out->count("squares"), 1);
 }
 
 // The print's progress reaches the window from the print's thread: the newest caption at the

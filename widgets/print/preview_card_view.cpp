@@ -3,11 +3,13 @@
 #include "gui/print/picture_pixels.h"
 #include "widgets/design/card_preview.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 namespace pomelda {
 
-PreviewCardView::PreviewCardView(CardPreview& preview) : card_(preview.cardRect()), screen_(preview.scale())
+PreviewCardView::PreviewCardView(CardPreview& preview, const State* st)
+    : card_(preview.cardRect()), screen_(preview.scale())
 {
     const int labels = preview.label1Count();
     texts_.reserve(static_cast<size_t>(labels));
@@ -19,7 +21,17 @@ PreviewCardView::PreviewCardView(CardPreview& preview) : card_(preview.cardRect(
     for (int i = 0; i < pictures; ++i) {
         const auto p = preview.pic1(i);
         // The image is shared with the card, not copied: the card's next picture is a new image.
-        pictures_.push_back({p.isVisible(), p.twips(), p.picture()});
+        pictures_.push_back({p.isVisible(), p.twips(), p.picture(), {}});
+    }
+    if (st != nullptr) {
+        // Named as the card's refresh names them: relative to the program's folder.
+        const QDir folder(QString::fromStdString(st->folder));
+        for (int i = 0; i < pictures && i < st->NumPic; ++i) {
+            const std::string& name = st->DataPic[static_cast<size_t>(i)].Name;
+            if (!name.empty()) {
+                pictures_[static_cast<size_t>(i)].file = folder.filePath(QString::fromStdString(name));
+            }
+        }
     }
 }
 
@@ -53,6 +65,17 @@ std::shared_ptr<const PixelGrid> PreviewCardView::picturePixels(int i, int32_t w
     // Known by its image: items showing one file share one image, and so one grid.
     return sampled_.get({image.cacheKey(), width, height},
                         [&] { return pomelda::picturePixels(image, width, height); });
+}
+
+std::shared_ptr<const FilePicture> PreviewCardView::pictureFile(int i)
+{
+    const Picture* p = picture(i);
+    if (p == nullptr || p->file.isEmpty()) {
+        return nullptr;
+    }
+    // Read afresh: the card does not keep whether its picture is the file's or the placeholder
+    // shown for a file it could not read.
+    return files_.get(p->file);
 }
 
 WindowProgress::WindowProgress(QLabel* caption)

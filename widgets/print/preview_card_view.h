@@ -6,6 +6,7 @@
 
 #include "core/print/composer.h"
 #include "core/print/pixel_grid.h"
+#include "gui/print/file_picture.h"
 #include "gui/print/print_thread.h"
 
 #include <QImage>
@@ -24,8 +25,9 @@ class CardPreview;
 class PreviewCardView : public CardView {
 public:
     // Reads the card, its scale, every string's text and every picture now, on the window's
-    // thread; the view may then be read on any one thread.
-    explicit PreviewCardView(CardPreview& preview);
+    // thread; the view may then be read on any one thread. Given the state, it also notes the
+    // file each picture item names (in the program's folder), for a print of sharp pictures.
+    explicit PreviewCardView(CardPreview& preview, const State* st = nullptr);
 
     TwipsRect card() const override { return card_; }
     ScreenScale screen() const override { return screen_; }
@@ -34,12 +36,16 @@ public:
     TwipsRect pictureBox(int i) const override;
     // Each picture the card shows is sampled once a size for the life of the view (one run).
     std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t width, int32_t height) override;
+    // The file item i names, read once a view for all its cards (on the print's thread); null
+    // for an item that names none (its card shows the placeholder) or whose file cannot be read.
+    std::shared_ptr<const FilePicture> pictureFile(int i) override;
 
 private:
     struct Picture {
         bool shown = false;
         TwipsRect box;
         QImage image;
+        QString file;  // empty when the item names none
     };
     const Picture* picture(int i) const;
 
@@ -48,6 +54,7 @@ private:
     std::vector<std::string> texts_;
     std::vector<Picture> pictures_;
     SampledGrids<std::tuple<qint64, int32_t, int32_t>> sampled_;
+    FilePictures files_;
 };
 
 // The progress of a print on its own thread as the main window shows it: the caption in its

@@ -220,7 +220,7 @@ bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardVie
         return false;
     }
     // The card as it stands now is what prints.
-    PreviewCardView view(preview_);
+    PreviewCardView view(preview_, &st_);
     if (withCard) {
         // Said before anything is printed, so that the user knows why a logo is not on the card.
         const std::vector<MissingPicture> missing = missingPictures(st_, view);

@@ -323,6 +323,10 @@ void frmMain::buildMenus()
     connect(setPrn, &QAction::triggered, this, &frmMain::openCalibration);
     miPreview_ = add(prn, "miPreview", "印刷プレビュー");
     connect(miPreview_, &QAction::triggered, this, &frmMain::openPreview);
+    // Pictures from their files at the printer's resolution; remembered in Quarn.hst with the names.
+    QAction* sharp = add(prn, "miSharpPictures", "画像を鮮明に印刷");
+    sharp->setCheckable(true);
+    connect(sharp, &QAction::toggled, this, [this](bool on) { st_.SharpPictures = on; });
 
     // Only a pop-up, reached from the property dialog.
     mnuOrder_ = menuBar()->addMenu(QStringLiteral("位置揃え"));
@@ -355,6 +359,9 @@ bool frmMain::load(const QString& programFolder, const QString& shippedFolder)
     QDir::setCurrent(programFolder);
     st_.folder = QDir(programFolder).absolutePath().toStdString();
     pomelda::readSettings(st_);
+    if (auto* sharp = findChild<QAction*>(QStringLiteral("miSharpPictures"))) {
+        sharp->setChecked(st_.SharpPictures);
+    }
     // 180 twips above the middle of the screen.
     centreOnScreen();
     st_.stsLine = 0;

@@ -390,6 +390,91 @@ TEST_F(Composer, APictureTooLargeIsToldOnceARun)
     EXPECT_EQ(progress.captions.back(), "");
 }
 
+namespace {
+
+struct FakeFile : FilePicture {};
+
+// The model's card, which offers a file for each picture item that names one, and counts the
+// times it is asked.
+class FileCardView : public ModelCardView {
+public:
+    explicit FileCardView(const State& st)
+        : ModelCardView(st, ScreenScale{15, 15},
+                        [](const PicItem&, int32_t w, int32_t h) {
+                            return PixelGrid{w, h, std::vector<int32_t>(static_cast<size_t>(w) * h, 0xFF)};
+                        }),
+          st_(st)
+    {
+    }
+    std::shared_ptr<const FilePicture> pictureFile(int i) override
+    {
+        ++asked;
+        return st_.DataPic[static_cast<size_t>(i)].Name.empty() ? nullptr : file;
+    }
+    int asked = 0;
+    std::shared_ptr<const FilePicture> file = std::make_shared<FakeFile>();
+
+private:
+    const State& st_;
+};
+
+// A surface that draws no files, as every surface did before they could be asked to.
+struct SquaresOnlySurface : RecordingSurface {
+    void sharpPicture(const SharpPicture& p) override { PrinterSurface::sharpPicture(p); }
+};
+
+}  // namespace
+
+// With sharp pictures the surface is handed the file for the very box the squares cover, the
+// scales applied as to the squares; an item of no file prints its squares. Without them the
+// printer gets exactly the calls it always got, and no file is looked for.
+TEST_F(Composer, SharpPicturesFillTheSquaresBox)
+{
+    sheetAtOrigin();
+    addString("A");
+    addPicture(1000, 500, 152, 88);  // 10 x 6 screen pixels, its corner on whole pixels
+    addPicture(300, 300, 150, 150).Name = "";
+    st.ScaleX = 1.01f;
+    st.ScaleY = 0.99f;
+    st.StartPos = 3;
+
+    FileCardView offView(st);
+    PrnEach(st, printer, offView, progress);
+    EXPECT_EQ(offView.asked, 0);
+    const std::string off = printer.transcript();
+    const auto squares = printer.of(Kind::Squares);
+    ASSERT_EQ(squares.size(), 2u);
+
+    // Off again, through a view that offers nothing: the same calls.
+    RecordingSurface plain;
+    ModelCardView model(st, ScreenScale{15, 15}, [](const PicItem&, int32_t w, int32_t h) {
+        return PixelGrid{w, h, std::vector<int32_t>(static_cast<size_t>(w) * h, 0xFF)};
+    });
+    PrnEach(st, plain, model, progress);
+    EXPECT_EQ(plain.transcript(), off);
+
+    st.SharpPictures = true;
+    RecordingSurface sharp;
+    FileCardView onView(st);
+    PrnEach(st, sharp, onView, progress);
+    EXPECT_EQ(onView.asked, 2);
+    const auto files = sharp.of(Kind::SharpPicture);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].file, onView.file);
+    const SquarePicture& was = squares[0].picture;
+    EXPECT_EQ(files[0].picture.origin.x, was.origin.x);
+    EXPECT_EQ(files[0].picture.origin.y, was.origin.y);
+    EXPECT_EQ(SharpPicture({files[0].picture, files[0].file}).box(),
+              (TwipsRect{was.origin.x, was.origin.y, 10.0f * 15, 6.0f * 15}));
+    ASSERT_EQ(sharp.of(Kind::Squares).size(), 1u);
+    EXPECT_EQ(sharp.of(Kind::Squares)[0].picture.origin.x, squares[1].picture.origin.x);
+
+    // A surface that cannot draw files prints the squares, exactly as without the option.
+    SquaresOnlySurface old;
+    PrnEach(st, old, onView, progress);
+    EXPECT_EQ(old.transcript(), off);
+}
+
 TEST_F(Composer, DeletedItemsLeaveNoMark)
 {
     sheetAtOrigin();

@@ -140,6 +140,34 @@ TEST(BatchArgs, TheOutlineTakesALayoutAndNothingElse)
     EXPECT_NE(std::string(BatchUsage).find("--outline"), std::string::npos);
 }
 
+// --sharp-pictures is a switch of its own: it takes no value, and goes with any print.
+TEST(BatchArgs, SharpPictures)
+{
+    const struct {
+        std::vector<std::string> args;
+        bool ok, sharp;
+    } cases[] = {
+        {{"--pdf", "a.pdf"}, true, false},
+        {{"--pdf", "a.pdf", "--sharp-pictures"}, true, true},
+        {{"--sharp-pictures", "--pdf", "a.pdf", "--sheets", "3", "Mine"}, true, true},
+        {{"--pdf", "a.pdf", "--slot", "2", "--sharp-pictures"}, true, true},
+        {{"--pdf", "a.pdf", "--sharp-pictures", "--sharp-pictures"}, false, true},
+        {{"--pdf", "a.pdf", "--sharp-pictures=yes"}, false, false},
+        {{"--sharp-pictures"}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const BatchArgs a = parseBatchArgs(c.args);
+        EXPECT_TRUE(a.requested);
+        EXPECT_EQ(a.ok(), c.ok) << a.error;
+        EXPECT_EQ(a.sharpPictures, c.sharp);
+        if (c.ok) {
+            EXPECT_EQ(a.layout, c.args.back() == "Mine" ? "Mine" : "");
+        }
+    }
+    EXPECT_NE(helpText().find("--sharp-pictures"), std::string::npos);
+}
+
 // --help and --version answer whatever else the command line holds, even a wrong one.
 TEST(BatchArgs, HelpAndVersionWin)
 {
@@ -161,7 +189,8 @@ TEST(BatchArgs, HelpAndVersionWin)
         EXPECT_EQ(a.help, c.help);
         EXPECT_EQ(a.version, c.version);
     }
-    EXPECT_NE(helpText().find("pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]"), std::string::npos);
+    EXPECT_NE(helpText().find("pomelda --pdf FILE [--sheets N | --slot K] [--sharp-pictures] [LAYOUT]"),
+              std::string::npos);
 }
 
 TEST(BatchArgs, ALayoutIsAPathWhenItHoldsASlashOrEndsInQrn)
@@ -305,6 +334,18 @@ TEST_F(BatchLoad, RememberedLayoutAndProfileWithoutLogOrWrites)
     EXPECT_FALSE(st.dbg.on());
     EXPECT_EQ(snapshot(dir), before);  // no Debug.txt, nothing written, nothing removed
     EXPECT_EQ(sources.layoutFolder, dir.path());
+}
+
+// The command line alone turns sharp pictures on: what the window last chose does not change a
+// run.
+TEST_F(BatchLoad, SharpPicturesOnlyFromTheCommandLine)
+{
+    dir.writeSjis("Quarn.hst", {"'DBG=ON", "Mine", "Near", "SHARP=ON"});
+    ASSERT_EQ(load({}), BatchWritten);
+    EXPECT_FALSE(st.SharpPictures);
+    ASSERT_EQ(load({"--sharp-pictures"}), BatchWritten);
+    EXPECT_TRUE(st.SharpPictures);
+    EXPECT_EQ(st.XNameQrn, "Mine");
 }
 
 TEST_F(BatchLoad, LayoutNamedOnTheCommandLine)

@@ -94,6 +94,71 @@ TEST_F(Settings, WriteXWritesThreeLinesInTheStandardForm)
     EXPECT_EQ(dir.readBytes("Quarn.hst"), TestFolder::sjisLines({"'DBG=ON", "Sample", "BJC-35v"}));
 }
 
+// The switch for sharp pictures is a fourth line, written only when it is on: the three lines
+// before it are those of a file without it, so a reader of three lines finds the same values.
+TEST_F(Settings, SharpPicturesTakeAFourthLine)
+{
+    const std::vector<std::string> three{"DBG=ON", "名刺", "BJC-35v"};
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        st.FlgDbg = 1;
+        st.XNameQrn = "名刺";
+        st.XNamePrn = "BJC-35v";
+        st.SharpPictures = on;
+        WriteX(st);
+        std::vector<std::string> lines = three;
+        if (on) {
+            lines.push_back("SHARP=ON");
+        }
+        EXPECT_EQ(dir.readBytes("Quarn.hst"), TestFolder::sjisLines(lines));
+
+        State back;
+        attach(back);
+        back.SharpPictures = !on;
+        ASSERT_TRUE(readSettings(back, false));
+        EXPECT_EQ(back.XNameQrn, "名刺");
+        EXPECT_EQ(back.XNamePrn, "BJC-35v");
+        EXPECT_EQ(back.SharpPictures, on);
+    }
+}
+
+TEST_F(Settings, TheFourthLineSwitchesAsTheFirstDoes)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"SHARP=ON", true},
+        {"SHARP = On", true},
+        {"SHARP=ＯＮ", true},
+        {"'SHARP=ON", false},
+        {"SHARP=on", false},
+        {"sharp=ON", false},
+        {"SHARP", false},
+        {"", false},
+        {"DBG=ON", false},
+        {"SHARP=ON=1", false},
+        {std::string(70000, 'S'), false},
+    };
+    for (const auto& [line, on] : cases) {
+        SCOPED_TRACE(line.substr(0, 20));
+        dir.writeSjis("Quarn.hst", {"'DBG=ON", "Mine", "P", line, "more"});
+        st.SharpPictures = !on;
+        ASSERT_TRUE(readSettings(st));
+        EXPECT_EQ(st.SharpPictures, on);
+        EXPECT_EQ(st.XNameQrn, "Mine");
+        EXPECT_EQ(st.XNamePrn, "P");
+        EXPECT_EQ(st.FlgDbg, 0);
+    }
+    // Without the line, or without the file, it is off.
+    dir.writeSjis("Quarn.hst", {"'DBG=ON", "Mine", "P"});
+    st.SharpPictures = true;
+    ASSERT_TRUE(readSettings(st));
+    EXPECT_FALSE(st.SharpPictures);
+    TestFolder empty;
+    st.folder = empty.path();
+    st.SharpPictures = true;
+    EXPECT_FALSE(readSettings(st));
+    EXPECT_FALSE(st.SharpPictures);
+}
+
 // Quarn.hst is rewritten only as a plain file of the folder's own: a link in its place would
 // carry the names into a file elsewhere, which must stay as it was, and so must the link.
 TEST_F(Settings, WriteXNeverWritesThroughALink)
