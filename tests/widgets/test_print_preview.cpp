@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 using pomelda::TwipsPoint;
 using pomelda::TwipsRect;
@@ -55,10 +56,15 @@ struct PreviewFixture {
     QString pdf;
 
     // `layout`: a layout file to start with in place of the card.
+    // `files`: writes further files of the program's folder before the start.
     explicit PreviewFixture(const QStringList& profile = {"上余白=0", "左余白=0"},
-                            const QStringList& items = cardItems(), const QString& layout = {})
+                            const QStringList& items = cardItems(), const QString& layout = {},
+                            const std::function<void(Session&)>& files = {})
     {
         s.write(QStringLiteral("Card.qrn"), pomelda::test::card(items));
+        if (files) {
+            files(s);
+        }
         if (!layout.isEmpty()) {
             s.remove(QStringLiteral("Card.qrn"));
             QVERIFY(QFile::copy(layout, s.file(QStringLiteral("Card.qrn"))));
@@ -172,6 +178,7 @@ private slots:
     void zooms();
     void wherePrinterPutsIt();
     void agreesWithThePdf();
+    void showsSharpPicturesAsTheyPrint();
 
     void screenshots();
 };
@@ -509,6 +516,54 @@ void TestPrintPreview::agreesWithThePdf()
             QVERIFY2(std::abs(inkShown - inkPrinted) <= inkPrinted / 10 + 10,
                      qPrintable(where + QStringLiteral(" ink %1 / %2").arg(inkShown).arg(inkPrinted)));
         }
+    }
+}
+
+// With sharp pictures on, the preview shows each picture from its file as the print does: a
+// checkerboard of 300 x 300 single pixels in a box of 25.4 mm, drawn at 600 dpi, shows its 300
+// columns; off, only the 96 squares of the screen's pixels.
+void TestPrintPreview::showsSharpPicturesAsTheyPrint()
+{
+    const auto board = [](Session& s) {
+        QImage image(300, 300, QImage::Format_RGB32);
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                image.setPixel(x, y, (x + y) % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            }
+        }
+        QVERIFY(image.save(s.file(QStringLiteral("board.png")), "PNG"));
+    };
+    for (const bool sharp : {false, true}) {
+        PreviewFixture f({"上余白=0", "左余白=0"}, pomelda::test::pic(1, {1500, 1500, 1440, 1440}, "board.png"), {},
+                         board);
+        f.s.st.SharpPictures = sharp;
+        f.w->findChild<QAction*>(QStringLiteral("miPreview"))->trigger();
+        frmPreview* p = f.preview();
+        QVERIFY(p);
+        const QImage page = grey(p->sheetImage(600, false));
+        // The first card's picture: the top-left corner of all the ink on the sheet.
+        QRect ink;
+        for (int y = 0; y < page.height(); y += 2) {
+            const uchar* row = page.constScanLine(y);
+            for (int x = 0; x < page.width(); ++x) {
+                if (row[x] < 128) {
+                    ink |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        const uchar* row = page.constScanLine(ink.top() + 300);
+        int turns = 0;
+        int slope = 0;
+        for (int x = ink.left() + 2; x < ink.left() + 597; ++x) {
+            const int step = row[x + 1] - row[x];
+            if (step != 0) {
+                const int now = step > 0 ? 1 : -1;
+                turns += slope != 0 && now != slope ? 1 : 0;
+                slope = now;
+            }
+        }
+        QVERIFY2(sharp ? turns >= 290 : turns <= 100, qPrintable(QString::number(turns)));
     }
 }
 

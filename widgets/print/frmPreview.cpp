@@ -66,7 +66,8 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
     copy.FlgDbg = 0;
     copy.writeFaults = nullptr;
     pomelda::refreshSheetFromPanel(copy);
-    view_ = std::make_unique<pomelda::PreviewCardView>(session.cardPreview());
+    // Given the state, the view also finds each picture's file, for a print of sharp pictures.
+    view_ = std::make_unique<pomelda::PreviewCardView>(session.cardPreview(), &copy);
 
     QPrinter& p = session.printer();
     printer_.layout = p.pageLayout();
