@@ -364,13 +364,22 @@ std::string pictureOutOfMemoryMessage(const std::string& name)
     return "メモリが足りないため画像を読み込めません(" + name + ")";
 }
 
-LoadedPicture loadPicture(const QString& path, PlayBudget& budget, MemoryBudget& memory)
+namespace {
+
+// Qt refuses pictures above 128 MB on its own; our limits are the ones to apply.
+void applyOurAllocationLimit()
 {
-    // Qt refuses pictures above 128 MB on its own; our limits are the ones to apply.
     const int limit = QImageReader::allocationLimit();
     if (limit != 0 && limit < kMaxDecodedMegabytes) {
         QImageReader::setAllocationLimit(kMaxDecodedMegabytes);
     }
+}
+
+}  // namespace
+
+LoadedPicture loadPicture(const QString& path, PlayBudget& budget, MemoryBudget& memory)
+{
+    applyOurAllocationLimit();
     try {
         std::string bytes;
         switch (readRegularFile(QFile::encodeName(path).toStdString(), bytes, kMaxFileBytes)) {
@@ -390,10 +399,7 @@ LoadedPicture loadPicture(const QString& path, PlayBudget& budget, MemoryBudget&
 
 PictureDrawing loadPictureDrawing(const QString& path, PlayBudget& budget, MemoryBudget& memory, const QImage& decoded)
 {
-    const int limit = QImageReader::allocationLimit();
-    if (limit != 0 && limit < kMaxDecodedMegabytes) {
-        QImageReader::setAllocationLimit(kMaxDecodedMegabytes);
-    }
+    applyOurAllocationLimit();
     try {
         std::string bytes;
         switch (readRegularFile(QFile::encodeName(path).toStdString(), bytes, kMaxFileBytes)) {

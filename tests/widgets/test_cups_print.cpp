@@ -101,6 +101,24 @@ class CupsPrint : public QObject {
         return {};
     }
 
+    // The marks layout on the profile Near, read as the program reads them and refreshed as a
+    // print refreshes the sheet.
+    static bool loadMarks(TestFolder& dir, FakePlatform& ui, State& st)
+    {
+        dir.writeSjis("Marks.qrn", marksLayoutLines());
+        dir.writeSjis("Near.Prn", marksProfileLines());
+        st.folder = dir.path();
+        st.ui = &ui;
+        st.XNamePrn = "Near";
+        st.XNameQrn = "Marks";
+        if (!loadProfile(st) || !ReadXX(st)) {
+            return false;
+        }
+        fillPanel(st);
+        refreshSheetFromPanel(st);
+        return true;
+    }
+
     void queueRows()
     {
         QTest::addColumn<QString>("queue");
@@ -191,17 +209,9 @@ private slots:
     {
         QFETCH(QString, queue);
         TestFolder dir;
-        dir.writeSjis("Marks.qrn", marksLayoutLines());
-        dir.writeSjis("Near.Prn", marksProfileLines());
         FakePlatform ui;
         State st;
-        st.folder = dir.path();
-        st.ui = &ui;
-        st.XNamePrn = "Near";
-        st.XNameQrn = "Marks";
-        QVERIFY(loadProfile(st) && ReadXX(st));
-        fillPanel(st);
-        refreshSheetFromPanel(st);
+        QVERIFY(loadMarks(dir, ui, st));
 
         QPrinter printer(QPrinter::HighResolution);
         const QString tag = setUp(printer, queue, "pomelda-cups-test-card");
@@ -236,17 +246,9 @@ private slots:
     {
         QFETCH(QString, queue);
         TestFolder dir;
-        dir.writeSjis("Marks.qrn", marksLayoutLines());
-        dir.writeSjis("Near.Prn", marksProfileLines());
         FakePlatform ui;
         State st;
-        st.folder = dir.path();
-        st.ui = &ui;
-        st.XNamePrn = "Near";
-        st.XNameQrn = "Marks";
-        QVERIFY(loadProfile(st) && ReadXX(st));
-        fillPanel(st);
-        refreshSheetFromPanel(st);
+        QVERIFY(loadMarks(dir, ui, st));
 
         QPrinter printer(QPrinter::HighResolution);
         const QString tag = setUp(printer, queue, "pomelda-cups-outline");
