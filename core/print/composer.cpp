@@ -258,8 +258,9 @@ void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
     }
     // One call for the whole picture, so that the surface can send it as one image. The file
     // fills the squares' box whatever the squares show: at the screen's size a fine line may be
-    // all but lost that the file still holds.
-    if (file && columns > 0 && rows > 0) {
+    // all but lost that the file still holds. A picture cut to what could be sampled prints its
+    // squares: the whole file in the cut box would be squeezed.
+    if (file && columns > 0 && rows > 0 && !grid->cut) {
         printer.sharpPicture({picture, file});
     } else if (anyDrawn) {
         printer.squares(picture);

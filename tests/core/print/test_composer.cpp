@@ -398,10 +398,13 @@ struct FakeFile : FilePicture {};
 // times it is asked.
 class FileCardView : public ModelCardView {
 public:
-    explicit FileCardView(const State& st)
+    // `cut`: every grid is marked cut, as one too large to sample whole.
+    explicit FileCardView(const State& st, bool cut = false)
         : ModelCardView(st, ScreenScale{15, 15},
-                        [](const PicItem&, int32_t w, int32_t h) {
-                            return PixelGrid{w, h, std::vector<int32_t>(static_cast<size_t>(w) * h, 0xFF)};
+                        [cut](const PicItem&, int32_t w, int32_t h) {
+                            PixelGrid g{w, h, std::vector<int32_t>(static_cast<size_t>(w) * h, 0xFF)};
+                            g.cut = cut;
+                            return g;
                         }),
           st_(st)
     {
@@ -473,6 +476,14 @@ TEST_F(Composer, SharpPicturesFillTheSquaresBox)
     SquaresOnlySurface old;
     PrnEach(st, old, onView, progress);
     EXPECT_EQ(old.transcript(), off);
+
+    // A picture cut to what could be sampled prints its squares: the whole file would be
+    // squeezed into the part.
+    RecordingSurface cutSurface;
+    FileCardView cutView(st, true);
+    PrnEach(st, cutSurface, cutView, progress);
+    EXPECT_TRUE(cutSurface.of(Kind::SharpPicture).empty());
+    EXPECT_EQ(cutSurface.of(Kind::Squares).size(), 2u);
 }
 
 TEST_F(Composer, DeletedItemsLeaveNoMark)
