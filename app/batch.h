@@ -1,5 +1,5 @@
 #pragma once
-// The batch output of the executable: `pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]`
+// The batch output of the executable: `pomelda --pdf FILE ...` (see core/shell/batch.h)
 // prints a layout into one PDF file on Qt's offscreen platform, with no window and no widget.
 
 #include "core/shell/batch.h"

@@ -1,6 +1,7 @@
 #pragma once
-// The batch output, `pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]`: a layout printed into
-// one PDF file with no window (or, with --calibration-mark, the printer's calibration mark). This is the part that
+// The batch output, `pomelda --pdf FILE [--sheets N | --slot K] [--sharp-pictures] [LAYOUT]`: a
+// layout printed into one PDF file with no window (or, with --calibration-mark, the printer's
+// calibration mark; with --outline, the outline of the layout's slots). This is the part that
 // needs no Qt: the command line (with --help and --version), a desktop that writes its messages to a stream and answers
 // every question No, and the flow that loads the program's files and prints. It writes none of them: no Quarn.hst, no
 // layout, no Debug.txt, and it does not seed the data folder.
@@ -69,8 +70,8 @@ bool isLayoutPath(std::string_view layout);
 
 // Reads the command line, less the program's name. --help and --version win over everything
 // else. Options take their value as the next argument or after "=" (--sheets 3, --sheets=3).
-// Without --pdf, --sheets, --slot, --calibration-mark or --sharp-pictures the command line is the
-// window program's (Qt's own options), and `requested` is false.
+// Without --pdf, --sheets, --slot, --calibration-mark, --outline or --sharp-pictures the command
+// line is the window program's (Qt's own options), and `requested` is false.
 BatchArgs parseBatchArgs(const std::vector<std::string>& args);
 
 // Why the PDF may not be written at `path`: it names something other than a regular file (a

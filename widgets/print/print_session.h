@@ -1,7 +1,8 @@
 #pragma once
 // The print session: the one QPrinter that every print of the session goes to, its set-up
-// dialog, and the two kinds of print (whole sheets, and one card in one slot). What the user
-// chooses in the set-up dialog stays chosen until the program ends.
+// dialog, and its prints: whole sheets, one card in one slot, the calibration mark and the outline
+// of the sheet's slots. What the user chooses in the set-up dialog stays chosen until the program
+// ends.
 //
 // A print runs on a thread of its own, over a copy of the document and a picture of the card as
 // they stood when it started, while the window keeps answering; a print command returns once its
