@@ -19,8 +19,8 @@ int printOutline(const State& st, PrinterSurface& printer)
         p.setPenWidth(1);
         for (int slot = 0; slot < slots; ++slot) {
             const TwipsRect r = slotOnPrinter(st, slot);
-            const float right = r.left + r.width;
-            const float bottom = r.top + r.height;
+            const float right = r.right();
+            const float bottom = r.bottom();
             p.line({r.left, r.top}, {right, r.top}, 0);
             p.line({right, r.top}, {right, bottom}, 0);
             p.line({right, bottom}, {r.left, bottom}, 0);

@@ -8,10 +8,15 @@
 
 namespace pomelda {
 
+QString shownPictureFile(const QString& folder, const std::string& name)
+{
+    return QDir(folder).filePath(QString::fromStdString(pictureFileOf(name)));
+}
+
 LoadedPicture shownPicture(PictureSet& pictures, const QString& folder, const std::string& name, const QImage& before)
 {
     const QDir dir(folder);
-    LoadedPicture picture = pictures.load(dir.filePath(QString::fromStdString(pictureFileOf(name))));
+    LoadedPicture picture = pictures.load(shownPictureFile(folder, name));
     switch (picture.status) {
     case PictureLoad::Ok: break;
     case PictureLoad::NotFound: picture.image = before; break;

@@ -19,6 +19,10 @@ namespace pomelda {
 
 class PictureSet;
 
+// The file an item naming `name` shows, in `folder` (a relative name from there, an absolute one
+// as it stands): the one it names, or the placeholder when it names none.
+QString shownPictureFile(const QString& folder, const std::string& name);
+
 // The picture of an item naming `name` (pictureFileOf: the placeholder when it names none), read
 // through `pictures` from `folder` (a relative name from there, an absolute one as it stands):
 // - the file's picture when it can be read;

@@ -36,6 +36,13 @@ inline char* toString(const TwipsRect& r)
 namespace pomelda::test {
 
 // The sheet lines of a 91 x 55 mm card, then the given item lines.
+// The child of `w` of that object name and type; null when there is none.
+template <class T = QWidget>
+T* child(QWidget* w, const char* name)
+{
+    return w->findChild<T*>(QString::fromUtf8(name));
+}
+
 inline QStringList card(const QStringList& items)
 {
     return QStringList{"上余白=10", "左余白=12.5", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5"} + items;

@@ -27,6 +27,7 @@
 using pomelda::TwipPerMm;
 using pomelda::TwipsPoint;
 using pomelda::test::card;
+using pomelda::test::child;
 using pomelda::test::Session;
 using pomelda::test::str;
 
@@ -84,12 +85,6 @@ struct Desk {
     }
     float cardRight() const { return 120 + 91 * TwipPerMm; }
 };
-
-template <class T>
-T* child(QWidget* d, const char* name)
-{
-    return d->findChild<T*>(QLatin1String(name));
-}
 
 }  // namespace
 

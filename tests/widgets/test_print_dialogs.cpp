@@ -49,6 +49,7 @@
 #include <thread>
 #include <vector>
 
+using pomelda::test::child;
 using pomelda::test::Session;
 
 namespace {
@@ -209,12 +210,6 @@ struct PrintFixture {
         return d;
     }
 };
-
-template <class T = QWidget>
-T* child(QWidget* d, const char* name)
-{
-    return d->findChild<T*>(QLatin1String(name));
-}
 
 // Pixels of a rectangle in twips, as the dialogs place their controls.
 QRect px(const QWidget& w, const QRectF& twips)

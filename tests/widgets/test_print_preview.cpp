@@ -32,6 +32,7 @@
 
 using pomelda::TwipsPoint;
 using pomelda::TwipsRect;
+using pomelda::test::child;
 using pomelda::test::Session;
 
 namespace {
@@ -90,12 +91,6 @@ struct PreviewFixture {
         return d;
     }
 };
-
-template <class T = QWidget>
-T* child(QWidget* d, const char* name)
-{
-    return d->findChild<T*>(QLatin1String(name));
-}
 
 QString text(QWidget* d, const char* name)
 {

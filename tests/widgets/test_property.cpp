@@ -39,6 +39,7 @@ using pomelda::TwipPerMm;
 using pomelda::TwipsPoint;
 using pomelda::TwipsRect;
 using pomelda::test::card;
+using pomelda::test::child;
 using pomelda::test::lin;
 using pomelda::test::mid;
 using pomelda::test::pic;
@@ -150,12 +151,6 @@ struct Desk {
     frmProperty* openLine(int i) { return rightClick(OnLine[i]); }
     QStringList log() const { return s.read(QStringLiteral("Debug.txt")); }
 };
-
-template <class T = QWidget>
-T* child(QWidget* w, const char* name)
-{
-    return w->findChild<T*>(QString::fromUtf8(name));
-}
 
 QLineEdit* box(QWidget* d, int i)
 {

@@ -1,9 +1,9 @@
 #include "widgets/print/preview_card_view.h"
 
+#include "gui/pictures/shown_picture.h"
 #include "gui/print/picture_pixels.h"
 #include "widgets/design/card_preview.h"
 
-#include <QDir>
 #include <QGuiApplication>
 
 namespace pomelda {
@@ -25,11 +25,11 @@ PreviewCardView::PreviewCardView(CardPreview& preview, const State* st)
     }
     if (st != nullptr) {
         // Named as the card's refresh names them: relative to the program's folder.
-        const QDir folder(QString::fromStdString(st->folder));
+        const QString folder = QString::fromStdString(st->folder);
         for (int i = 0; i < pictures && i < st->NumPic; ++i) {
             const std::string& name = st->DataPic[static_cast<size_t>(i)].Name;
             if (!name.empty()) {
-                pictures_[static_cast<size_t>(i)].file = folder.filePath(QString::fromStdString(name));
+                pictures_[static_cast<size_t>(i)].file = shownPictureFile(folder, name);
             }
         }
     }

@@ -82,39 +82,32 @@ public:
     {
         setObjectName(QStringLiteral("frmAddStock"));
         setWindowTitle(QStringLiteral("台紙の登録"));
-        const ScreenScale s = scaleOf(*this);
-        setFixedSize(s.toPixelsX(4620), s.toPixelsY(1680));
-        const auto label = [this, s](const char* name, const char* text, QRectF twips) {
+        sizeTwips(this, 4620, 1680);
+        const auto label = [this](const char* name, const char* text, QRectF twips) {
             auto* l = new QLabel(q(text), this);
             l->setObjectName(q(name));
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            l->setGeometry(toPixels(s, twips));
+            placeTwips(l, twips);
             return l;
         };
         label("lblStockName", "台紙の名前：", {120, 180, 1200, 315});
         name_ = new QLineEdit(this);
         name_->setObjectName(QStringLiteral("txtStockName"));
         name_->setAccessibleName(QStringLiteral("台紙の名前"));
-        name_->setGeometry(toPixels(s, {1380, 180, 3120, 315}));
+        placeTwips(name_, {1380, 180, 3120, 315});
         label("lblStockPaper", "用紙：", {120, 600, 1200, 315});
         paper_ = new QComboBox(this);
         paper_->setObjectName(QStringLiteral("cboStockPaper"));
         paper_->setAccessibleName(QStringLiteral("用紙"));
-        paper_->setGeometry(toPixels(s, {1380, 600, 3120, 330}));
+        placeTwips(paper_, {1380, 600, 3120, 330});
         for (const Paper& p : knownPapers()) {
             paper_->addItem(q(p.name) + QStringLiteral("（") + q(fmtGeneral(p.width)) + QStringLiteral("×") +
                             q(fmtGeneral(p.height)) + QStringLiteral("mm）"));
         }
         paper_->setCurrentIndex(paper);
-        auto* add = new QPushButton(QStringLiteral("登 録"), this);
-        add->setObjectName(QStringLiteral("cmdStockAdd"));
-        add->setGeometry(toPixels(s, {2205, 1140, 1095, 375}));
-        auto* cancel = new QPushButton(QStringLiteral("中 止"), this);
-        cancel->setObjectName(QStringLiteral("cmdStockCancel"));
-        cancel->setGeometry(toPixels(s, {3405, 1140, 1095, 375}));
         // Enter in the name box registers; the buttons never take Enter for themselves.
-        add->setAutoDefault(false);
-        cancel->setAutoDefault(false);
+        auto* add = dialogButton(this, "cmdStockAdd", "登 録", {2205, 1140, 1095, 375});
+        auto* cancel = dialogButton(this, "cmdStockCancel", "中 止", {3405, 1140, 1095, 375});
         connect(name_, &QLineEdit::returnPressed, this, &frmAddStock::commit);
         connect(add, &QPushButton::clicked, this, &frmAddStock::commit);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
