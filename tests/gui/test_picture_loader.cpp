@@ -705,7 +705,10 @@ private slots:
         const LoadedPicture pic = loadPicture(write("squares.svg", svg));
         const qint64 ms = clock.elapsed();
         QCOMPARE(pic.status, PictureLoad::Ok);
-        QVERIFY2(ms < 10000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        // The size below is what tells; the time only catches a drawing at full size, which
+        // takes half a minute here and several times that under the sanitizers, so its bound
+        // leaves room for a loaded machine running the sanitizers' build.
+        QVERIFY2(ms < 60000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
         QCOMPARE(pic.image.width() == 8000, fullSize);
         QCOMPARE(pic.image.width(), pic.image.height());
         const QRgb centre = pic.image.pixel(pic.image.width() / 2, pic.image.height() / 2);
