@@ -23,6 +23,29 @@ size_t charCount(std::string_view s)
     return n;
 }
 
+void appendOneLine(std::string& out, std::string_view s)
+{
+    size_t start = 0;
+    while (start < s.size()) {
+        const size_t at = s.find_first_of("\r\n", start);
+        if (at == std::string_view::npos) {
+            out.append(s.substr(start));
+            return;
+        }
+        out.append(s.substr(start, at - start)).append(1, ' ');
+        // CR LF is one break.
+        start = at + ((s[at] == '\r' && at + 1 < s.size() && s[at + 1] == '\n') ? 2 : 1);
+    }
+}
+
+std::string oneLine(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    appendOneLine(out, s);
+    return out;
+}
+
 KvLine splitKv(std::string_view line)
 {
     KvLine kv;

@@ -13,6 +13,13 @@ std::string_view trimSpaces(std::string_view s);
 // Number of characters (not bytes) in UTF-8 text.
 size_t charCount(std::string_view s);
 
+// The text as one line: every line break (CR LF, a CR alone, an LF alone) becomes one space.
+// A value of a key=value file holds one line, and so does a caption, however the text got its
+// breaks (a pasted address of two lines, a hand-edited file).
+std::string oneLine(std::string_view s);
+// The same, appended to `out` without a buffer of its own.
+void appendOneLine(std::string& out, std::string_view s);
+
 inline bool startsWith(std::string_view s, std::string_view prefix)
 {
     return s.substr(0, prefix.size()) == prefix;

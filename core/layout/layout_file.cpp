@@ -282,8 +282,8 @@ bool panelTextReadsBack(const State& st, PanelField f)
     case PanelField::GapY: key = 7; break;
     }
     // The line as the writer puts it, taken apart as the reader does.
-    const std::string line = std::string(BufPara[key]) + "=" + st.panel[f];
-    if (line.size() > MaxLineBytes || line.find_first_of("\r\n") != std::string::npos) {
+    const std::string line = std::string(BufPara[key]) + "=" + oneLine(st.panel[f]);
+    if (line.size() > MaxLineBytes) {
         return false;
     }
     const KvLine kv = splitKv(line);
@@ -411,11 +411,14 @@ bool chkOutCol(const State& st)
 namespace {
 
 // Lays out one file line, key + "=" + value + CR LF, at the end of `out`; returns the line
-// (without its end) for the trace. The view is valid until `out` next grows.
+// (without its end) for the trace. The view is valid until `out` next grows. A value is
+// written as one line whatever it holds, so that no text can end its line and start a key of
+// its own: each line break in it is written as a space.
 std::string_view appendLine(std::string& out, std::string_view pre, std::string_view key, std::string_view value)
 {
     const size_t start = out.size();
-    out.append(pre).append(key).append(1, '=').append(value);
+    out.append(pre).append(key).append(1, '=');
+    appendOneLine(out, value);
     const std::string_view line(out.data() + start, out.size() - start);
     out.append("\r\n");
     return line;
@@ -527,26 +530,36 @@ std::string layoutText(const State& st)
 
 namespace {
 
-// Whether every number the writer takes from the model has a decimal form. Infinity and NaN
-// have none, and writing them as some other number would lose them without a word.
-bool writable(const State& st)
+// The first number the writer takes from the model that has no decimal form, named as the
+// messages name it ("文字列3の上余白", "ラベル幅"); empty when every one has. Infinity and NaN
+// have none, and writing them as some other number would lose them without a word. Items are
+// named by their number in the layout as it stands (deleted ones counted), as every other
+// message names them.
+std::string unwritable(const State& st)
 {
-    bool ok = std::isfinite(st.WidthLabel) && std::isfinite(st.HeightLabel);
+    if (!std::isfinite(st.WidthLabel)) {
+        return BufPara[2];
+    }
+    if (!std::isfinite(st.HeightLabel)) {
+        return BufPara[3];
+    }
+    std::string bad;
     forEachSection([&](const auto& sec) {
         const auto& items = st.*sec.items;
-        for (int i = 0; i < st.*sec.count && ok; ++i) {
+        for (int i = 0; i < st.*sec.count && bad.empty(); ++i) {
             const auto& it = items[static_cast<size_t>(i)];
             if (it.Deleted != 0) {
                 continue;
             }
             for (const auto& f : sec.fields) {
                 if (f.single && !std::isfinite(it.*f.single)) {
-                    ok = false;
+                    bad = std::string(sec.word) + std::to_string(i + 1) + "の" + f.key;
+                    break;
                 }
             }
         }
     });
-    return ok;
+    return bad;
 }
 
 }  // namespace
@@ -555,8 +568,8 @@ bool WriteXX(State& st)
 {
     const char* const failed = "設定ファイルの保存に失敗しました。";
     putDbg(st, "**** Enter WriteXX ****");
-    if (!writable(st)) {
-        st.ui->msgBox("[" + st.XNameQrn + "]に書込めません。\r\n" + failed);
+    if (const std::string bad = unwritable(st); !bad.empty()) {
+        st.ui->msgBox("[" + st.XNameQrn + "]に書込めません。\r\n" + bad + "が不正です。\r\n" + failed);
         return false;
     }
     if (!saveText(st.ui, st.folder, st.XNameQrn, ".qrn", layoutText(st), st.writeFaults, failed)) {

@@ -25,6 +25,31 @@ TEST(KvLine, SplitsAtTheFirstEqualsAndTrimsSpaces)
     EXPECT_EQ(splitKv("　全角 =1").key, "　全角");  // full-width spaces are not trimmed
 }
 
+TEST(OneLine, EveryLineBreakBecomesOneSpace)
+{
+    struct Case {
+        const char* text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"株式会社サンプル\r\n上余白=99", "株式会社サンプル 上余白=99"},
+        {"a\nb", "a b"},
+        {"a\rb", "a b"},
+        {"a\n\rb", "a  b"},  // an LF and then a CR are two breaks
+        {"a\r\n\r\nb", "a  b"},
+        {"\r\nend\r", " end "},
+        {"\r", " "},
+        {"一行だけ", "一行だけ"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(oneLine(c.text), c.line) << c.text;
+    }
+    std::string out = "内容=";
+    appendOneLine(out, "a\r\nb");
+    EXPECT_EQ(out, "内容=a b");
+}
+
 TEST(Lines, AcceptCrLfLfAndCr)
 {
     auto lines = splitLines("a\r\nb\nc\rd\r\n\r\ne");

@@ -40,12 +40,21 @@ TEST_F(RoundTrip, PanelTextReadsBackAgreesWithTheReader)
         bool readsBack;
     };
     const std::vector<Case> cases = {
-        {PanelField::TopMargin, "12", true},    {PanelField::TopMargin, "12mm", false},
-        {PanelField::TopMargin, " 7.5 ", true}, {PanelField::TopMargin, "", false},
-        {PanelField::LeftMargin, "-3", true},   {PanelField::LeftMargin, "3cm", false},
-        {PanelField::GapX, "2.5", true},        {PanelField::GapY, "0.5mm", false},
-        {PanelField::Col, "3", true},           {PanelField::Col, "3枚", false},
-        {PanelField::Row, "", false},           {PanelField::Row, "4", true},
+        {PanelField::TopMargin, "12", true},
+        {PanelField::TopMargin, "12mm", false},
+        {PanelField::TopMargin, " 7.5 ", true},
+        {PanelField::TopMargin, "", false},
+        {PanelField::LeftMargin, "-3", true},
+        {PanelField::LeftMargin, "3cm", false},
+        {PanelField::GapX, "2.5", true},
+        {PanelField::GapY, "0.5mm", false},
+        {PanelField::Col, "3", true},
+        {PanelField::Col, "3枚", false},
+        {PanelField::Row, "", false},
+        {PanelField::Row, "4", true},
+        // A line break is written as a space, and the line reads as what it then holds.
+        {PanelField::TopMargin, "12\r\n", true},
+        {PanelField::Col, "3\n上余白=99", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

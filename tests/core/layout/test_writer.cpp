@@ -1,3 +1,4 @@
+#include "core/base/units.h"
 #include "core/layout/layout_file.h"
 #include "support/core_fixture.h"
 
@@ -13,16 +14,21 @@ using pomelda::test::TestFolder;
 
 namespace {
 
+void fillPanel(State& st)
+{
+    st.panel[PanelField::TopMargin] = "10.5";
+    st.panel[PanelField::LeftMargin] = "14";
+    st.panel[PanelField::Col] = "2";
+    st.panel[PanelField::Row] = "5";
+    st.panel[PanelField::GapX] = "0";
+    st.panel[PanelField::GapY] = "0";
+}
+
 struct Writer : CoreFixture {
     Writer()
     {
         st.XNameQrn = "Foo";
-        st.panel[PanelField::TopMargin] = "10.5";
-        st.panel[PanelField::LeftMargin] = "14";
-        st.panel[PanelField::Col] = "2";
-        st.panel[PanelField::Row] = "5";
-        st.panel[PanelField::GapX] = "0";
-        st.panel[PanelField::GapY] = "0";
+        fillPanel(st);
         st.WidthLabel = 91;
         st.HeightLabel = 55;
     }
@@ -260,17 +266,39 @@ TEST_F(Writer, ANumberWithoutADecimalFormIsNotSaved)
     struct Case {
         const char* name;
         std::function<void(State&)> spoil;
+        const char* named;  // the message's middle line, which names what cannot be written
     };
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<Case> cases = {
-        {"card width", [&](State& s) { s.WidthLabel = inf; }},
-        {"card height", [&](State& s) { s.HeightLabel = nan; }},
-        {"string", [&](State& s) { s.DataStr[0].AlignDistance = -inf; }},
-        {"picture", [&](State& s) { s.DataPic[0].Height = nan; }},
-        {"line", [&](State& s) { s.DataLin[0].y2 = inf; }},
-        {"barcode", [&](State& s) { s.DataBar[0].Top = inf; }},
+    // 1e38 mm typed into a place box is infinite once in twips.
+    const float typed = 1e38f * static_cast<float>(TwipPerMm);
+    // Three items of a kind, each a copy of the first.
+    const auto three = [](auto& items, int16_t& count) {
+        count = 3;
+        ensureElement(items, 3);
+        items[1] = items[2] = items[0];
     };
+    const std::vector<Case> cases = {
+        {"card width", [&](State& s) { s.WidthLabel = inf; }, "ラベル幅が不正です。"},
+        {"card height", [&](State& s) { s.HeightLabel = nan; }, "ラベル高さが不正です。"},
+        {"string", [&](State& s) { s.DataStr[0].AlignDistance = -inf; }, "文字列1の基準位置からの距離が不正です。"},
+        {"picture 2 of 3",
+         [&](State& s) {
+             three(s.DataPic, s.NumPic);
+             s.DataPic[1].Top = typed;
+         },
+         "画像2の上余白が不正です。"},
+        {"line 3, after a deleted line",
+         [&](State& s) {
+             three(s.DataLin, s.NumLin);
+             s.DataLin[0].Deleted = 1;
+             s.DataLin[2].y2 = inf;
+         },
+         "直線3のY2が不正です。"},
+        {"picture height", [&](State& s) { s.DataPic[0].Height = nan; }, "画像1の高さが不正です。"},
+        {"barcode", [&](State& s) { s.DataBar[0].Top = inf; }, "バーコード1の上余白が不正です。"},
+    };
+    ASSERT_TRUE(std::isinf(typed));
     dir.writeSjis("Foo.qrn", {"ラベル幅=50"});
     const std::string old = dir.readBytes("Foo.qrn");
     for (const auto& c : cases) {
@@ -280,7 +308,8 @@ TEST_F(Writer, ANumberWithoutADecimalFormIsNotSaved)
         c.spoil(st);
         st.flgChange = 1;
         EXPECT_FALSE(WriteXX(st));
-        EXPECT_EQ(ui.messages, std::vector<std::string>{"[Foo]に書込めません。\r\n設定ファイルの保存に失敗しました。"});
+        EXPECT_EQ(ui.messages, std::vector<std::string>{std::string("[Foo]に書込めません。\r\n") + c.named +
+                                                        "\r\n設定ファイルの保存に失敗しました。"});
         EXPECT_EQ(dir.readBytes("Foo.qrn"), old);
         EXPECT_EQ(st.flgChange, 1);
     }
@@ -291,4 +320,67 @@ TEST_F(Writer, ANumberWithoutADecimalFormIsNotSaved)
     st.DataStr[0].Deleted = 1;
     EXPECT_TRUE(WriteXX(st));
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// A value holds one line, whatever set it: a line break in any text is written as a space, so
+// that no text can end its line and give the file a key of its own.
+TEST_F(Writer, NoValueBreaksItsLine)
+{
+    const std::string pasted = "株式会社サンプル\r\n上余白=99";
+    const std::string written = "株式会社サンプル 上余白=99";
+    struct Case {
+        const char* name;
+        std::function<void(State&, const std::string&)> set;
+        const char* line;                                   // the line as written, before the value
+        std::function<std::string(const State&)> readBack;  // empty: the reader skips the value
+    };
+    const std::vector<Case> cases = {
+        {"caption", [](State& s, const std::string& v) { s.DataStr[0].Caption = v; },
+         "文字列1内容=", [](const State& s) { return s.DataStr[0].Caption; }},
+        {"font name", [](State& s, const std::string& v) { s.DataStr[0].FontName = v; },
+         "文字列1フォント名=", [](const State& s) { return s.DataStr[0].FontName; }},
+        {"picture file", [](State& s, const std::string& v) { s.DataPic[0].Name = v; },
+         "画像1ファイル名=", [](const State& s) { return s.DataPic[0].Name; }},
+        {"barcode output column", [](State& s, const std::string& v) { s.DataBar[0].OutputColumn = v; },
+         "バーコード1出力列=", nullptr},
+        {"top margin box", [](State& s, const std::string& v) { s.panel[PanelField::TopMargin] = v; },
+         "上余白=", nullptr},
+        {"left margin box", [](State& s, const std::string& v) { s.panel[PanelField::LeftMargin] = v; },
+         "左余白=", nullptr},
+        {"columns box", [](State& s, const std::string& v) { s.panel[PanelField::Col] = v; }, "列数=", nullptr},
+        {"rows box", [](State& s, const std::string& v) { s.panel[PanelField::Row] = v; }, "行数=", nullptr},
+        {"gap box", [](State& s, const std::string& v) { s.panel[PanelField::GapX] = v; },
+         "横方向ﾗﾍﾞﾙ間余白=", nullptr},
+        {"vertical gap box", [](State& s, const std::string& v) { s.panel[PanelField::GapY] = v; },
+         "縦方向ﾗﾍﾞﾙ間余白=", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& breakWith : {std::string("\r\n"), std::string("\n"), std::string("\r")}) {
+            fillPanel(st);
+            setAllNumbers(st, 1);
+            st.DataStr[0].Caption = "氏名";
+            st.DataPic[0].Name = "logo.png";
+            std::string value = pasted;
+            value.replace(value.find("\r\n"), 2, breakWith);
+            c.set(st, value);
+            ASSERT_TRUE(WriteXX(st));
+            const std::vector<std::string> lines = dir.readSjis("Foo.qrn");
+            EXPECT_EQ(lines.size(), 8u + 7 + 13 + 9 + 10);
+            EXPECT_NE(std::find(lines.begin(), lines.end(), c.line + written), lines.end());
+
+            // Read back, the sheet's top margin is the one the panel showed (or, where the top
+            // margin box held the text, the one the reader had), never 99.
+            State back;
+            attach(back);
+            back.XNameQrn = "Foo";
+            back.yy0 = 7;
+            ASSERT_TRUE(ReadXX(back));
+            EXPECT_EQ(back.yy0, std::string(c.line) == "上余白=" ? 7 : 10.5f);
+            EXPECT_EQ(back.NumStr, 1);
+            if (c.readBack) {
+                EXPECT_EQ(c.readBack(back), written);
+            }
+        }
+    }
 }
