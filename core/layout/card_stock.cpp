@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <unordered_set>
 
 namespace pomelda {
 namespace {
@@ -116,49 +117,81 @@ std::string cardStockLine(const CardStock& s)
     return line;
 }
 
-std::vector<CardStock> parseCardStocks(std::string_view bytes)
+std::vector<CardStock> parseCardStocks(std::string_view bytes, size_t* leftOut)
 {
     std::vector<CardStock> out;
+    std::unordered_set<std::string> names;
+    size_t over = 0;
     TextLineReader lines(bytes);
     while (lines.next()) {
         if (lines.tooLong()) {
             continue;
         }
         std::optional<CardStock> s = parseCardStockLine(lines.text());
-        if (!s) {
+        if (!s || names.contains(s->name)) {
             continue;
         }
-        bool known = false;
-        for (const CardStock& o : out) {
-            known = known || o.name == s->name;
+        if (out.size() == MaxCardStocks) {
+            ++over;
+            continue;
         }
-        if (!known) {
-            out.push_back(std::move(*s));
-        }
+        names.insert(s->name);
+        out.push_back(std::move(*s));
+    }
+    if (leftOut) {
+        *leftOut = over;
     }
     return out;
 }
 
-std::vector<CardStock> readCardStockFile(const std::string& path)
+std::vector<CardStock> readCardStockFile(const std::string& path, size_t* leftOut)
 {
+    if (leftOut) {
+        *leftOut = 0;
+    }
     TextLines text;
     if (!readText(path, text)) {
         return {};
     }
-    return parseCardStocks(text.bytes);
+    return parseCardStocks(text.bytes, leftOut);
 }
 
 CardStockList readCardStocks(const std::string& shippedFolder, const std::string& ownFolder)
 {
     CardStockList list;
-    list.stocks = readCardStockFile(shippedFolder + "/" + programFileName(shippedFolder, ShippedStockName, StockExt));
+    list.stocks = readCardStockFile(shippedFolder + "/" + programFileName(shippedFolder, ShippedStockName, StockExt),
+                                    &list.shippedLeftOut);
     list.shipped = list.stocks.size();
     // The user's own come after the shipped ones; one that shares a shipped preset's name (a
     // sheet that a newer list ships too) stays listed, since it may differ.
-    for (CardStock& s : readCardStockFile(ownFolder + "/" + programFileName(ownFolder, OwnStockName, StockExt))) {
+    for (CardStock& s :
+         readCardStockFile(ownFolder + "/" + programFileName(ownFolder, OwnStockName, StockExt), &list.ownLeftOut)) {
         list.stocks.push_back(std::move(s));
     }
     return list;
+}
+
+std::string leftOutMessage(const CardStockList& list)
+{
+    std::string out;
+    const auto tell = [&](const char* name, size_t kept, size_t left) {
+        if (left == 0) {
+            return;
+        }
+        if (!out.empty()) {
+            out += "\r\n";
+        }
+        out += std::string("台紙の一覧 ") + name + StockExt + " には台紙が多すぎるので、初めの" + std::to_string(kept) +
+               "件だけを読み込みました。残りの" + std::to_string(left) + "件は選べません。";
+    };
+    tell(ShippedStockName, list.shipped, list.shippedLeftOut);
+    tell(OwnStockName, list.stocks.size() - list.shipped, list.ownLeftOut);
+    return out;
+}
+
+std::string ownListFullMessage()
+{
+    return "自分の台紙はすでに" + std::to_string(MaxCardStocks) + "件あるので、これ以上は登録できません。";
 }
 
 Overhang overhang(const CardStock& s)
@@ -177,12 +210,15 @@ std::string fitMessage(const CardStock& s)
     if (o.fits()) {
         return {};
     }
+    // An amount as large as the paper itself is told as that: in mm it could be a number of
+    // forty digits, or none at all beyond single precision.
     std::string by;
     if (o.across > 0) {
-        by = "横に" + mmText(o.across) + "mm";
+        by = "横に" + (o.across < s.paper.width ? mmText(o.across) + "mm" : std::string("用紙の幅以上"));
     }
     if (o.down > 0) {
-        by += (by.empty() ? "" : "、") + std::string("縦に") + mmText(o.down) + "mm";
+        by += (by.empty() ? "" : "、") + std::string("縦に") +
+              (o.down < s.paper.height ? mmText(o.down) + "mm" : std::string("用紙の高さ以上"));
     }
     return "「" + s.name + "」は用紙（" + paperText(s.paper) + "）に収まりません。\r\n名刺の並びが" + by +
            "はみ出します。";

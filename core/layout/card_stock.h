@@ -59,18 +59,35 @@ std::optional<CardStock> parseCardStockLine(std::string_view line);
 // The line a preset is written as.
 std::string cardStockLine(const CardStock& s);
 
+// The most presets one list file gives the chooser. A list is read in time that grows with its
+// length alone, but a chooser of many thousand names helps nobody, and each change of the panel
+// looks for the preset it shows.
+inline constexpr size_t MaxCardStocks = 3000;
+
 // The presets of a list file's bytes (code page 932) in their order; damaged lines and a second
-// preset of a name already listed are skipped. A missing or unreadable file has none.
-std::vector<CardStock> parseCardStocks(std::string_view bytes);
-std::vector<CardStock> readCardStockFile(const std::string& path);
+// preset of a name already listed are skipped, and so is every preset past the first
+// MaxCardStocks, counted in `leftOut` when it is given. A missing or unreadable file has none.
+std::vector<CardStock> parseCardStocks(std::string_view bytes, size_t* leftOut = nullptr);
+std::vector<CardStock> readCardStockFile(const std::string& path, size_t* leftOut = nullptr);
 
 // The shipped presets first, then the user's own.
 struct CardStockList {
     std::vector<CardStock> stocks;
     size_t shipped = 0;  // how many of them came with the program
+    // The presets of each file that were not kept, past MaxCardStocks.
+    size_t shippedLeftOut = 0;
+    size_t ownLeftOut = 0;
+    // Whether the user's own list holds as many presets as a list gives the chooser, so that
+    // one more would not be shown.
+    bool ownFull() const { return stocks.size() - shipped >= MaxCardStocks; }
 };
 // Reads both lists: the shipped one from `shippedFolder`, the user's own from `ownFolder`.
 CardStockList readCardStocks(const std::string& shippedFolder, const std::string& ownFolder);
+// Empty when every preset of both files was kept; otherwise the one message that tells, for each
+// file, how many presets were read and how many were left out.
+std::string leftOutMessage(const CardStockList& list);
+// What 台紙登録 says when the user's own list is full.
+std::string ownListFullMessage();
 
 // How far the slots of a preset reach past its paper, in mm (0 when they stay on it).
 struct Overhang {
@@ -80,7 +97,8 @@ struct Overhang {
 };
 Overhang overhang(const CardStock& s);
 // Empty when the slots fit on the paper; otherwise the message that refuses the preset, saying
-// by how much it is too wide and/or too long.
+// by how much it is too wide and/or too long: in mm, or, by as much as the paper or more, as
+// more than the paper's width or height.
 std::string fitMessage(const CardStock& s);
 
 // Empty when the window can hold the preset's card; otherwise the message that refuses it. The

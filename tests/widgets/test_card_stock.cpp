@@ -109,6 +109,7 @@ private slots:
     void aPresetOffItsPaperIsRefused();
     void ownPresetOutlivesARestartAndAnUpgrade();
     void theDialogRefusesNamesAndSheetsThatWillNotDo();
+    void aLongListIsCutWithOneWord();
     void chooserFitsBesideTheNotes();
     void screenshots();
 };
@@ -273,6 +274,50 @@ void TestCardStock::theDialogRefusesNamesAndSheetsThatWillNotDo()
     });
     QVERIFY(!t.s.exists("MyCardStock.txt"));
     QCOMPARE(t.names(), ShippedNames);
+}
+
+void TestCardStock::aLongListIsCutWithOneWord()
+{
+    // The user's own list holds five presets more than the chooser takes: the start tells once
+    // what was left out, and 台紙登録 says the list is full rather than add one it would not show.
+    StockSession t;
+    QStringList lines;
+    for (size_t i = 0; i < pomelda::MaxCardStocks + 5; ++i) {
+        lines << QStringLiteral("台紙%1=A4,210,297,11,14,91,55,0,0,2,5").arg(i);
+    }
+    t.s.write(QStringLiteral("MyCardStock.txt"), lines);
+    const QByteArray before = t.s.bytes(QStringLiteral("MyCardStock.txt"));
+    t.start();
+    QVERIFY(t.s.loaded);
+    QCOMPARE(t.chooser()->count(), 3 + 3000);
+    QCOMPARE(t.chooser()->itemText(3 + 2999), QStringLiteral("台紙2999"));
+    const std::vector<std::string> told{
+        "台紙の一覧 MyCardStock.txt には台紙が多すぎるので、初めの3000件だけを読み込みました。残りの5件は選べません。"};
+    QCOMPARE(t.s.ui.messages, told);
+
+    auto* add = t.s.find<QPushButton>(QStringLiteral("cmdAddStock"));
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(t.s.ui.messages.size(), size_t{2});
+    QCOMPARE(t.s.ui.messages[1], std::string("自分の台紙はすでに3000件あるので、これ以上は登録できません。"));
+    QCOMPARE(t.s.bytes(QStringLiteral("MyCardStock.txt")), before);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+    // A shipped list too long, and the user's own short: adding one reads the lists again, and
+    // what was left out is not told a second time.
+    StockSession u;
+    u.s.write(QStringLiteral("long.txt"), lines);
+    u.setShipped(u.s.file(QStringLiteral("long.txt")));
+    u.start();
+    const std::vector<std::string> shippedTold{
+        "台紙の一覧 CardStock.txt には台紙が多すぎるので、初めの3000件だけを読み込みました。残りの5件は選べません。"};
+    QCOMPARE(u.s.ui.messages, shippedTold);
+    u.addStock([](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("txtStockName"))->insert(QStringLiteral("自分の台紙"));
+        d.findChild<QPushButton*>(QStringLiteral("cmdStockAdd"))->click();
+    });
+    QCOMPARE(u.chooser()->count(), 3000 + 1);
+    QCOMPARE(u.chooser()->currentText(), QStringLiteral("自分の台紙"));
+    QCOMPARE(u.s.ui.messages, shippedTold);
 }
 
 void TestCardStock::chooserFitsBesideTheNotes()

@@ -271,6 +271,10 @@ void SheetPanel::loadStocks(const std::string& shippedFolder)
 {
     shippedFolder_ = shippedFolder;
     stocks_ = readCardStocks(shippedFolder, st_.folder);
+    if (const std::string left = leftOutMessage(stocks_); !left.empty() && !leftOutTold_) {
+        leftOutTold_ = true;
+        st_.ui->msgBox(left);
+    }
     QSignalBlocker block(cboStock_);
     cboStock_->clear();
     for (const CardStock& s : stocks_.stocks) {
@@ -333,6 +337,10 @@ void SheetPanel::chooseStock(int index)
 
 void SheetPanel::addStock()
 {
+    if (stocks_.ownFull()) {
+        st_.ui->msgBox(ownListFullMessage());
+        return;
+    }
     const Paper a4 = knownPapers()[0];
     const std::optional<CardStock> sheet = stockFromPanel(st_.panel, "", a4);
     if (!sheet) {

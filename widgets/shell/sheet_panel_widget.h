@@ -43,7 +43,8 @@ public:
     std::function<void(PanelField)> onCardSizeChanged;
 
     // Reads the presets: the shipped list from `shippedFolder`, the user's own from the
-    // program's folder. The chooser then shows the one the panel matches.
+    // program's folder. The chooser then shows the one the panel matches. Presets left out of a
+    // list too long are told of once a run.
     void loadStocks(const std::string& shippedFolder);
     const CardStockList& stocks() const { return stocks_; }
     QComboBox* stockChooser() const { return cboStock_; }
@@ -73,6 +74,7 @@ private:
     QPushButton* cmdAddStock_ = nullptr;
     CardStockList stocks_;
     std::string shippedFolder_;
+    bool leftOutTold_ = false;
 };
 
 }  // namespace pomelda

@@ -6,6 +6,7 @@
 #include "support/fake_platform.h"
 #include "support/test_folder.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -89,6 +90,61 @@ TEST(CardStock, DamagedLinesAreSkipped)
     EXPECT_TRUE(readCardStocks(dir.file("none"), dir.file("none")).stocks.empty());
 }
 
+// A long list is read in time that grows with its length, and gives the chooser its first
+// MaxCardStocks presets; the rest are counted for the one message that tells of them.
+TEST(CardStock, ALongListIsReadInLinearTimeAndCut)
+{
+    std::string bytes;
+    const size_t total = 200000;
+    for (size_t i = 0; i < total; ++i) {
+        bytes += "Stock" + std::to_string(i) + "=A4,210,297,11,14,91,55,0,0,2,5\r\n";
+        if (i == 10) {
+            bytes += "Stock3=A4,210,297,0,0,10,10,0,0,1,1\r\n";  // a second of a kept name is no preset left out
+        }
+    }
+    TestFolder dir;
+    dir.writeBytes("MyCardStock.txt", bytes);
+    dir.writeSjis("CardStock.txt", {A4Line});
+    // Comparing each name with every earlier one took seconds for a tenth of this; the bound is
+    // loose enough for a sanitizer's build on a loaded machine.
+    const auto start = std::chrono::steady_clock::now();
+    const CardStockList list = readCardStocks(dir.path(), dir.path());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
+    ASSERT_EQ(list.stocks.size(), 1 + MaxCardStocks);
+    EXPECT_EQ(list.shipped, 1u);
+    EXPECT_EQ(list.stocks[1].name, "Stock0");
+    EXPECT_EQ(list.stocks[4].WidthLabel, 91);
+    EXPECT_EQ(list.stocks.back().name, "Stock" + std::to_string(MaxCardStocks - 1));
+    EXPECT_EQ(list.shippedLeftOut, 0u);
+    EXPECT_EQ(list.ownLeftOut, total - MaxCardStocks);
+    EXPECT_TRUE(list.ownFull());
+    EXPECT_EQ(leftOutMessage(list),
+              "台紙の一覧 MyCardStock.txt には台紙が多すぎるので、初めの3000件だけを読み込みました。"
+              "残りの197000件は選べません。");
+    EXPECT_EQ(ownListFullMessage(), "自分の台紙はすでに3000件あるので、これ以上は登録できません。");
+
+    // Both lists too long: one message, a line for each.
+    dir.writeBytes("CardStock.txt", bytes.substr(0, bytes.find("Stock3002=")));
+    const CardStockList both = readCardStocks(dir.path(), dir.path());
+    EXPECT_EQ(both.shipped, MaxCardStocks);
+    EXPECT_EQ(both.stocks.size(), 2 * MaxCardStocks);
+    EXPECT_EQ(leftOutMessage(both),
+              "台紙の一覧 CardStock.txt には台紙が多すぎるので、初めの3000件だけを読み込みました。"
+              "残りの2件は選べません。\r\n"
+              "台紙の一覧 MyCardStock.txt には台紙が多すぎるので、初めの3000件だけを読み込みました。"
+              "残りの197000件は選べません。");
+
+    // A list of its bound exactly is whole, and full.
+    dir.writeBytes("MyCardStock.txt", bytes.substr(0, bytes.find("Stock3000=")));
+    const CardStockList exact = readCardStocks(dir.file("none"), dir.path());
+    EXPECT_EQ(exact.stocks.size(), MaxCardStocks);
+    EXPECT_EQ(leftOutMessage(exact), "");
+    EXPECT_TRUE(exact.ownFull());
+    dir.writeSjis("MyCardStock.txt", {A4Line});
+    EXPECT_FALSE(readCardStocks(dir.file("none"), dir.path()).ownFull());
+}
+
 TEST(CardStock, FitCheckSaysByHowMuch)
 {
     // The shipped sheets fit, the vertical one only on the paper turned.
@@ -111,12 +167,18 @@ TEST(CardStock, FitCheckSaysByHowMuch)
         {"G=A4,210,297,11,14,91,55,3,2,2,5", 0, 1, "縦に1mm"},
         {"B=A4,210,297,12.5,20,100,60,0,0,2,5", 10, 15.5, "横に10mm、縦に15.5mm"},
         {"F=US Letter,215.9,279.4,12.7,19.05,88.9,50.8,0,0,2,6", 0, 38.1, "縦に38.1mm"},
+        // By as much as the paper or more: an amount in mm of many digits, or beyond what single
+        // precision holds, says no more than that.
+        {"W=A4,210,297,0,0,3e38,55,0,0,2,5", 6e38 - 210, 0, "横に用紙の幅以上"},
+        {"H=A4,210,297,0,0,91,3e38,3e38,0,2,32767", 0, 3e38 * (32767.0 + 32766) - 297, "縦に用紙の高さ以上"},
+        {"P=A4,210,297,0,0,420,594,0,0,1,1", 210, 297, "横に用紙の幅以上、縦に用紙の高さ以上"},
+        {"N=A4,210,297,0,0,419.9,593.9,0,0,1,1", 209.9, 296.9, "横に209.9mm、縦に296.9mm"},
     };
     for (const Case& c : cases) {
         const CardStock s = *parseCardStockLine(c.line);
         const Overhang o = overhang(s);
-        EXPECT_NEAR(o.across, c.across, 1e-4) << c.line;
-        EXPECT_NEAR(o.down, c.down, 1e-4) << c.line;
+        EXPECT_NEAR(o.across, c.across, 1e-4 + c.across * 1e-6) << c.line;
+        EXPECT_NEAR(o.down, c.down, 1e-4 + c.down * 1e-6) << c.line;
         const std::string m = fitMessage(s);
         EXPECT_NE(m.find("は用紙（" + s.paper.name + " "), std::string::npos) << m;
         EXPECT_NE(m.find(std::string("名刺の並びが") + c.by + "はみ出します。"), std::string::npos) << m;
