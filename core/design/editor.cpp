@@ -12,6 +12,35 @@ bool isItem(const std::vector<T>& items, int16_t count, int i)
     return i >= 0 && i < count && static_cast<size_t>(i) < items.size();
 }
 
+// The memory a text holds beyond its own object.
+size_t heap(const std::string& s)
+{
+    static const size_t inPlace = std::string().capacity();
+    return s.capacity() > inPlace ? s.capacity() + 1 : 0;
+}
+
+size_t heap(const StrItem& s)
+{
+    return heap(s.FontName) + heap(s.Caption);
+}
+size_t heap(const PicItem& p)
+{
+    return heap(p.Name);
+}
+size_t heap(const LinItem&)
+{
+    return 0;
+}
+
+size_t heap(const PanelTexts& panel)
+{
+    size_t n = 0;
+    for (int i = 0; i < PanelFieldCount; ++i) {
+        n += heap(panel[static_cast<PanelField>(i)]);
+    }
+    return n;
+}
+
 }  // namespace
 
 Editor::Editor(State& st) : st_(st) {}
@@ -182,23 +211,28 @@ void Editor::finishStep()
         last.marks = last.marks || step.marks;
         if (last.sheetAfter == last.sheetBefore) {
             // Typed back to what it was: the step is no change any more.
+            historyBytes_ -= last.bytes;
             history_.pop_back();
             position_ = history_.size();
             followHistory();
-        } else if (last.marks) {
-            st_.flgChange = 1;
+        } else {
+            recount(last);
+            if (last.marks) {
+                st_.flgChange = 1;
+            }
         }
         tellSheet();
         tellHistory();
         return;
     }
     // A new step ends the steps that were undone: they can no longer be redone.
-    history_.resize(position_);
+    dropRedo();
     if (saved_ && *saved_ > position_) {
         saved_.reset();
     }
     history_.push_back(std::move(step));
     position_ = history_.size();
+    recount(history_.back());
     if (history_.back().marks) {
         st_.flgChange = 1;
     }
@@ -209,6 +243,43 @@ void Editor::finishStep()
         tellSheet();
     }
     tellHistory();
+}
+
+void Editor::recount(Step& s)
+{
+    historyBytes_ -= s.bytes;
+    s.bytes = sizeof(Step) + s.items.capacity() * sizeof(ItemChange);
+    for (const ItemChange& c : s.items) {
+        s.bytes += std::visit([](const auto& r) { return heap(r); }, c.before);
+        s.bytes += std::visit([](const auto& r) { return heap(r); }, c.after);
+    }
+    if (s.sheetBefore) {
+        s.bytes += heap(s.sheetBefore->panel) + heap(s.sheetAfter->panel);
+    }
+    historyBytes_ += s.bytes;
+    trim();
+}
+
+void Editor::trim()
+{
+    // The oldest step goes first; the step just made stays, whatever it holds.
+    while (historyBytes_ > HistoryBudget && history_.size() > 1 && position_ > 0) {
+        historyBytes_ -= history_.front().bytes;
+        history_.pop_front();
+        --position_;
+        // A save before the dropped step can no longer be reached by undo.
+        if (saved_) {
+            saved_ = *saved_ == 0 ? std::nullopt : std::optional<size_t>(*saved_ - 1);
+        }
+    }
+}
+
+void Editor::dropRedo()
+{
+    while (history_.size() > position_) {
+        historyBytes_ -= history_.back().bytes;
+        history_.pop_back();
+    }
 }
 
 template <class T>
@@ -417,6 +488,7 @@ void Editor::followHistory()
 void Editor::resetHistory()
 {
     history_.clear();
+    historyBytes_ = 0;
     position_ = 0;
     saved_ = 0;
     open_ = Step{};

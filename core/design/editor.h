@@ -11,12 +11,14 @@
 // The history is one step a command: changes made between beginStep() and endStep() (or inside
 // one EditStep) undo as one, as a whole drag does. flgChange follows the history: a change that
 // marks the layout changed sets it, and undoing every such change since the last load or save
-// clears it again.
+// clears it again. The history is bounded by the memory its steps hold: past HistoryBudget the
+// oldest steps are dropped, the last step always kept.
 
 #include "core/layout/model.h"
 #include "core/layout/sheet_panel.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -97,6 +99,12 @@ public:
     void beginStep();
     void endStep();
 
+    // The memory the steps of the history may hold, about: the records they keep before and after
+    // a change, with their texts. A drag of a string of 60,000 characters keeps two copies of it.
+    inline static constexpr size_t HistoryBudget = size_t{64} << 20;
+    // The memory the history's steps hold now, as counted against HistoryBudget.
+    size_t historyBytes() const { return historyBytes_; }
+
     bool canUndo() const { return position_ > 0; }
     bool canRedo() const { return position_ < history_.size(); }
     // Takes back the last step, or does it again; nothing when there is none.
@@ -132,7 +140,8 @@ private:
         std::vector<ItemChange> items;
         std::optional<SheetPart> sheetBefore, sheetAfter;
         bool marks = false;
-        int joins = 0;  // steps with the same number join: the panel box typed into, from 1
+        int joins = 0;     // steps with the same number join: the panel box typed into, from 1
+        size_t bytes = 0;  // what the step holds, as counted against HistoryBudget
     };
 
     // The add and the change of a record of any kind.
@@ -151,6 +160,12 @@ private:
     void touch(ItemRef item);
     void touchSheet();
     void finishStep();
+    // Counts the step's memory anew after it has changed, and drops the oldest steps while the
+    // history holds more than its budget.
+    void recount(Step& s);
+    void trim();
+    // Drops the steps after position_, which can no longer be redone.
+    void dropRedo();
     void apply(const Step& s, bool forward);
     void followHistory();
     void tellItem(ItemRef item);
@@ -159,7 +174,8 @@ private:
 
     State& st_;
     std::vector<EditorObserver*> observers_;
-    std::vector<Step> history_;
+    std::deque<Step> history_;
+    size_t historyBytes_ = 0;          // the sum of the steps' bytes
     size_t position_ = 0;              // steps done; history_[position_] is the next redo
     std::optional<size_t> saved_ = 0;  // the position that matches the file, if any
     int depth_ = 0;                    // nesting of beginStep()

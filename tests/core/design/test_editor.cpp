@@ -5,6 +5,7 @@
 #include "core/layout/sheet_panel.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 using namespace pomelda;
@@ -226,6 +227,67 @@ TEST(Editor, TheChangeFlagFollowsTheHistory)
     e.undo();
     EXPECT_EQ(st.DataStr[0].Left, 1);
     EXPECT_FALSE(e.canUndo());
+}
+
+// The history holds what its budget allows: dragging a string of 60,000 characters again and
+// again drops the oldest drags, and what is left undoes and redoes as before. A save that the
+// dropped steps took out of reach leaves the layout changed all the way back.
+TEST(Editor, TheHistoryIsBoundedByMemory)
+{
+    State st = loaded();
+    std::string caption;
+    for (int i = 0; i < 60000; ++i) {
+        caption += "あ";
+    }
+    st.DataStr[0].Caption = caption;
+    Editor e(st);
+    e.markSaved();
+    const auto drag = [&](int n) {
+        StrItem s = st.DataStr[0];
+        s.Top = static_cast<float>(n);
+        EditStep step(e);
+        e.setString(0, s);
+    };
+    drag(1);
+    const size_t one = e.historyBytes();
+    EXPECT_GT(one, 2 * caption.size());  // the record before the drag and after it
+    const int drags = static_cast<int>(2 * Editor::HistoryBudget / one);
+    for (int n = 2; n <= drags; ++n) {
+        drag(n);
+        ASSERT_LE(e.historyBytes(), Editor::HistoryBudget);
+    }
+    int undone = 0;
+    while (e.canUndo()) {
+        e.undo();
+        ++undone;
+    }
+    EXPECT_GT(undone, drags / 3);
+    EXPECT_LT(undone, drags / 2 + 2);
+    EXPECT_EQ(st.DataStr[0].Top, static_cast<float>(drags - undone));
+    EXPECT_EQ(st.DataStr[0].Caption, caption);
+    EXPECT_EQ(st.flgChange, 1);
+    while (e.canRedo()) {
+        e.redo();
+    }
+    EXPECT_EQ(st.DataStr[0].Top, static_cast<float>(drags));
+
+    // Small steps are kept by the thousand, and a new history holds nothing.
+    State small = loaded();
+    Editor f(small);
+    for (int n = 1; n <= 5000; ++n) {
+        StrItem s = small.DataStr[1];
+        s.Left = static_cast<float>(n);
+        f.setString(1, s);
+    }
+    undone = 0;
+    while (f.canUndo()) {
+        f.undo();
+        ++undone;
+    }
+    EXPECT_EQ(undone, 5000);
+    EXPECT_EQ(small.flgChange, 0);
+    e.resetHistory();
+    EXPECT_EQ(e.historyBytes(), 0u);
 }
 
 // The size boxes go through the panel's rules inside the history: a refused value is no step.
