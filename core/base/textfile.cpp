@@ -153,15 +153,19 @@ std::string dirOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// The file that a direct write to `path` lands in: `path` itself, or the end of its chain of
-// symbolic links, which need not exist yet (a direct write would create it). A chain that does
-// not end is returned as it stands, and opening it then fails with ELOOP.
+// The file that a write to `path` lands in: `path` itself, or the end of its chain of symbolic
+// links when that is a file. A link that leads nowhere is not followed: the file is written in
+// its place, so that a save never creates a file somewhere else through a link. A chain that
+// does not end is returned as it stands, and opening it then fails with ELOOP.
 std::string writeTarget(const std::string& path)
 {
     std::string p = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        if (::lstat(p.c_str(), &st) != 0) {
+            return p == path || errno != ENOENT ? p : path;
+        }
+        if (!S_ISLNK(st.st_mode)) {
             return p;
         }
         std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');

@@ -20,10 +20,12 @@ namespace {
 constexpr size_t ExtensionBytes = 4;  // ".qrn" and ".Prn"
 constexpr size_t TempSuffixBytes = SaveTempInfix.size() + 6;
 
+// Whether the name is taken: by a file, or by anything else the folder holds under it. A
+// symbolic link is a name that exists, whether or not it leads anywhere.
 bool fileExists(const State& st, const std::string& name, std::string_view ext)
 {
     std::error_code ec;
-    return std::filesystem::exists(st.path(programFileName(st.folder, name, ext)), ec);
+    return std::filesystem::exists(std::filesystem::symlink_status(st.path(programFileName(st.folder, name, ext)), ec));
 }
 
 // Shift_JIS must hold every character, since the settings file records the name in it, and a
@@ -73,6 +75,10 @@ NameCommit commitName(State& st, std::string_view typed, const std::function<voi
     const bool profile = st.ModeInpStr == NameProfileMode;
     if (!profile && name == SampleLayout) {
         st.ui->msgBox(SampleNameMessage);
+        return NameCommit::Stay;
+    }
+    if (name.find_first_not_of('.') == std::string::npos) {
+        st.ui->msgBox(DotsNameMessage);
         return NameCommit::Stay;
     }
     if (name.size() > longestName(st.folder)) {

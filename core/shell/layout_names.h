@@ -18,6 +18,8 @@ inline constexpr const char* OverwriteQuestion = "同名のファイルがあり
 inline constexpr const char* NameTooLongMessage = "名前が長すぎます。\r\n短い名前を入力してください。";
 inline constexpr const char* NameNotStorableMessage =
     "ファイル名に使えない文字があります。\r\n別の名前を入力してください。";
+// A name of dots alone would save a hidden file ("..qrn").
+inline constexpr const char* DotsNameMessage = "「.」だけの名前は使えません。\r\n別の名前を入力してください。";
 
 // The characters no name may hold, in the order they are looked for.
 inline constexpr std::string_view ForbiddenNameChars = "\\/:,;*?\"<>|";
@@ -41,9 +43,10 @@ enum class NameCommit {
 };
 
 // 確定 with `typed` in the box. Refuses an empty or blank name silently, a forbidden character,
-// "Sample" in layout mode, and a name the folder cannot hold (too long, or characters that
-// Shift_JIS or a file name cannot hold) with a message; asks before overwriting a file of the
-// same name. Then writes the layout file and the settings file (layout mode) or the profile,
+// "Sample" in layout mode, a name of dots alone, and a name the folder cannot hold (too long, or
+// characters that Shift_JIS or a file name cannot hold) with a message; asks before overwriting
+// a file of the same name, or whatever else holds the name (a symbolic link, even one that
+// leads nowhere). Then writes the layout file and the settings file (layout mode) or the profile,
 // under the trimmed name. A failed write has already been reported by its writer: the names
 // stay as they were and the dialog stays open. After a write during an exit (flgFin 1) the
 // program ends. `beforeLayoutWrite` runs once the name is settled, just before the layout is

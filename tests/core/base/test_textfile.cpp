@@ -126,13 +126,26 @@ TEST(AtomicWrite, KeepsTheProtectionADirectWriteWouldHave)
              EXPECT_EQ(std::filesystem::read_symlink(d.file("a.txt")), "sub/t.txt");
              EXPECT_EQ(modeOf(d.file("sub/t.txt")), 0640u);
          }},
-        {"a dangling link creates its target",
+        {"a link that leads nowhere is replaced, and nothing is made where it led",
          [](const TestFolder& d) {
              std::filesystem::create_directory(d.file("sub"));
              std::filesystem::create_symlink(d.file("sub/t.txt"), d.file("a.txt"));
          },
          WriteResult::Ok, 0, NewContent.c_str(),
-         [](const TestFolder& d) { EXPECT_TRUE(std::filesystem::is_symlink(d.file("a.txt"))); }},
+         [](const TestFolder& d) {
+             EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(d.file("a.txt"))));
+             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(d.file("sub/t.txt"))));
+         }},
+        {"so is a chain of links that ends nowhere",
+         [](const TestFolder& d) {
+             std::filesystem::create_symlink("b.txt", d.file("a.txt"));
+             std::filesystem::create_symlink("nowhere/t.txt", d.file("b.txt"));
+         },
+         WriteResult::Ok, 0, NewContent.c_str(),
+         [](const TestFolder& d) {
+             EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(d.file("a.txt"))));
+             EXPECT_TRUE(std::filesystem::is_symlink(d.file("b.txt")));
+         }},
         {"a folder in the file's place",
          [](const TestFolder& d) { std::filesystem::create_directory(d.file("a.txt")); }, WriteResult::OpenFailed,
          EISDIR, nullptr},

@@ -4,6 +4,7 @@
 #include "support/core_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -51,20 +52,29 @@ TEST_F(Names, RefusalsWriteNothing)
         std::string message;  // empty: refused without a word
     };
     const std::string tooLong(longestName(dir.path()) + 1, 'a');
+    const std::string forbidden = "使用できない文字があります。";
+    const std::string sample = "[Sample]は変更できません。\r\n別の名前を入力してください。";
+    const std::string long_ = "名前が長すぎます。\r\n短い名前を入力してください。";
+    const std::string notStorable = "ファイル名に使えない文字があります。\r\n別の名前を入力してください。";
+    const std::string dots = "「.」だけの名前は使えません。\r\n別の名前を入力してください。";
     const std::vector<Case> cases = {
         {"", NameLayoutMode, ""},
         {"   ", NameLayoutMode, ""},
         {"   ", NameProfileMode, ""},
-        {"a/b", NameLayoutMode, ForbiddenCharsMessage},
-        {"a\\b", NameProfileMode, ForbiddenCharsMessage},
-        {"what?", NameLayoutMode, ForbiddenCharsMessage},
-        {"x|y", NameLayoutMode, ForbiddenCharsMessage},
-        {"Sample", NameLayoutMode, SampleNameMessage},
-        {"  Sample ", NameLayoutMode, SampleNameMessage},
-        {tooLong, NameLayoutMode, NameTooLongMessage},
-        {tooLong, NameProfileMode, NameTooLongMessage},
-        {"caf\xC3\xA9", NameLayoutMode, NameNotStorableMessage},
-        {"a\tb", NameProfileMode, NameNotStorableMessage},
+        {"a/b", NameLayoutMode, forbidden},
+        {"a\\b", NameProfileMode, forbidden},
+        {"what?", NameLayoutMode, forbidden},
+        {"x|y", NameLayoutMode, forbidden},
+        {"Sample", NameLayoutMode, sample},
+        {"  Sample ", NameLayoutMode, sample},
+        {tooLong, NameLayoutMode, long_},
+        {tooLong, NameProfileMode, long_},
+        {"caf\xC3\xA9", NameLayoutMode, notStorable},
+        {"a\tb", NameProfileMode, notStorable},
+        // Dots alone would save the hidden files "..qrn" and "...qrn".
+        {".", NameLayoutMode, dots},
+        {" .. ", NameLayoutMode, dots},
+        {"...", NameProfileMode, dots},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -79,6 +89,9 @@ TEST_F(Names, RefusalsWriteNothing)
     }
     EXPECT_EQ(dir.readSjis("Quarn.hst"), (Lines{"'DBG=ON", "Sample", "Mine"}));
     EXPECT_FALSE(dir.exists("Mine.Prn"));
+    for (const char* hidden : {".qrn", "..qrn", "...qrn", "...Prn"}) {
+        EXPECT_FALSE(dir.exists(hidden)) << hidden;
+    }
 }
 
 TEST_F(Names, LongestNameFits)
@@ -104,7 +117,7 @@ TEST_F(Names, OverwriteAskedDeclinedThenAccepted)
     dir.writeSjis("Card.QRN", {"ラベル幅=50"});
     ui.answers = {false, true};
     EXPECT_EQ(commitName(st, "Card"), NameCommit::Stay);
-    EXPECT_EQ(ui.questions, Lines{OverwriteQuestion});
+    EXPECT_EQ(ui.questions, Lines{"同名のファイルがあります。上書きしてよろしいですか？"});
     EXPECT_EQ(dir.readSjis("Card.QRN"), Lines{"ラベル幅=50"});
     EXPECT_EQ(st.XNameQrn, "Sample");
 
@@ -115,6 +128,34 @@ TEST_F(Names, OverwriteAskedDeclinedThenAccepted)
     EXPECT_FALSE(dir.exists("Card.qrn"));
 }
 
+// A symbolic link is a name that exists, even when it leads nowhere: the overwrite question is
+// asked, and Yes saves the layout in the folder, in the link's place, never where it led.
+TEST_F(Names, ALinkIsANameThatExists)
+{
+    pomelda::test::TestFolder outside;
+    std::filesystem::create_symlink(outside.file("elsewhere.qrn"), dir.file("Card.qrn"));
+    ui.answers = {false, true};
+    EXPECT_EQ(commitName(st, "Card"), NameCommit::Stay);
+    EXPECT_EQ(ui.questions, Lines{"同名のファイルがあります。上書きしてよろしいですか？"});
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("Card.qrn")));
+    EXPECT_EQ(st.XNameQrn, "Sample");
+
+    EXPECT_EQ(commitName(st, "Card"), NameCommit::Saved);
+    EXPECT_EQ(ui.questions.size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.file("Card.qrn"))));
+    EXPECT_EQ(dir.readSjis("Card.qrn")[2], "ラベル幅=91");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside.file("elsewhere.qrn"))));
+    EXPECT_EQ(st.XNameQrn, "Card");
+
+    // A profile's name too.
+    st.ModeInpStr = NameProfileMode;
+    std::filesystem::create_symlink(outside.file("elsewhere.Prn"), dir.file("P.Prn"));
+    ui.answers = {false};
+    EXPECT_EQ(commitName(st, "P"), NameCommit::Stay);
+    EXPECT_EQ(ui.questions.size(), 3u);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("P.Prn")));
+}
+
 TEST_F(Names, ProfileWrittenUnderTheName)
 {
     st.ModeInpStr = NameProfileMode;
@@ -123,7 +164,7 @@ TEST_F(Names, ProfileWrittenUnderTheName)
     dir.writeSjis("Old.Prn", {"上余白=1"});
     ui.answers = {true};
     EXPECT_EQ(commitName(st, " Old "), NameCommit::Saved);
-    EXPECT_EQ(ui.questions, Lines{OverwriteQuestion});
+    EXPECT_EQ(ui.questions, Lines{"同名のファイルがあります。上書きしてよろしいですか？"});
     EXPECT_EQ(st.XNamePrn, "Old");
     EXPECT_EQ(dir.readSjis("Old.Prn"), (Lines{"上余白=5", "左余白=2.5"}));
     // The layout and its flag are no business of a profile's.
