@@ -1,11 +1,10 @@
-// Feeds arbitrary bytes to the small readers: as a printer profile, line by line, as a
-// settings-and-history file, whose first line is the debug switch, and as a card-stock list. The
-// offsets a profile gives must be finite and must come back exactly through the profile writer's
-// format; every preset read must have a card and a slot and come back through its own line.
+// Feeds arbitrary bytes to the small readers: as a printer profile, line by line, and as a
+// settings-and-history file, whose first line is the debug switch. The offsets a profile gives
+// must be finite and must come back exactly through the profile writer's format. The card-stock
+// lists have a target of their own (fuzz_card_stock).
 
 #include "core/base/numbers.h"
 #include "core/base/textfile.h"
-#include "core/layout/card_stock.h"
 #include "core/layout/model.h"
 #include "core/printer/profile.h"
 #include "core/shell/settings.h"
@@ -85,10 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(hst.FlgDbg == 0 || hst.FlgDbg == 1, "the debug switch holds another value");
     check((hst.FlgDbg == 1) == hst.dbg.on(), "the debug switch and the log disagree");
 
-    for (const pomelda::CardStock& s : pomelda::parseCardStocks(bytes)) {
-        check(s.WidthLabel > 0 && s.HeightLabel > 0 && s.ColLabel >= 1 && s.RowLabel >= 1, "a preset has no slot");
-        check(pomelda::parseCardStockLine(pomelda::cardStockLine(s)) == s, "a written preset reads back otherwise");
-        check(pomelda::overhang(s).fits() == pomelda::fitMessage(s).empty(), "the fit check and its message disagree");
-    }
     return 0;
 }
