@@ -530,18 +530,18 @@ std::string layoutText(const State& st)
 
 namespace {
 
-// The first number the writer takes from the model that has no decimal form, named as the
-// messages name it ("文字列3の上余白", "ラベル幅"); empty when every one has. Infinity and NaN
-// have none, and writing them as some other number would lose them without a word. Items are
-// named by their number in the layout as it stands (deleted ones counted), as every other
-// message names them.
+// What holds the first number the writer takes from the model that has no decimal form, named
+// as the user knows it ("画像2の位置", "名刺幅"); empty when every number has one. Infinity and NaN
+// have none, and writing them as some other number would lose them without a word. An item is
+// named by its kind's file word and its number in the layout as it stands (deleted ones
+// counted), as every other message names it; its number is a place or a size.
 std::string unwritable(const State& st)
 {
     if (!std::isfinite(st.WidthLabel)) {
-        return BufPara[2];
+        return "名刺幅";
     }
     if (!std::isfinite(st.HeightLabel)) {
-        return BufPara[3];
+        return "名刺高さ";
     }
     std::string bad;
     forEachSection([&](const auto& sec) {
@@ -553,7 +553,9 @@ std::string unwritable(const State& st)
             }
             for (const auto& f : sec.fields) {
                 if (f.single && !std::isfinite(it.*f.single)) {
-                    bad = std::string(sec.word) + std::to_string(i + 1) + "の" + f.key;
+                    const std::string_view key = f.key;
+                    const bool size = key == "幅" || key == "高さ";
+                    bad = std::string(sec.word) + std::to_string(i + 1) + (size ? "の大きさ" : "の位置");
                     break;
                 }
             }

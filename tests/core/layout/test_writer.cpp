@@ -279,24 +279,24 @@ TEST_F(Writer, ANumberWithoutADecimalFormIsNotSaved)
         items[1] = items[2] = items[0];
     };
     const std::vector<Case> cases = {
-        {"card width", [&](State& s) { s.WidthLabel = inf; }, "ラベル幅が不正です。"},
-        {"card height", [&](State& s) { s.HeightLabel = nan; }, "ラベル高さが不正です。"},
-        {"string", [&](State& s) { s.DataStr[0].AlignDistance = -inf; }, "文字列1の基準位置からの距離が不正です。"},
+        {"card width", [&](State& s) { s.WidthLabel = inf; }, "名刺幅が不正です。"},
+        {"card height", [&](State& s) { s.HeightLabel = nan; }, "名刺高さが不正です。"},
+        {"string", [&](State& s) { s.DataStr[0].AlignDistance = -inf; }, "文字列1の位置が不正です。"},
         {"picture 2 of 3",
          [&](State& s) {
              three(s.DataPic, s.NumPic);
              s.DataPic[1].Top = typed;
          },
-         "画像2の上余白が不正です。"},
+         "画像2の位置が不正です。"},
         {"line 3, after a deleted line",
          [&](State& s) {
              three(s.DataLin, s.NumLin);
              s.DataLin[0].Deleted = 1;
              s.DataLin[2].y2 = inf;
          },
-         "直線3のY2が不正です。"},
-        {"picture height", [&](State& s) { s.DataPic[0].Height = nan; }, "画像1の高さが不正です。"},
-        {"barcode", [&](State& s) { s.DataBar[0].Top = inf; }, "バーコード1の上余白が不正です。"},
+         "直線3の位置が不正です。"},
+        {"picture height", [&](State& s) { s.DataPic[0].Height = nan; }, "画像1の大きさが不正です。"},
+        {"barcode", [&](State& s) { s.DataBar[0].Top = inf; }, "バーコード1の位置が不正です。"},
     };
     ASSERT_TRUE(std::isinf(typed));
     dir.writeSjis("Foo.qrn", {"ラベル幅=50"});
