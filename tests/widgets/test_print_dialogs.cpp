@@ -1137,8 +1137,9 @@ void TestPrintDialogs::qtOutput()
     QPrinter printer(QPrinter::HighResolution);
     pomelda::QtPrintOutput out;
     if (QPrinterInfo::availablePrinters().isEmpty() && printer.outputFileName().isEmpty()) {
-        QCOMPARE(out.unavailable(printer), std::string("使用できるプリンタがありません。\r\nﾌﾟﾘﾝﾀ設定でプリンタか"
-                                                       "ファイルへの出力を選んでください。"));
+        QCOMPARE(out.unavailable(printer), std::string("使用できるプリンタがありません。\r\n[ 印 刷 ] か [ﾃｽﾄ印刷] "
+                                                       "の画面の [ﾌﾟﾘﾝﾀ設定] で、プリンタかファイルへの出力を選んで"
+                                                       "ください。"));
     }
     printer.setOutputFileName(QDir::temp().filePath(QStringLiteral("pomelda-unused.pdf")));
     QCOMPARE(out.unavailable(printer), std::string());
