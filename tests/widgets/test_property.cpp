@@ -685,11 +685,14 @@ void TestProperty::keyboardEntryOvertypes()
     QCOMPARE(strRec(d, 0).Left, before.Left - 2);
     QCOMPARE(strRec(d, 0).Top, before.Top + 3);
 
-    // A line: down through all four boxes; the thickness "1" typed over with 3.
+    // A line opens with the focus in its first box, the caret at its start; down through all
+    // four boxes, the thickness "1" typed over with 3.
     p = d.openLine(0);
     QVERIFY(p);
     QTRY_VERIFY(p->isActiveWindow());
-    box(p, 0)->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), box(p, 0));
+    QTest::keyClicks(box(p, 0), QStringLiteral("-1"));
+    QCOMPARE(box(p, 0)->text(), QStringLiteral("-1"));
     QTest::keyClick(box(p, 0), Qt::Key_Down);
     QTest::keyClick(box(p, 1), Qt::Key_Down);
     QTest::keyClicks(box(p, 2), QStringLiteral("5"));
@@ -699,6 +702,7 @@ void TestProperty::keyboardEntryOvertypes()
     QCOMPARE(box(p, 3)->text(), QStringLiteral("3"));
     click(p, "cmdCommit");
     QTRY_VERIFY(!p);
+    QCOMPARE(linRec(d, 0).x1, 200 - TwipPerMm);
     QCOMPARE(linRec(d, 0).y2, 316.5f);
     QCOMPARE(linRec(d, 0).Width, int16_t(3));
 }

@@ -300,6 +300,10 @@ void frmProperty::setUp()
         break;
     }
     }
+    // A picture or a line opens with the focus in its first box, as the keyboard brings it there.
+    if (item_.kind != ItemType::String) {
+        pomelda::enterByKeyboard(*txtInput_[0]);
+    }
     layOut();
     move(main_->pos() + QPoint(mainScale.toPixelsX(at.x()), mainScale.toPixelsY(at.y())));
 }
