@@ -76,9 +76,9 @@ frmChkPrn::frmChkPrn(pomelda::State& st, Hooks hooks, QWidget* owner)
     // The near corner's boxes where they always stood, the far corner's on the row below them.
     label(this, QStringLiteral("lblCorner(0)"), "左上の角：", {240, 1440, 1560, 270});
     label(this, QStringLiteral("lblCorner(1)"), "右下の角（省略可）：", {240, 1800, 1680, 270});
-    // The near corner's boxes where they always stood. The far corner's, on the row below them,
-    // are as wide as a three-digit distance to a hundredth needs (the far corner of an A4 page
-    // lies 280 mm down), and the second of them moves right as far as the first one needs.
+    // The far corner's boxes are as wide as a three-digit distance to a hundredth needs (the far
+    // corner of an A4 page lies 280 mm down), and the second of them moves right as far as the
+    // first one needs.
     const pomelda::ScreenScale scale = pomelda::scaleOf(*this);
     double farWidth = NearBoxWidth;
     for (int i = 0; i < pomelda::CalibrationBoxCount; ++i) {
