@@ -173,7 +173,92 @@ std::string plainDecimal(float v, int digits)
     return out;
 }
 
+// The ASCII character a full-width (or half-width katakana) character of a number stands for, or
+// 0. `c` is the character's code point.
+char asciiOfTyped(char32_t c)
+{
+    if (c >= U'０' && c <= U'９') {
+        return static_cast<char>('0' + (c - U'０'));
+    }
+    switch (c) {
+    case U'＋': return '+';
+    case U'－':
+    case U'−':
+    case U'ー':
+    case U'ｰ': return '-';
+    case U'．':
+    case U'。':
+    case U'｡': return '.';
+    default: return 0;
+    }
+}
+
+// The code point of the three-byte UTF-8 sequence at s[i], or 0 when there is none there. Every
+// character asciiOfTyped knows, and the ideographic blank, is three bytes long.
+char32_t threeByteAt(std::string_view s, size_t i)
+{
+    if (i + 2 >= s.size()) {
+        return 0;
+    }
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    const auto b2 = static_cast<unsigned char>(s[i + 2]);
+    if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) {
+        return 0;
+    }
+    return (static_cast<char32_t>(b0 & 0x0F) << 12) | (static_cast<char32_t>(b1 & 0x3F) << 6) | (b2 & 0x3F);
+}
+
+constexpr char32_t IdeographicBlank = U'\u3000';
+
+// The length of the blank at s[i] (a blank, a tab or the ideographic blank), 0 when there is none.
+size_t blankAt(std::string_view s, size_t i)
+{
+    if (s[i] == ' ' || s[i] == '\t') {
+        return 1;
+    }
+    return threeByteAt(s, i) == IdeographicBlank ? 3 : 0;
+}
+
 }  // namespace
+
+std::string typedNumber(std::string_view s)
+{
+    size_t b = 0;
+    while (b < s.size()) {
+        const size_t n = blankAt(s, b);
+        if (n == 0) {
+            break;
+        }
+        b += n;
+    }
+    std::string out;
+    out.reserve(s.size() - b);
+    size_t kept = 0;  // out's length up to the last character that is no blank
+    for (size_t i = b; i < s.size();) {
+        const size_t blank = blankAt(s, i);
+        if (blank > 0) {
+            out.append(s.substr(i, blank));
+            i += blank;
+            continue;
+        }
+        if (const char c = asciiOfTyped(threeByteAt(s, i))) {
+            out += c;
+            i += 3;
+        } else {
+            out += s[i];
+            ++i;
+        }
+        kept = out.size();
+    }
+    out.resize(kept);
+    return out;
+}
+
+double boxNumber(std::string_view utf8)
+{
+    return leadingNumber(typedNumber(utf8));
+}
 
 bool isNumber(std::string_view s)
 {

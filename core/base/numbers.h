@@ -26,6 +26,18 @@ std::optional<int16_t> toWhole16(std::string_view s);
 // 0 when there is none. Never fails.
 double leadingNumber(std::string_view s);
 
+// A number typed into a box, in the form the rules above read: the blanks around it dropped
+// (blanks, tabs and the ideographic blank U+3000), and the full-width forms an input method
+// gives turned into ASCII: the digits ０ to ９, the signs ＋ and － (with − U+2212, and ー,
+// which the input method gives for "-" in kana mode), and the points ． and 。 (what it gives for
+// "." in kana mode), with their half-width forms ｰ and ｡. Anything else stays as it is, so "5mm"
+// keeps its letters and the rules decide. Every number box reads its text through this.
+std::string typedNumber(std::string_view utf8);
+
+// The number a box holds as the sheet panel reads its boxes: the leading number of the typed
+// number (0 when there is none).
+double boxNumber(std::string_view utf8);
+
 // Rounds half to even and checks the range of the target field.
 std::optional<int16_t> roundToInt16(double v);
 std::optional<int32_t> roundToInt32(double v);

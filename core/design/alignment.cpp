@@ -100,7 +100,7 @@ std::string shownDistance(const StrItem& s)
 float distanceFromText(std::string_view text)
 {
     // A distance no single holds could be neither shown nor saved.
-    const auto d = static_cast<float>(leadingNumber(text));
+    const auto d = static_cast<float>(boxNumber(text));
     return std::isfinite(d) ? d : 0;
 }
 

@@ -14,7 +14,7 @@ TwipsRect cardRect(Mm width, Mm height)
 
 TwipsRect cardRectFromPanel(const State& st)
 {
-    const auto number = [&](PanelField f) { return Mm{static_cast<float>(leadingNumber(st.panel[f]))}; };
+    const auto number = [&](PanelField f) { return Mm{static_cast<float>(boxNumber(st.panel[f]))}; };
     return cardRect(number(PanelField::Width), number(PanelField::Height));
 }
 

@@ -27,11 +27,11 @@ ItemRef selectedItem(const EditState& st)
 
 PositionCheck checkPositionBoxes(std::string_view right, std::string_view down)
 {
-    const std::optional<float> r = toSingle(right);
+    const std::optional<float> r = toSingle(typedNumber(right));
     if (!r) {
         return {std::nullopt, PropertyBox::Right};
     }
-    const std::optional<float> d = toSingle(down);
+    const std::optional<float> d = toSingle(typedNumber(down));
     if (!d) {
         return {std::nullopt, PropertyBox::Down};
     }
@@ -119,12 +119,12 @@ float lineLengthMm(const LinItem& l)
 
 float readLength(std::string_view text)
 {
-    return static_cast<float>(leadingNumber(text));
+    return static_cast<float>(boxNumber(text));
 }
 
 std::optional<int16_t> readThickness(std::string_view text)
 {
-    const std::optional<int16_t> w = roundToInt16(leadingNumber(text));
+    const std::optional<int16_t> w = roundToInt16(boxNumber(text));
     if (!w || *w < MinThickness || *w > MaxThickness) {
         return std::nullopt;
     }
@@ -133,7 +133,7 @@ std::optional<int16_t> readThickness(std::string_view text)
 
 std::optional<std::string> spinUp(std::string_view text)
 {
-    const double v = leadingNumber(text);
+    const double v = boxNumber(text);
     if (!(v < MaxThickness)) {
         return std::nullopt;
     }
@@ -146,7 +146,7 @@ std::optional<std::string> spinUp(std::string_view text)
 
 std::optional<std::string> spinDown(std::string_view text)
 {
-    const double v = leadingNumber(text);
+    const double v = boxNumber(text);
     if (!(v > MinThickness)) {
         return std::nullopt;
     }

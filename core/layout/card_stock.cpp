@@ -251,9 +251,9 @@ std::string stockBoxText(const CardStock& s, PanelField f)
 
 std::optional<CardStock> stockFromPanel(const PanelTexts& panel, const std::string& name, const Paper& paper)
 {
-    const auto number = [&](PanelField f) { return static_cast<float>(leadingNumber(panel[f])); };
-    const auto cols = roundToInt16(leadingNumber(panel[PanelField::Col]));
-    const auto rows = roundToInt16(leadingNumber(panel[PanelField::Row]));
+    const auto number = [&](PanelField f) { return static_cast<float>(boxNumber(panel[f])); };
+    const auto cols = roundToInt16(boxNumber(panel[PanelField::Col]));
+    const auto rows = roundToInt16(boxNumber(panel[PanelField::Row]));
     if (!cols || !rows) {
         return std::nullopt;
     }

@@ -1,7 +1,6 @@
 #include "core/layout/sheet_panel.h"
 
 #include "core/base/numbers.h"
-#include "core/base/text.h"
 
 #include <cmath>
 
@@ -62,7 +61,7 @@ std::string marginText(float net, float offset)
 void panelChanged(State& st, PanelField f, const std::string& text)
 {
     st.panel[f] = text;
-    const double number = leadingNumber(text);
+    const double number = boxNumber(text);
     const std::optional<float> v = single(number);
     switch (f) {
     case PanelField::TopMargin: storeMargin(st.yy0, v, st.AdjustY); break;
@@ -104,7 +103,7 @@ SizeCheck sizeBoxLeft(State& st, PanelField f, std::string_view text)
 {
     const bool width = f == PanelField::Width;
     const Mm limit = width ? MaxCardWidth : MaxCardHeight;
-    const std::string_view t = trimSpaces(text);
+    const std::string t = typedNumber(text);
     if (!isNumber(t)) {
         return SizeCheck::NotANumber;
     }

@@ -1,9 +1,10 @@
 #include "core/print/calibration_mark.h"
 
 #include "core/base/numbers.h"
-#include "core/base/text.h"
 #include "core/print/scaled_surface.h"
 #include "core/printer/profile.h"
+
+#include <cmath>
 
 namespace pomelda {
 
@@ -41,23 +42,56 @@ std::optional<float> scaleFromMeasure(float span, float measured, float current)
     return static_cast<float>(scale);
 }
 
+PrintedMark markOnPage(const PrinterOffsets& st, const MarkPage& page)
+{
+    return {farMarkCorner(page.printable), st.ScaleX, st.ScaleY, page.paperWidth, page.paperHeight};
+}
+
+std::string offPaperMessage(int box, float paper)
+{
+    return std::string("左上の角の位置が用紙の外になります。「") + (box == NearTop ? "上から" : "左から") +
+           "」には0mm以上" + fmtGeneral(paper) + "mm未満の値を入力してください。";
+}
+
+std::string scaleRangeMessage(int box, float scale)
+{
+    // To a thousandth, as a person reads a scale.
+    const auto shown = static_cast<float>(std::round(static_cast<double>(scale) * 1000) / 1000);
+    return std::string("右下の角の位置から求めた") + (box == FarTop ? "縦" : "横") + "の倍率(" + fmtGeneral(shown) +
+           ")が、プリンタの倍率として考えられる" + fmtGeneral(MinCalibratedScale) + "から" +
+           fmtGeneral(MaxCalibratedScale) + "の範囲にありません。右下の角の位置を測り直してください。";
+}
+
 std::optional<CalibrationBox> storeCalibration(State& st, const std::string (&boxes)[CalibrationBoxCount],
                                                const std::optional<PrintedMark>& mark)
 {
-    const auto fault = [&st](CalibrationBox box, const char* message) {
+    const auto fault = [&st](CalibrationBox box, const std::string& message) {
         st.ui->msgBox(message);
         return std::optional<CalibrationBox>(box);
     };
+    std::string typed[CalibrationBoxCount];
     std::optional<float> value[CalibrationBoxCount];
     for (int i = 0; i < CalibrationBoxCount; ++i) {
-        value[i] = toSingle(boxes[i]);
+        typed[i] = typedNumber(boxes[i]);
+        value[i] = toSingle(typed[i]);
     }
     for (CalibrationBox b : {NearTop, NearLeft}) {
         if (!value[b]) {
             return fault(b, BadEntryMessage);
         }
     }
-    const bool withFar = !trimSpaces(boxes[FarTop]).empty() || !trimSpaces(boxes[FarLeft]).empty();
+    // The origin is where the printer draws the near corner: on the paper, or no card could land
+    // there.
+    const bool paperKnown = mark && mark->paperWidth > 0 && mark->paperHeight > 0;
+    const float paperHeight = paperKnown ? mark->paperHeight : DefaultPaperHeight;
+    const float paperWidth = paperKnown ? mark->paperWidth : DefaultPaperWidth;
+    for (CalibrationBox b : {NearTop, NearLeft}) {
+        const float paper = b == NearTop ? paperHeight : paperWidth;
+        if (!(*value[b] >= 0 && *value[b] < paper)) {
+            return fault(b, offPaperMessage(b, paper));
+        }
+    }
+    const bool withFar = !typed[FarTop].empty() || !typed[FarLeft].empty();
     float scaleY = st.ScaleY;
     float scaleX = st.ScaleX;
     if (withFar) {
@@ -67,9 +101,10 @@ std::optional<CalibrationBox> storeCalibration(State& st, const std::string (&bo
             }
         }
         if (!mark) {
-            return fault(FarTop, PrintMarkFirstMessage);
+            return fault(FarTop, NoMarkMessage);
         }
-        // The far corner is as far from the near one on the paper as the printer stretched it.
+        // The far corner is as far from the near one on the paper as the printer stretched it;
+        // each direction from its own distances and its own scale.
         const auto y = scaleFromMeasure(mark->far.y / TwipPerMm, *value[FarTop] - *value[NearTop], mark->scaleY);
         if (!y) {
             return fault(FarTop, BadEntryMessage);
@@ -77,6 +112,12 @@ std::optional<CalibrationBox> storeCalibration(State& st, const std::string (&bo
         const auto x = scaleFromMeasure(mark->far.x / TwipPerMm, *value[FarLeft] - *value[NearLeft], mark->scaleX);
         if (!x) {
             return fault(FarLeft, BadEntryMessage);
+        }
+        if (!(*y >= MinCalibratedScale && *y <= MaxCalibratedScale)) {
+            return fault(FarTop, scaleRangeMessage(FarTop, *y));
+        }
+        if (!(*x >= MinCalibratedScale && *x <= MaxCalibratedScale)) {
+            return fault(FarLeft, scaleRangeMessage(FarLeft, *x));
         }
         scaleY = *y;
         scaleX = *x;

@@ -32,24 +32,60 @@ TwipsPoint printCalibrationMark(const PrinterOffsets& st, PrinterSurface& printe
 // measure cannot give a scale (not above 0).
 std::optional<float> scaleFromMeasure(float span, float measured, float current);
 
-// The mark as it was printed: its far corner before the scales, and the scales it printed with.
+// The page the mark prints on, in portrait: what the printer can print there, in twips from its
+// drawing origin, and the paper's size in mm (0 when the printer does not tell it).
+struct MarkPage {
+    TwipsRect printable;
+    float paperWidth = 0;
+    float paperHeight = 0;
+};
+
+// The mark as the printer prints it: its far corner before the scales, the scales it prints
+// with, and the paper it prints on (mm, 0 when not known).
 struct PrintedMark {
     TwipsPoint far;
     float scaleX = 1;
     float scaleY = 1;
+    float paperWidth = 0;
+    float paperHeight = 0;
 };
+
+// The mark printCalibrationMark would print on `page` now, through the profile's scales.
+PrintedMark markOnPage(const PrinterOffsets& st, const MarkPage& page);
+
+// The scales a working printer can need: it prints at most a tenth too large or too small. A
+// scale worked out beyond them comes from a mismeasured corner, and would push the cards off
+// the paper.
+inline constexpr float MinCalibratedScale = 0.9f;
+inline constexpr float MaxCalibratedScale = 1.1f;
+// The paper the near corner is checked against when the printer does not tell its own: A4, the
+// paper every print is on unless the printer says otherwise.
+inline constexpr float DefaultPaperWidth = 210;
+inline constexpr float DefaultPaperHeight = 297;
 
 // The four boxes of the calibration dialog, in the order they are checked: the near corner
 // from the paper's top and left edge, then the far corner from the same edges (mm).
 enum CalibrationBox { NearTop, NearLeft, FarTop, FarLeft };
 inline constexpr int CalibrationBoxCount = 4;
 inline constexpr const char* BadEntryMessage = "入力が不正です";
-inline constexpr const char* PrintMarkFirstMessage =
-    "右下の位置を使うには、先に [ 印 刷 ] でカギ形を印刷してください。";
+// The far boxes are filled, but the mark the printer would print is not known: there is no
+// printer to print it on.
+inline constexpr const char* NoMarkMessage =
+    "右下の角の位置を使うには、カギ形を印刷するプリンタが必要です。[ 印 刷 ] か [ﾃｽﾄ印刷] の画面の "
+    "[ﾌﾟﾘﾝﾀ設定] でプリンタを選んでください。";
 
-// 設 定 of the calibration dialog. The near boxes must each hold a number; the far boxes may
-// both be left empty, which keeps the scales, or must give a scale each, from the mark printed
-// (`mark`). The first box at fault is returned, after its message; nothing is stored then.
+// The message of a near distance that puts the printer's origin off the paper: `box` is
+// NearTop or NearLeft, `paper` the paper's height or width (mm).
+std::string offPaperMessage(int box, float paper);
+// The message of a far distance that gives a scale no working printer needs: `box` is FarTop
+// (the vertical scale) or FarLeft (the horizontal one).
+std::string scaleRangeMessage(int box, float scale);
+
+// 設 定 of the calibration dialog. The near boxes must each hold a number that puts the origin on
+// the paper (from 0 to less than the paper's height and width: the mark's, else A4); the far
+// boxes may both be left empty, which keeps the scales, or must give a scale each between 0.9
+// and 1.1, from the mark as the printer prints it (`mark`). Boxes are read as typed numbers
+// (typedNumber). The first box at fault is returned, after its message; nothing is stored then.
 // Otherwise AdjustY and AdjustX become the near distances, the scales those worked out, and yy0
 // and xx0 follow, so the next print uses them at once.
 std::optional<CalibrationBox> storeCalibration(State& st, const std::string (&boxes)[CalibrationBoxCount],

@@ -45,7 +45,7 @@ int32_t rgbOf(int32_t color)
 // cannot place a card: the model's net margin, which kept the last value that fitted, stands in.
 float netPanelMargin(const State& st, PanelField f, float offset, float modelNet)
 {
-    const float gross = static_cast<float>(leadingNumber(st.panel[f]));
+    const float gross = static_cast<float>(boxNumber(st.panel[f]));
     if (!std::isfinite(gross)) {
         return modelNet;
     }

@@ -16,7 +16,7 @@ namespace {
 
 double panelNumber(const Document& st, PanelField f)
 {
-    return leadingNumber(st.panel[f]);
+    return boxNumber(st.panel[f]);
 }
 
 // The slots a sheet may have: StartPos counts them in 16 bits.
@@ -55,7 +55,7 @@ std::string sheetCountPrompt(const Document& st)
 int sheetsToPrint(std::string_view text)
 {
     // A count beyond 16 bits prints nothing rather than tens of thousands of sheets.
-    const std::optional<int16_t> count = roundToInt16(leadingNumber(text) - 1);
+    const std::optional<int16_t> count = roundToInt16(boxNumber(text) - 1);
     if (!count) {
         return 0;
     }

@@ -216,8 +216,8 @@ void marginsFollowOffsets(State& st)
 {
     // The panel keeps showing the same margins; what is printed is the margin less the new
     // offset. A net margin that would overflow keeps the model's, as the panel's own check does.
-    const double top = leadingNumber(st.panel[PanelField::TopMargin]);
-    const double left = leadingNumber(st.panel[PanelField::LeftMargin]);
+    const double top = boxNumber(st.panel[PanelField::TopMargin]);
+    const double left = boxNumber(st.panel[PanelField::LeftMargin]);
     if (auto y = netMargin(static_cast<float>(top), st.AdjustY)) {
         st.yy0 = *y;
     }

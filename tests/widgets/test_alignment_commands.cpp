@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,6 +102,7 @@ private slots:
     void cancellingTheDistanceChangesNothing_data();
     void cancellingTheDistanceChangesNothing();
     void theDistanceStaysWithItsString();
+    void aDistanceTypedWithTheInputMethod();
     void centring_data();
     void centring();
     void releasingKeepsTheStringWhereItShows();
@@ -259,6 +261,27 @@ void TestAlignmentCommands::theDistanceStaysWithItsString()
     QCOMPARE(d.st().DataStr[0].AlignType, int16_t(1));
     QCOMPARE(d.st().DataStr[0].AlignDistance, 3.0f);
     QCOMPARE(d.st().DataStr[2].AlignType, int16_t(0));
+}
+
+// A distance typed with the input method on, a blank after it, is read as typed in ASCII.
+void TestAlignmentCommands::aDistanceTypedWithTheInputMethod()
+{
+    Desk d;
+    QVERIFY(d.open());
+    d.editString(0);
+    d.choose("miLeft");
+    QPointer<frmInpNum> dlg = d.distanceDialog();
+    QVERIFY(dlg);
+    auto* box = child<QLineEdit>(dlg, "txtInput");
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("３．５　"));
+    QApplication::sendEvent(box, &commit);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!dlg);
+    QCOMPARE(d.st().DataStr[0].AlignDistance, 3.5f);
+    QCOMPARE(d.st().DataStr[0].AlignType, int16_t(1));
 }
 
 void TestAlignmentCommands::centring_data()

@@ -1,5 +1,6 @@
 // The calibration dialog frmChkPrn, opened from the main window's menu: its boxes, its keys, the
-// checks of 設 定, both answers to the save question, and the mark printed through the session.
+// numbers typed with the input method on, the checks of 設 定, both answers to the save
+// question, and the mark printed through the session.
 
 #include "core/print/calibration_mark.h"
 #include "core/print/recording_surface.h"
@@ -10,8 +11,16 @@
 #include "widgets/print/print_session.h"
 
 #include <QAction>
+#include <QDir>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <cmath>
 
 using namespace pomelda;
 using namespace pomelda::test;
@@ -19,12 +28,15 @@ using Kind = RecordedCall::Kind;
 
 namespace {
 
-// The session's prints go to a recording surface that outlives them.
+// The session's prints go to a recording surface that outlives them, on an A4 page whose
+// printable area is 11000 x 16000 twips. `why` set: there is no printer.
 class RecordingOutput : public PrintOutput {
 public:
     RecordingSurface surface;
-    std::string unavailable(QPrinter&) override { return {}; }
+    std::string why;
+    std::string unavailable(QPrinter&) override { return why; }
     std::unique_ptr<RunSurface> begin(QPrinter&) override { return std::make_unique<Run>(surface); }
+    std::optional<MarkPage> portraitPage(QPrinter&) override { return MarkPage{surface.printable, 210, 297}; }
 
 private:
     struct Run : RunSurface {
@@ -34,6 +46,18 @@ private:
         bool finish(std::string&) override { return true; }
     };
 };
+
+// The far L's corner on that page, before the scales (twips), and its distance from the near
+// one across and down (mm).
+constexpr TwipsPoint FarCorner{11000 - 567, 16000 - 567};
+constexpr float SpanX = FarCorner.x / TwipPerMm;
+constexpr float SpanY = FarCorner.y / TwipPerMm;
+
+// A distance as the user reads it off a ruler, to a thousandth of a millimetre.
+QString mm(double v)
+{
+    return QString::number(v, 'f', 3);
+}
 
 // The program started on the profile "Mine" (上余白=1.5, 左余白=-1) and a card whose margins are
 // 10 and 12.5, with the calibration dialog open; the profile's save is a stub that records.
@@ -46,10 +70,14 @@ struct Calibration {
     int16_t modeAtSave = 0;
     PrinterOffsets atSave;
 
-    // `realNameDialog`: the profile is named through the program's own name dialog.
-    explicit Calibration(bool realNameDialog = false)
+    // `realNameDialog`: the profile is named through the program's own name dialog. `profile`:
+    // the lines of "Mine" instead.
+    explicit Calibration(bool realNameDialog = false, const QStringList& profile = {})
     {
         s.write("Card.qrn", card(str(1, "A", {"上余白=0", "左余白=0"})));
+        if (!profile.isEmpty()) {
+            s.write("Mine.Prn", profile);
+        }
         w = &s.start();
         auto o = std::make_unique<RecordingOutput>();
         out = o.get();
@@ -65,6 +93,11 @@ struct Calibration {
                 return writeProfile(s.st);
             };
         }
+        open();
+    }
+    // Opens the dialog from the menu.
+    void open()
+    {
         w->findChild<QAction*>(QStringLiteral("miSetPrn"))->trigger();
         dlg = w->findChild<frmChkPrn*>(QStringLiteral("frmChkPrn"));
         if (dlg) {
@@ -77,11 +110,39 @@ struct Calibration {
     {
         QTest::mouseClick(dlg->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
     }
+    // Types each text into its box as a user does: into the box, Ctrl+A, then the keys (a box
+    // left empty is emptied with Delete).
     void type(const QStringList& texts)
     {
         for (int i = 0; i < texts.size(); ++i) {
-            box(i)->setText(texts[i]);
+            QLineEdit* b = box(i);
+            b->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+            if (texts[i].isEmpty()) {
+                QTest::keyClick(b, Qt::Key_Delete);
+            } else {
+                QTest::keyClicks(b, texts[i]);
+            }
         }
+    }
+    // Gives box i the text as an input method commits it, over the whole text selected.
+    void commitWithInputMethod(int i, const QString& text)
+    {
+        QLineEdit* b = box(i);
+        b->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent preedit(text, {});
+        QApplication::sendEvent(b, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(b, &commit);
+    }
+    // 設 定 with No to the save question; true when the dialog took the entries and closed.
+    bool commitWithoutSaving()
+    {
+        s.ui.answers = {false};
+        click("cmdCommit");
+        return s.ui.messages.empty() && !s.ui.questions.empty();
     }
 };
 
@@ -122,36 +183,108 @@ private slots:
         QCOMPARE(c.w->openCalibration(), c.dlg);
     }
 
-    void enterAndOvertype()
+    // Enter moves the focus to the other box of the corner, and typing overwrites from the
+    // start of the box it lands in: "-1" typed over with 2.5 is 2.5. The dialog opens the same
+    // way into its first box.
+    void keyboardEntryOvertypes()
     {
         Calibration c;
-        QTest::keyClick(c.box(0), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), c.box(1));
-        QTest::keyClick(c.box(1), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), c.box(0));
-        QTest::keyClick(c.box(2), Qt::Key_Enter);
-        QCOMPARE(QApplication::focusWidget(), c.box(3));
-        // Typing replaces the character after the caret; at the end it adds.
-        c.box(0)->setCursorPosition(0);
+        QTRY_COMPARE(QApplication::focusWidget(), c.box(0));
         QTest::keyClicks(c.box(0), "3");
         QCOMPARE(c.box(0)->text(), QStringLiteral("3.5"));
-        c.box(0)->end(false);
+        QTest::keyClick(c.box(0), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), c.box(1));
+        QTest::keyClicks(c.box(1), "2.5");
+        QCOMPARE(c.box(1)->text(), QStringLiteral("2.5"));
+        QTest::keyClick(c.box(1), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), c.box(0));
+        QTest::keyClicks(c.box(0), "4");
+        QCOMPARE(c.box(0)->text(), QStringLiteral("4.5"));
+        // At the end of the text there is nothing to overwrite: the key is added.
+        QTest::keyClick(c.box(0), Qt::Key_End);
         QTest::keyClicks(c.box(0), "2");
-        QCOMPARE(c.box(0)->text(), QStringLiteral("3.52"));
+        QCOMPARE(c.box(0)->text(), QStringLiteral("4.52"));
+        // The far corner's boxes go to and fro the same way.
+        c.box(2)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(c.box(2), Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), c.box(3));
+        QTest::keyClick(c.box(3), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), c.box(2));
+        QVERIFY(c.commitWithoutSaving());
+        QCOMPARE(c.s.st.AdjustY, 4.52f);
+        QCOMPARE(c.s.st.AdjustX, 2.5f);
     }
 
+    // Blanks around a number, and what the input method gives with it on: full-width digits and
+    // points, the ideographic blank, and 。 for the point.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("inputMethod");
+        QTest::addColumn<float>("adjustY");
+        QTest::addColumn<float>("adjustX");
+        QTest::newRow("a blank after") << "5 "
+                                       << " 2.5" << false << 5.0f << 2.5f;
+        QTest::newRow("full-width") << "５"
+                                    << "２．５" << true << 5.0f << 2.5f;
+        QTest::newRow("ideographic blank and point") << "　４。２"
+                                                     << "＋３　" << true << 4.2f << 3.0f;
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, top);
+        QFETCH(QString, left);
+        QFETCH(bool, inputMethod);
+        QFETCH(float, adjustY);
+        QFETCH(float, adjustX);
+        Calibration c;
+        if (inputMethod) {
+            c.commitWithInputMethod(0, top);
+            c.commitWithInputMethod(1, left);
+        } else {
+            c.type({top, left});
+        }
+        QCOMPARE(c.box(0)->text(), top);
+        QCOMPARE(c.box(1)->text(), left);
+        QVERIFY(c.commitWithoutSaving());
+        QCOMPARE(c.s.st.AdjustY, adjustY);
+        QCOMPARE(c.s.st.AdjustX, adjustX);
+    }
+
+    // Each box is checked in turn; a measure no printer gives is refused with why, and nothing
+    // is stored.
     void commitChecksEveryBoxInOrder_data()
     {
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("focus");
         QTest::addColumn<QString>("message");
-        const QString bad = QString::fromUtf8(BadEntryMessage);
+        const QString bad = QStringLiteral("入力が不正です");
         QTest::newRow("both wrong: the first") << QStringList{"abc", "x", "", ""} << 0 << bad;
         QTest::newRow("the second empty") << QStringList{"3", "", "", ""} << 1 << bad;
         QTest::newRow("a far box alone") << QStringList{"3", "2", "", "200"} << 2 << bad;
         QTest::newRow("a far box not a number") << QStringList{"3", "2", "280", "2OO"} << 3 << bad;
-        QTest::newRow("far boxes before any mark")
-            << QStringList{"3", "2", "280", "200"} << 2 << QString::fromUtf8(PrintMarkFirstMessage);
+        QTest::newRow("the far corner above the near one") << QStringList{"3", "2", "2", "200"} << 2 << bad;
+        QTest::newRow("a near corner beyond any paper")
+            << QStringList{"3.4e38", "2", "", ""} << 0
+            << QStringLiteral("左上の角の位置が用紙の外になります。「上から」には0mm以上297mm未満の値を入力"
+                              "してください。");
+        QTest::newRow("a near corner at the paper's bottom edge")
+            << QStringList{"297", "2", "", ""} << 0
+            << QStringLiteral("左上の角の位置が用紙の外になります。「上から」には0mm以上297mm未満の値を入力"
+                              "してください。");
+        QTest::newRow("a near corner left of the paper")
+            << QStringList{"3", "-1", "", ""} << 1
+            << QStringLiteral("左上の角の位置が用紙の外になります。「左から」には0mm以上210mm未満の値を入力"
+                              "してください。");
+        QTest::newRow("the far corner 0.001 mm below the near one")
+            << QStringList{"5", "2.5", "5.001", mm(2.5 + SpanX)} << 2
+            << QStringLiteral("右下の角の位置から求めた縦の倍率(272206.7)が、プリンタの倍率として考えられる0.9"
+                              "から1.1の範囲にありません。右下の角の位置を測り直してください。");
+        QTest::newRow("the far corner a fifth short across")
+            << QStringList{"5", "2.5", mm(5 + SpanY), mm(2.5 + SpanX * 0.8)} << 3
+            << QStringLiteral("右下の角の位置から求めた横の倍率(1.25)が、プリンタの倍率として考えられる0.9から"
+                              "1.1の範囲にありません。右下の角の位置を測り直してください。");
     }
     void commitChecksEveryBoxInOrder()
     {
@@ -167,6 +300,29 @@ private slots:
         QVERIFY(c.dlg->isVisible());
         QCOMPARE(c.s.st.AdjustY, 1.5f);
         QCOMPARE(c.s.st.AdjustX, -1.0f);
+        QCOMPARE(c.s.st.ScaleY, 1.0f);
+        QCOMPARE(c.s.st.ScaleX, 1.0f);
+    }
+
+    // Without a printer the mark cannot print, and the user is sent where a printer is chosen;
+    // the far corner cannot give a scale, since no mark would print.
+    void noPrinter()
+    {
+        Calibration c;
+        // The program's own output says this when no printer is installed and no file chosen.
+        c.out->why = NoPrinterMessage;
+        c.click("cmdPrn");
+        QCOMPARE(c.s.ui.messages, std::vector<std::string>{
+                                      "使用できるプリンタがありません。\r\n[ 印 刷 ] か [ﾃｽﾄ印刷] の画面の [ﾌﾟﾘﾝﾀ設定] "
+                                      "で、プリンタかファイルへの出力を選んでください。"});
+        c.s.ui.messages.clear();
+        c.type({"5", "2.5", mm(5 + SpanY), mm(2.5 + SpanX)});
+        c.click("cmdCommit");
+        QCOMPARE(c.s.ui.messages,
+                 std::vector<std::string>{"右下の角の位置を使うには、カギ形を印刷するプリンタが必要です。[ 印 刷 ] か "
+                                          "[ﾃｽﾄ印刷] の画面の [ﾌﾟﾘﾝﾀ設定] でプリンタを選んでください。"});
+        QCOMPARE(QApplication::focusWidget(), c.box(2));
+        QCOMPARE(c.s.st.AdjustY, 1.5f);
     }
 
     // No: the offsets are in use at once, with the margins net of them; nothing is written.
@@ -246,20 +402,97 @@ private slots:
         QVERIFY(c.s.ui.messages.empty());
         QVERIFY(c.dlg->isVisible());
 
-        // The far corner (10433, 15433) twips out came out 0.5 % too wide and 1 % too short.
-        const float spanX = 10433 / TwipPerMm;
-        const float spanY = 15433 / TwipPerMm;
-        c.s.ui.answers = {false};
-        c.type({"5", "2.5", QString::number(5 + spanY * 0.99, 'f', 3), QString::number(2.5 + spanX * 1.005, 'f', 3)});
-        c.click("cmdCommit");
-        QVERIFY(c.s.ui.messages.empty());
+        // The far corner came out 0.5 % too wide and 1 % too short.
+        c.type({"5", "2.5", mm(5 + SpanY * 0.99), mm(2.5 + SpanX * 1.005)});
+        QVERIFY(c.commitWithoutSaving());
         QVERIFY(std::abs(c.s.st.ScaleX - 1 / 1.005f) < 1e-4f);
         QVERIFY(std::abs(c.s.st.ScaleY - 1 / 0.99f) < 1e-4f);
 
         p.calls.clear();
         QVERIFY(c.w->printSession().printCalibrationMark());
         const auto lines = p.of(Kind::Line);
-        QVERIFY(std::abs(lines.back().from.x - 10433 * c.s.st.ScaleX) < 0.01f);
+        QVERIFY(std::abs(lines.back().from.x - FarCorner.x * c.s.st.ScaleX) < 0.01f);
+    }
+
+    // The mark printed, the dialog closed and opened again: the far corner still gives the
+    // scales, from the mark the printer prints on its page.
+    void reopenedDialogTakesTheFarCorner()
+    {
+        Calibration c;
+        c.click("cmdPrn");
+        c.click("cmdQuit");
+        QTRY_VERIFY(!c.w->findChild<frmChkPrn*>());
+        c.open();
+        QVERIFY(c.dlg);
+        c.type({"5", "2.5", mm(5 + SpanY * 0.99), mm(2.5 + SpanX * 1.005)});
+        QVERIFY(c.commitWithoutSaving());
+        QVERIFY(std::abs(c.s.st.ScaleX - 1 / 1.005f) < 1e-4f);
+        QVERIFY(std::abs(c.s.st.ScaleY - 1 / 0.99f) < 1e-4f);
+    }
+
+    // A second calibration, of a profile already scaled 0.995 across and 1.0101 down, on a
+    // printer that stretches 0.4 % across and shrinks 0.8 % down: each direction's new scale
+    // comes from its own measure and its own old scale.
+    void secondCalibrationFromOtherScales()
+    {
+        Calibration c(false, {"上余白=1.5", "左余白=1", "横倍率=0.995", "縦倍率=1.0101"});
+        QCOMPARE(c.s.st.ScaleX, 0.995f);
+        QCOMPARE(c.s.st.ScaleY, 1.0101f);
+        c.click("cmdPrn");
+        // Where the far corner was drawn, and where this printer puts it on the paper.
+        const RecordedCall far = c.out->surface.of(Kind::Line).at(2);
+        const double downMm = far.from.y * 0.992 / TwipPerMm;
+        const double acrossMm = far.from.x * 1.004 / TwipPerMm;
+        c.type({"3", "4", mm(3 + downMm), mm(4 + acrossMm)});
+        QVERIFY(c.commitWithoutSaving());
+        QVERIFY2(std::abs(c.s.st.ScaleX - 1 / 1.004f) < 2e-5f, std::to_string(c.s.st.ScaleX).c_str());
+        QVERIFY2(std::abs(c.s.st.ScaleY - 1 / 0.992f) < 2e-5f, std::to_string(c.s.st.ScaleY).c_str());
+    }
+
+    // The far corner's boxes show a distance of three digits whole: 282.0 is not cut to "?82.0".
+    void farBoxesShowThreeDigits()
+    {
+        Calibration c;
+        for (int i : {FarTop, FarLeft}) {
+            QLineEdit* b = c.box(i);
+            c.type({});
+            b->setFocus(Qt::MouseFocusReason);
+            QTest::keyClicks(b, "282.25");
+            QStyleOptionFrame opt;
+            opt.initFrom(b);
+            opt.lineWidth = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, b);
+            opt.state |= QStyle::State_Sunken;
+            const QRect contents = b->style()->subElementRect(QStyle::SE_LineEditContents, &opt, b);
+            const QMargins m = b->textMargins();
+            // Qt keeps 2 pixels between the frame and the text on either side.
+            const int room = contents.width() - m.left() - m.right() - 2 * 2;
+            QVERIFY2(QFontMetrics(b->font()).horizontalAdvance(b->text()) < room, qPrintable(QString::number(room)));
+            // Every control of the row stays inside the dialog, and the far boxes do not overlap.
+            QVERIFY(c.dlg->rect().contains(b->geometry()));
+        }
+        QVERIFY(c.box(FarTop)->geometry().right() < c.dlg->findChild<QLabel*>(QStringLiteral("lblmm(2)"))->x() + 2);
+        QVERIFY(c.dlg->findChild<QLabel*>(QStringLiteral("lblmm(2)"))->geometry().right() <
+                c.dlg->findChild<QLabel*>(QStringLiteral("lblInput(3)"))->x());
+        QVERIFY(c.dlg->findChild<QLabel*>(QStringLiteral("lblmm(3)"))->geometry().right() < c.dlg->width());
+    }
+
+    // The program's own output tells the page a print would start on, in portrait, whatever the
+    // orientation chosen: A4 to a file is the whole page.
+    void qtOutputTellsItsPortraitPage()
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFileName(QDir::temp().filePath(QStringLiteral("pomelda-unused.pdf")));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QtPrintOutput out;
+        const std::optional<MarkPage> page = out.portraitPage(printer);
+        QVERIFY(page);
+        QVERIFY(std::abs(page->paperWidth - 210) < 0.1f);
+        QVERIFY(std::abs(page->paperHeight - 297) < 0.1f);
+        // Qt gives A4 in whole points, 595 x 842.
+        QVERIFY(std::abs(page->printable.width - 210 * 1440 / 25.4f) < 10);
+        QVERIFY(std::abs(page->printable.height - 297 * 1440 / 25.4f) < 10);
+        QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
     }
 
     // With POMELDA_SCREENSHOTS naming a folder: the dialog with the near corner measured, as a

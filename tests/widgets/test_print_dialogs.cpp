@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -227,6 +228,7 @@ private slots:
 
     void sheetCountDialog();
     void sheetCountPromptFollowsThePanel();
+    void numbersTypedWithTheInputMethod();
     void commitPrints_data();
     void commitPrints();
     void noSheetsIsTold_data();
@@ -348,6 +350,31 @@ void TestPrintDialogs::sheetCountPromptFollowsThePanel()
     frmInpNum* d = f.openInpNum();
     QCOMPARE(child<QLabel>(d, "lblMsg(0)")->text(), QStringLiteral("1面 15枚(3×5)を"));
     QCOMPARE(f.s.st.ColLabel, int16_t(3));
+}
+
+// The panel's columns and the number of sheets typed with the input method on, a blank after
+// the count: the prompt and the print read them as typed in ASCII.
+void TestPrintDialogs::numbersTypedWithTheInputMethod()
+{
+    PrintFixture f;
+    const auto typeIn = [](QLineEdit* b, const QString& text) {
+        b->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(b, &commit);
+        QCOMPARE(b->text(), text);
+    };
+    typeIn(f.w->panelBox(pomelda::PanelField::Col), QStringLiteral("３"));
+    QPointer<frmInpNum> d = f.openInpNum();
+    QVERIFY(d);
+    QCOMPARE(child<QLabel>(d, "lblMsg(0)")->text(), QStringLiteral("1面 15枚(3×5)を"));
+    typeIn(child<QLineEdit>(d, "txtInput"), QStringLiteral("２ "));
+    auto* commit = child<QPushButton>(d, "cmdCommit");
+    commit->setFocus();
+    QTest::keyClick(commit, Qt::Key_Return);
+    QCOMPARE(f.out->count("endDoc"), 2);
+    QTRY_VERIFY(!d);
 }
 
 void TestPrintDialogs::commitPrints_data()
@@ -1137,8 +1164,9 @@ void TestPrintDialogs::qtOutput()
     QPrinter printer(QPrinter::HighResolution);
     pomelda::QtPrintOutput out;
     if (QPrinterInfo::availablePrinters().isEmpty() && printer.outputFileName().isEmpty()) {
-        QCOMPARE(out.unavailable(printer), std::string("使用できるプリンタがありません。\r\nﾌﾟﾘﾝﾀ設定でプリンタか"
-                                                       "ファイルへの出力を選んでください。"));
+        QCOMPARE(out.unavailable(printer), std::string("使用できるプリンタがありません。\r\n[ 印 刷 ] か [ﾃｽﾄ印刷] "
+                                                       "の画面の [ﾌﾟﾘﾝﾀ設定] で、プリンタかファイルへの出力を選んで"
+                                                       "ください。"));
     }
     printer.setOutputFileName(QDir::temp().filePath(QStringLiteral("pomelda-unused.pdf")));
     QCOMPARE(out.unavailable(printer), std::string());

@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -201,6 +202,8 @@ private slots:
     void theCloseCheck();
     void thicknessAndItsSpinner();
     void keyboard();
+    void keyboardEntryOvertypes();
+    void typedNumbers();
     void fontDialog();
     void colourDialog();
     void pictureDialog();
@@ -653,6 +656,95 @@ void TestProperty::keyboard()
     QCOMPARE(QApplication::focusWidget(), box(p, 0));
     QCOMPARE(focusAfter(1, Qt::Key_Down), 0);
     QCOMPARE(focusAfter(0, Qt::Key_Up), 1);
+}
+
+// Enter and the arrows bring the caret to the start of the box they move to, with nothing
+// selected: typing -2 over the "0" gives -2, not 0-2.
+void TestProperty::keyboardEntryOvertypes()
+{
+    Desk d;
+    QVERIFY(d.open());
+    const pomelda::StrItem before = strRec(d, 0);
+    QPointer<frmProperty> p = d.openString(0);
+    QVERIFY(p);
+    QTRY_COMPARE(QApplication::focusWidget(), child(p, "Rich1"));
+    QTest::keyClick(child(p, "Rich1"), Qt::Key_Return);
+    QTest::keyClicks(box(p, 0), QStringLiteral("-2"));
+    QCOMPARE(box(p, 0)->text(), QStringLiteral("-2"));
+    QTest::keyClick(box(p, 0), Qt::Key_Return);
+    QTest::keyClicks(box(p, 1), QStringLiteral("3"));
+    QCOMPARE(box(p, 1)->text(), QStringLiteral("3"));
+    // Back by an arrow: the caret at the start again.
+    QTest::keyClick(box(p, 1), Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), box(p, 0));
+    QTest::keyClicks(box(p, 0), QStringLiteral("-"));
+    QCOMPARE(box(p, 0)->text(), QStringLiteral("-2"));
+    click(p, "cmdCommit");
+    QTRY_VERIFY(!p);
+    QVERIFY(d.s.ui.messages.empty());
+    QCOMPARE(strRec(d, 0).Left, before.Left - 2);
+    QCOMPARE(strRec(d, 0).Top, before.Top + 3);
+
+    // A line opens with the focus in its first box, the caret at its start; down through all
+    // four boxes, the thickness "1" typed over with 3.
+    p = d.openLine(0);
+    QVERIFY(p);
+    QTRY_VERIFY(p->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), box(p, 0));
+    QTest::keyClicks(box(p, 0), QStringLiteral("-1"));
+    QCOMPARE(box(p, 0)->text(), QStringLiteral("-1"));
+    QTest::keyClick(box(p, 0), Qt::Key_Down);
+    QTest::keyClick(box(p, 1), Qt::Key_Down);
+    QTest::keyClicks(box(p, 2), QStringLiteral("5"));
+    QTest::keyClick(box(p, 2), Qt::Key_Down);
+    QTest::keyClicks(box(p, 3), QStringLiteral("3"));
+    QCOMPARE(box(p, 2)->text(), QStringLiteral("5"));
+    QCOMPARE(box(p, 3)->text(), QStringLiteral("3"));
+    click(p, "cmdCommit");
+    QTRY_VERIFY(!p);
+    QCOMPARE(linRec(d, 0).x1, 200 - TwipPerMm);
+    QCOMPARE(linRec(d, 0).y2, 316.5f);
+    QCOMPARE(linRec(d, 0).Width, int16_t(3));
+}
+
+// Numbers as the input method gives them, and blanks around them: every box reads them.
+void TestProperty::typedNumbers()
+{
+    Desk d;
+    QVERIFY(d.open());
+    const auto typeIn = [](QLineEdit* b, const QString& text) {
+        b->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(b, &commit);
+        QCOMPARE(b->text(), text);
+    };
+    QPointer<frmProperty> p = d.openLine(0);
+    QVERIFY(p);
+    QTRY_VERIFY(p->isActiveWindow());
+    typeIn(box(p, 0), QStringLiteral("－２"));
+    typeIn(box(p, 1), QStringLiteral("３ "));
+    typeIn(box(p, 2), QStringLiteral("　２。５"));
+    typeIn(box(p, 3), QStringLiteral("４"));
+    click(p, "cmdCommit");
+    QTRY_VERIFY(!p);
+    QVERIFY(d.s.ui.messages.empty());
+    const pomelda::LinItem l = linRec(d, 0);
+    QCOMPARE(l.x1, 200 - 2 * TwipPerMm);
+    QCOMPARE(l.y1, 900 + 3 * TwipPerMm);
+    QCOMPARE(l.y2, 600 + 3 * TwipPerMm - 2.5f * TwipPerMm);
+    QCOMPARE(l.Width, int16_t(4));
+
+    // ▲ counts on from a full-width thickness.
+    p = d.openLine(1);
+    QVERIFY(p);
+    QTRY_VERIFY(p->isActiveWindow());
+    typeIn(box(p, 3), QStringLiteral("９"));
+    click(p, "imgUp");
+    QCOMPARE(box(p, 3)->text(), QStringLiteral("10"));
+    click(p, "cmdQuit");
+    QTRY_VERIFY(!p);
 }
 
 // フォント stores the typed text, presets the dialog with the item's recorded font every time,

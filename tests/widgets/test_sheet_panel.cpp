@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -48,6 +49,7 @@ private slots:
     void boxesShowTheLoadedLayout();
     void dspDataFillsThroughTheChangeHandling();
     void typingStoresAtOnce();
+    void typedNumbers();
 
     void enterCyclesTheBoxes();
     void typingOverwrites();
@@ -205,6 +207,41 @@ void TestSheetPanel::typingStoresAtOnce()
     QCOMPARE(s.st.flgChange, int16_t(1));
     // The card follows only when the box is left, or at the next refresh.
     QCOMPARE(w.preview()->shp0Twips().width(), static_cast<double>(91 * TwipPerMm));
+}
+
+// Numbers as the input method gives them, blanks around them: the boxes read them as they
+// read ASCII, the card takes the width, and the layout file is written in plain numbers.
+void TestSheetPanel::typedNumbers()
+{
+    Session s;
+    frmMain& w = s.start();
+    QVERIFY(activate(w));
+    const auto typeIn = [](QLineEdit* b, const QString& text) {
+        b->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(b, &commit);
+        QCOMPARE(b->text(), text);
+    };
+    typeIn(w.panelBox(PanelField::TopMargin), QStringLiteral("　１５mm"));
+    QCOMPARE(s.st.yy0, 15 - 1.5f);
+    typeIn(w.panelBox(PanelField::Col), QStringLiteral("３"));
+    QCOMPARE(s.st.ColLabel, int16_t(3));
+    typeIn(w.panelBox(PanelField::GapX), QStringLiteral("２．５ "));
+    QCOMPARE(s.st.GapX, 2.5f);
+    typeIn(w.panelBox(PanelField::Width), QStringLiteral("８５。５　"));
+    QTest::keyClick(w.panelBox(PanelField::Width), Qt::Key_Tab);
+    QTRY_VERIFY(!w.panelBox(PanelField::Width)->hasFocus());
+    QVERIFY(s.ui.messages.empty());
+    QCOMPARE(s.st.WidthLabel, 85.5f);
+    QCOMPARE(w.preview()->shp0Twips().width(), static_cast<double>(85.5f * TwipPerMm));
+
+    w.findChild<QAction*>(QStringLiteral("miOverWrite"))->trigger();
+    const QStringList file = s.read(QStringLiteral("Card.qrn"));
+    for (const char* line : {"上余白=15", "ラベル幅=85.5", "列数=3", "横方向ﾗﾍﾞﾙ間余白=2.5"}) {
+        QVERIFY2(file.contains(QString::fromUtf8(line)), line);
+    }
 }
 
 void TestSheetPanel::enterCyclesTheBoxes()

@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 using pomelda::placeTwips;
 
@@ -18,6 +22,29 @@ namespace {
 // The client area, in twips.
 constexpr double DialogWidth = 7215;
 constexpr double DialogHeight = 2655;
+// A caption before its box, the near corner's boxes, and the room a unit and the gap after it take.
+constexpr double LabelWidth = 600;
+constexpr double NearBoxWidth = 495;
+constexpr double UnitRoom = 345 + 240;
+
+// The width a box needs to show `sample` whole, in pixels: the text, the box's own margins and
+// the caret, inside the style's frame.
+class DistanceBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    int widthFor(const QString& sample)
+    {
+        QStyleOptionFrame opt;
+        initStyleOption(&opt);
+        const QFontMetrics fm(font());
+        const QMargins text = textMargins();
+        const QMargins contents = contentsMargins();
+        // Qt keeps 2 pixels between the frame and the text on either side, and a pixel for the caret.
+        const int w =
+            fm.horizontalAdvance(sample) + 2 * 2 + 1 + text.left() + text.right() + contents.left() + contents.right();
+        return style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(w, fm.height()), this).width();
+    }
+};
 
 QLabel* label(QWidget* parent, const QString& name, const char* text, const QRectF& twips)
 {
@@ -49,17 +76,28 @@ frmChkPrn::frmChkPrn(pomelda::State& st, Hooks hooks, QWidget* owner)
     // The near corner's boxes where they always stood, the far corner's on the row below them.
     label(this, QStringLiteral("lblCorner(0)"), "左上の角：", {240, 1440, 1560, 270});
     label(this, QStringLiteral("lblCorner(1)"), "右下の角（省略可）：", {240, 1800, 1680, 270});
+    // The far corner's boxes are as wide as a three-digit distance to a hundredth needs (the far
+    // corner of an A4 page lies 280 mm down), and the second of them moves right as far as the
+    // first one needs.
+    const pomelda::ScreenScale scale = pomelda::scaleOf(*this);
+    double farWidth = NearBoxWidth;
     for (int i = 0; i < pomelda::CalibrationBoxCount; ++i) {
-        const double y = i < 2 ? 1440 : 1800;
-        const double x = i % 2 == 0 ? 1920 : 3600;
+        const bool near = i < 2;
+        const double y = near ? 1440 : 1800;
+        const double x = i % 2 == 0 ? 1920 : std::max(3600.0, 1920 + LabelWidth + farWidth + UnitRoom);
         const char* caption = i % 2 == 0 ? "上から" : "左から";
-        QLabel* l = label(this, QStringLiteral("lblInput(%1)").arg(i), caption, {x, y, 600, 270});
-        txtInput_[i] = new QLineEdit(this);
-        txtInput_[i]->setObjectName(QStringLiteral("txtInput(%1)").arg(i));
-        txtInput_[i]->setAccessibleName(QString::fromUtf8(i < 2 ? "左上の角 " : "右下の角 ") + l->text());
-        placeTwips(txtInput_[i], {x + 600, y, 495, 270});
-        txtInput_[i]->installEventFilter(this);
-        label(this, QStringLiteral("lblmm(%1)").arg(i), "mm", {x + 1080, y + 120, 360, 210});
+        QLabel* l = label(this, QStringLiteral("lblInput(%1)").arg(i), caption, {x, y, LabelWidth, 270});
+        auto* box = new DistanceBox(this);
+        txtInput_[i] = box;
+        box->setObjectName(QStringLiteral("txtInput(%1)").arg(i));
+        box->setAccessibleName(QString::fromUtf8(near ? "左上の角 " : "右下の角 ") + l->text());
+        if (!near) {
+            farWidth = std::max(NearBoxWidth, scale.toTwipsX(box->widthFor(QStringLiteral("000.00"))));
+        }
+        const double width = near ? NearBoxWidth : farWidth;
+        placeTwips(box, {x + LabelWidth, y, width, 270});
+        box->installEventFilter(this);
+        label(this, QStringLiteral("lblmm(%1)").arg(i), "mm", {x + LabelWidth + width - 15, y + 120, 360, 210});
     }
     txtInput_[pomelda::NearTop]->setText(QString::fromStdString(pomelda::fmtGeneral(st_.AdjustY)));
     txtInput_[pomelda::NearLeft]->setText(QString::fromStdString(pomelda::fmtGeneral(st_.AdjustX)));
@@ -75,7 +113,8 @@ frmChkPrn::frmChkPrn(pomelda::State& st, Hooks hooks, QWidget* owner)
         const QRect g = s->availableGeometry();
         move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
     }
-    txtInput_[pomelda::NearTop]->setFocus();
+    // The focus goes into the first box as the keyboard brings it there: typing overwrites.
+    pomelda::enterByKeyboard(*txtInput_[pomelda::NearTop]);
 }
 
 void frmChkPrn::enterEvent(QEnterEvent* event)
@@ -101,7 +140,7 @@ bool frmChkPrn::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         // Enter goes to the other box of the same corner: 上から to 左から and back.
-        txtInput_[i ^ 1]->setFocus();
+        pomelda::enterByKeyboard(*txtInput_[i ^ 1]);
         return true;
     }
     pomelda::overtype(*txtInput_[i], *key);
@@ -118,11 +157,8 @@ void frmChkPrn::printClicked()
     if (!hooks_.printMark) {
         return;
     }
-    // The scales the mark prints with, as they stand when it is printed.
-    const float scaleX = st_.ScaleX;
-    const float scaleY = st_.ScaleY;
-    if (const std::optional<pomelda::TwipsPoint> far = hooks_.printMark()) {
-        printed_ = pomelda::PrintedMark{*far, scaleX, scaleY};
+    if (std::optional<pomelda::PrintedMark> mark = hooks_.printMark()) {
+        printed_ = mark;
     }
 }
 
@@ -132,7 +168,13 @@ void frmChkPrn::commitClicked()
     for (int i = 0; i < pomelda::CalibrationBoxCount; ++i) {
         boxes[i] = txtInput_[i]->text().toStdString();
     }
-    if (const auto fault = pomelda::storeCalibration(st_, boxes, printed_)) {
+    // The mark printed from this dialog, else the one the printer would print now: its places
+    // are known from the printer's page and the profile's scales.
+    std::optional<pomelda::PrintedMark> mark = printed_;
+    if (!mark && hooks_.markNow) {
+        mark = hooks_.markNow();
+    }
+    if (const auto fault = pomelda::storeCalibration(st_, boxes, mark)) {
         txtInput_[*fault]->setFocus();
         return;
     }

@@ -24,9 +24,12 @@ class frmChkPrn : public QWidget {
 
 public:
     struct Hooks {
-        // Prints the mark; the far corner drawn (before the scales), or nothing when nothing was
-        // printed (the user has been told why).
-        std::function<std::optional<pomelda::TwipsPoint>()> printMark;
+        // Prints the mark; the mark as printed, or nothing when nothing was printed (the user
+        // has been told why).
+        std::function<std::optional<pomelda::PrintedMark>()> printMark;
+        // The mark the printer would print now, or nothing when it is not known (no printer);
+        // tells the user nothing.
+        std::function<std::optional<pomelda::PrintedMark>()> markNow;
         // Names the profile and writes it, the name dialog in its printer-profile mode; true when
         // it was written.
         std::function<bool()> saveProfile;

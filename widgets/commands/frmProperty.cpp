@@ -300,6 +300,10 @@ void frmProperty::setUp()
         break;
     }
     }
+    // A picture or a line opens with the focus in its first box, as the keyboard brings it there.
+    if (item_.kind != ItemType::String) {
+        pomelda::enterByKeyboard(*txtInput_[0]);
+    }
     layOut();
     move(main_->pos() + QPoint(mainScale.toPixelsX(at.x()), mainScale.toPixelsY(at.y())));
 }
@@ -351,6 +355,14 @@ void frmProperty::focusBox(int i)
         activateWindow();
     }
     txtInput_[i]->setFocus();
+}
+
+void frmProperty::enterBox(int i)
+{
+    if (isVisible()) {
+        activateWindow();
+    }
+    pomelda::enterByKeyboard(*txtInput_[i]);
 }
 
 bool frmProperty::closeChecked()
@@ -634,7 +646,7 @@ bool frmProperty::previewKey(QObject* watched, QKeyEvent* key)
     }
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (watched == Rich1_ && enter) {
-        focusBox(0);
+        enterBox(0);
         return true;
     }
     const auto at = std::find(std::begin(txtInput_), std::end(txtInput_), watched);
@@ -643,7 +655,7 @@ bool frmProperty::previewKey(QObject* watched, QKeyEvent* key)
     }
     const int i = static_cast<int>(at - std::begin(txtInput_));
     if (enter) {
-        focusBox((i + 1) % 2);
+        enterBox((i + 1) % 2);
         return true;
     }
     if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
@@ -653,7 +665,7 @@ bool frmProperty::previewKey(QObject* watched, QKeyEvent* key)
         while (next != i && !txtInput_[next]->isVisibleTo(this)) {
             next = (next + step) % pomelda::PropertyBoxCount;
         }
-        focusBox(next);
+        enterBox(next);
         return true;
     }
     pomelda::overtype(*txtInput_[i], *key);

@@ -94,6 +94,8 @@ private:
     // A key seen before the control it was meant for: true when it was handled here.
     bool previewKey(QObject* watched, QKeyEvent* key);
     void focusBox(int i);
+    // The keyboard moving into box i: the caret at its start, nothing selected.
+    void enterBox(int i);
 
     pomelda::State& st_;
     pomelda::Editor& editor_;

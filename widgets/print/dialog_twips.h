@@ -61,4 +61,14 @@ inline void overtype(QLineEdit& box, const QKeyEvent& key)
     }
 }
 
+// The keyboard moving the focus into a box (Enter, an arrow): the caret goes to the start with
+// nothing selected, so that typing overwrites the box character by character. A focus given
+// this way is never Tab's, which would have the box select its whole text.
+inline void enterByKeyboard(QLineEdit& box)
+{
+    box.setFocus(Qt::OtherFocusReason);
+    box.setCursorPosition(0);
+    box.deselect();
+}
+
 }  // namespace pomelda

@@ -164,6 +164,25 @@ std::unique_ptr<RunSurface> QtPrintOutput::begin(QPrinter& printer)
     return std::make_unique<QtRun>(std::move(t));
 }
 
+std::optional<MarkPage> QtPrintOutput::portraitPage(QPrinter& printer)
+{
+    // As a print sets the page up: portrait, the printer's own minimum margins, none for a file.
+    QPageLayout layout = printer.pageLayout();
+    layout.setOrientation(QPageLayout::Portrait);
+    if (printsToFile(printer)) {
+        layout.setMinimumMargins(QMarginsF());
+        layout.setMargins(QMarginsF());
+    } else {
+        layout.setMargins(layout.minimumMargins());
+    }
+    const QRectF points = layout.paintRect(QPageLayout::Point);
+    const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+    // A point is 20 twips.
+    return MarkPage{{0, 0, static_cast<float>(points.width() * 20), static_cast<float>(points.height() * 20)},
+                    static_cast<float>(paper.width()),
+                    static_cast<float>(paper.height())};
+}
+
 PrintSession::PrintSession(State& st, CardPreview& preview, QLabel* lblCount, QObject* parent)
     : QObject(parent), st_(st), preview_(preview), lblCount_(lblCount), output_(std::make_unique<QtPrintOutput>())
 {
@@ -335,17 +354,30 @@ bool PrintSession::printTestSlot()
     });
 }
 
-std::optional<TwipsPoint> PrintSession::printCalibrationMark()
+std::optional<PrintedMark> PrintSession::printCalibrationMark()
 {
-    std::optional<TwipsPoint> far;
+    std::optional<PrintedMark> mark;
+    const std::optional<MarkPage> page = output_->portraitPage(printer());
     TwipsPoint drawn;
     const bool ok = run([&drawn](State& printed, PrinterSurface& surface, CardView&,
                                  PrintProgress&) { drawn = pomelda::printCalibrationMark(printed, surface); },
                         {}, false);
     if (ok) {
-        far = drawn;
+        mark = PrintedMark{drawn, st_.ScaleX, st_.ScaleY, page ? page->paperWidth : 0, page ? page->paperHeight : 0};
     }
-    return far;
+    return mark;
+}
+
+std::optional<PrintedMark> PrintSession::calibrationMarkNow()
+{
+    if (printing_ || !output_->unavailable(printer()).empty()) {
+        return std::nullopt;
+    }
+    const std::optional<MarkPage> page = output_->portraitPage(printer());
+    if (!page) {
+        return std::nullopt;
+    }
+    return markOnPage(st_, *page);
 }
 
 bool PrintSession::printOutline()

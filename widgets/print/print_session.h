@@ -16,6 +16,7 @@
 // missing are named.
 
 #include "core/layout/model.h"
+#include "core/print/calibration_mark.h"
 #include "core/print/composer.h"
 #include "core/print/print_run.h"
 #include "core/print/printer_surface.h"
@@ -56,6 +57,9 @@ public:
     virtual std::string unavailable(QPrinter& printer) = 0;
     // The surface of a print that starts now.
     virtual std::unique_ptr<RunSurface> begin(QPrinter& printer) = 0;
+    // The page a print that started now in portrait would print on, or nothing when the output
+    // cannot tell.
+    virtual std::optional<MarkPage> portraitPage(QPrinter&) { return std::nullopt; }
 };
 
 // The program's output: QtPrinterSurface over the session's printer. A printer that prints to
@@ -66,11 +70,13 @@ class QtPrintOutput : public PrintOutput {
 public:
     std::string unavailable(QPrinter& printer) override;
     std::unique_ptr<RunSurface> begin(QPrinter& printer) override;
+    std::optional<MarkPage> portraitPage(QPrinter& printer) override;
 };
 
 // The message shown when there is no printer and the output is not a file.
 inline constexpr const char* NoPrinterMessage =
-    "使用できるプリンタがありません。\r\nﾌﾟﾘﾝﾀ設定でプリンタかファイルへの出力を選んでください。";
+    "使用できるプリンタがありません。\r\n[ 印 刷 ] か [ﾃｽﾄ印刷] の画面の [ﾌﾟﾘﾝﾀ設定] で、プリンタかファイルへの"
+    "出力を選んでください。";
 // The second line of the message when the PDF file named is a folder, a device or a pipe.
 inline constexpr const char* NotAFileMessage = "この名前はフォルダや装置などで、ファイルではありません。";
 // The message of a print that failed without saying why.
@@ -126,9 +132,14 @@ public:
     // Prints one card at st.StartPos on one page, at high quality and in portrait.
     bool printTestSlot();
     // Prints the calibration mark alone on one page, through the profile's scales. Returns the
-    // far L's corner as drawn (before the scales), or nothing when nothing was printed, for a
-    // reason the user has been told or because a print is under way.
-    std::optional<TwipsPoint> printCalibrationMark();
+    // mark as printed (its far L's corner before the scales, the scales, the paper when the
+    // output tells it), or nothing when nothing was printed, for a reason the user has been told
+    // or because a print is under way.
+    std::optional<PrintedMark> printCalibrationMark();
+    // The calibration mark the printer would print now, from its page and the profile's scales;
+    // nothing when no print could start (no printer), or the output does not tell its page.
+    // Nothing is printed and the user is told nothing.
+    std::optional<PrintedMark> calibrationMarkNow();
     // Prints the outline of every slot of the sheet on one page, through the profile's scales.
     // False when nothing was printed (a sheet without slots among the reasons the user is told),
     // or because a print is under way.

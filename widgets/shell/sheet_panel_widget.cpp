@@ -383,13 +383,7 @@ bool SheetPanel::keyPress(QLineEdit* b, QKeyEvent* key)
         // Down the first column of boxes, then the next, and back to the first.
         const auto it = std::find(boxes_.begin(), boxes_.end(), b);
         const size_t next = (static_cast<size_t>(it - boxes_.begin()) + 1) % boxes_.size();
-        // The caret goes to the start with nothing selected, so that typing overwrites digit
-        // by digit. A Tab focus reason would have the box select its whole text, and the first
-        // key would replace it all.
-        QLineEdit* to = boxes_[next];
-        to->setFocus(Qt::OtherFocusReason);
-        to->setCursorPosition(0);
-        to->deselect();
+        enterByKeyboard(*boxes_[next]);
         return true;
     }
     overtype(*b, *key);

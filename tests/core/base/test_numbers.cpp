@@ -95,6 +95,44 @@ TEST(Numbers, LeadingNumber)
     EXPECT_TRUE(std::isinf(leadingNumber(std::string(400, '9'))));
 }
 
+// What a box holds as the input method gives it: blanks around the number dropped, full-width
+// digits, signs and points read as their ASCII forms; the rest left to the number rules.
+TEST(Numbers, TypedNumbersReadBlanksAndFullWidthForms)
+{
+    struct Case {
+        const char* typed;
+        const char* text;
+        std::optional<float> single;  // the number test's reading; nullopt: not a number
+    } cases[] = {
+        {"5 ", "5", 5.0f},
+        {" \t2.5", "2.5", 2.5f},
+        {"\u30003\u3000", "3", 3.0f},  // the ideographic blank
+        {"５", "5", 5.0f},
+        {"２．５", "2.5", 2.5f},
+        {"２。５", "2.5", 2.5f},  // kana mode's point
+        {"－３", "-3", -3.0f},
+        {"−３", "-3", -3.0f},   // the minus sign
+        {"ー２", "-2", -2.0f},  // kana mode's "-"
+        {"＋１０", "+10", 10.0f},
+        {"ｰ1｡5", "-1.5", -1.5f},  // half-width katakana forms
+        {"０１２３４５６７８９", "0123456789", 123456789.0f},
+        {"1 2", "1 2", std::nullopt},  // a blank inside stays
+        {"５mm", "5mm", std::nullopt},
+        {"　", "", std::nullopt},
+        {"", "", std::nullopt},
+        {"１，５", "1，5", std::nullopt},  // a comma is no point
+        {"あ", "あ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(typedNumber(c.typed), c.text) << c.typed;
+        EXPECT_EQ(toSingle(typedNumber(c.typed)), c.single) << c.typed;
+    }
+    // The panel's reading: the leading number of what was typed.
+    EXPECT_EQ(boxNumber("１２ｍｍ"), 12.0);
+    EXPECT_EQ(boxNumber("　－０．２５mm"), -0.25);
+    EXPECT_EQ(boxNumber("ｍｍ"), 0.0);
+}
+
 TEST(Numbers, GeneralFormatIsPlainDecimalWithSevenDigits)
 {
     struct Case {

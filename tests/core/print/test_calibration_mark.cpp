@@ -122,3 +122,91 @@ TEST(ScaleFromMeasure, UndoesWhatThePrinterStretched)
         }
     }
 }
+
+namespace {
+
+struct Store : PrintFixture {
+    // 設 定 with the four boxes, from a mark on a page of `paperWidth` x 297 mm whose far corner
+    // lies 180 mm across and 270 mm down, printed with scales of 1.
+    std::optional<CalibrationBox> store(const std::string (&boxes)[CalibrationBoxCount], float paperWidth = 210)
+    {
+        const PrintedMark mark{{180 * TwipPerMm, 270 * TwipPerMm}, 1, 1, paperWidth, 297};
+        return storeCalibration(st, boxes, mark);
+    }
+};
+
+}  // namespace
+
+// The origin must lie on the paper the printer prints on, and the scales within a tenth of 1,
+// both ends included; anything else is refused with why, storing nothing.
+TEST_F(Store, RefusesMeasuresNoPrinterGives)
+{
+    struct Case {
+        std::string boxes[CalibrationBoxCount];
+        float paperWidth;
+        std::optional<CalibrationBox> fault;
+        const char* message;
+    } cases[] = {
+        {{"0", "0", "", ""}, 210, std::nullopt, nullptr},
+        {{"296.9", "209.9", "", ""}, 210, std::nullopt, nullptr},
+        {{"5", "212", "", ""}, 215.9f, std::nullopt, nullptr},  // on US Letter
+        {{"5", "212", "", ""},
+         210,
+         NearLeft,
+         "左上の角の位置が用紙の外になります。「左から」には0mm以上210mm未満の値を入力してください。"},
+        {{"5", "216", "", ""},
+         215.9f,
+         NearLeft,
+         "左上の角の位置が用紙の外になります。「左から」には0mm以上215.9mm未満の値を入力してください。"},
+        {{"-0.1", "3", "", ""},
+         210,
+         NearTop,
+         "左上の角の位置が用紙の外になります。「上から」には0mm以上297mm未満の値を入力してください。"},
+        // 270 / 300 = 0.9 and 180 / 163.63... = 1.1: at the ends, still a working printer.
+        {{"0", "0", "300", "163.6364"}, 210, std::nullopt, nullptr},
+        {{"0", "0", "301", "180"},
+         210,
+         FarTop,
+         "右下の角の位置から求めた縦の倍率(0.897)が、プリンタの倍率として考えられる0.9から1.1の範囲にありませ"
+         "ん。右下の角の位置を測り直してください。"},
+        {{"0", "0", "270", "163"},
+         210,
+         FarLeft,
+         "右下の角の位置から求めた横の倍率(1.104)が、プリンタの倍率として考えられる0.9から1.1の範囲にありませ"
+         "ん。右下の角の位置を測り直してください。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.boxes[0] + " " + c.boxes[1] + " " + c.boxes[2] + " " + c.boxes[3]);
+        st = State{};
+        attach(st);
+        st.AdjustY = 1.5f;
+        ui.messages.clear();
+        EXPECT_EQ(store(c.boxes, c.paperWidth), c.fault);
+        if (c.fault) {
+            EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
+            EXPECT_EQ(st.AdjustY, 1.5f);
+            EXPECT_EQ(st.ScaleX, 1.0f);
+            EXPECT_EQ(st.ScaleY, 1.0f);
+        } else {
+            EXPECT_TRUE(ui.messages.empty());
+        }
+    }
+}
+
+// Without a mark whose page is known, the near corner is checked against A4; the far boxes
+// need a mark, and say where a printer is chosen.
+TEST_F(Store, WithoutAMark)
+{
+    const std::string onLetter[CalibrationBoxCount] = {"5", "212", "", ""};
+    EXPECT_EQ(storeCalibration(st, onLetter, std::nullopt), std::optional<CalibrationBox>(NearLeft));
+    ui.messages.clear();
+    const std::string far[CalibrationBoxCount] = {"5", "3", "280", "190"};
+    EXPECT_EQ(storeCalibration(st, far, std::nullopt), std::optional<CalibrationBox>(FarTop));
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"右下の角の位置を使うには、カギ形を印刷するプリンタが必要です。[ 印 刷 ] "
+                                       "か [ﾃｽﾄ印刷] の画面の [ﾌﾟﾘﾝﾀ設定] でプリンタを選んでください。"});
+    const std::string near[CalibrationBoxCount] = {"５", "３　", "", ""};
+    EXPECT_EQ(storeCalibration(st, near, std::nullopt), std::nullopt);
+    EXPECT_EQ(st.AdjustY, 5.0f);
+    EXPECT_EQ(st.AdjustX, 3.0f);
+}
