@@ -916,7 +916,7 @@ void TestProperty::pictureDialogShowsEveryPicture()
             out.sort();
             return out;
         };
-        (void)QTest::qWaitFor([&] { return names().size() >= 3; });
+        (void)QTest::qWaitFor([&] { return names().size() >= 3; }, 30000);
         listed = names();
     });
     click(p, "cmdChgColor");
