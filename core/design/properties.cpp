@@ -2,8 +2,10 @@
 
 #include "core/base/numbers.h"
 #include "core/base/units.h"
+#include "core/design/card.h"
 
 #include <cmath>
+#include <limits>
 
 namespace pomelda {
 namespace {
@@ -14,7 +16,67 @@ int16_t yesNo(bool b)
     return b ? -1 : 0;
 }
 
+bool finite(float a, float b)
+{
+    return std::isfinite(a) && std::isfinite(b);
+}
+
+// The line moved and made longer or shorter, as 確定 does; with `env`, the oblique case traces
+// its working values.
+LinItem movedAndResized(const LinItem& l, const LineEdit& e, const Environment* env)
+{
+    LinItem n = l;
+    const float dx = e.move.right * TwipPerMm;
+    const float dy = e.move.down * TwipPerMm;
+    n.x1 += dx;
+    n.x2 += dx;
+    n.y1 += dy;
+    n.y2 += dy;
+
+    const float s = e.longer ? 1.0f : -1.0f;
+    const float step = e.length * TwipPerMm;
+    if (n.x1 == n.x2 && n.y1 == n.y2) {
+        n.y2 += s * step;
+    } else if (n.x1 == n.x2) {
+        const float away = n.y2 > n.y1 ? 1.0f : -1.0f;
+        n.y2 += s * away * step;
+    } else if (n.y1 == n.y2) {
+        const float away = n.x2 > n.x1 ? 1.0f : -1.0f;
+        n.x2 += s * away * step;
+    } else {
+        const auto trace = [env](const std::string& text) {
+            if (env) {
+                putDbg(*env, text);
+            }
+        };
+        trace("DataLin(SelectedLin).x2(1) = " + fmtGeneral(n.x2));
+        trace("DataLin(SelectedLin).x2(1) = " + fmtGeneral(n.x2));
+        const float LenLineB = n.y2 - n.y1;
+        const float LenLineC = n.x2 - n.x1;
+        const float LenLineA = std::sqrt(LenLineB * LenLineB + LenLineC * LenLineC);
+        const float LenLineA2 = e.length;
+        const float LenLineB2 = LenLineA2 * (LenLineB / LenLineA);
+        const float LenLineC2 = LenLineA2 * (LenLineC / LenLineA);
+        trace("LenLineA = " + fmtGeneral(LenLineA) + ", LenLineB = " + fmtGeneral(LenLineB) +
+              ", LenLineC = " + fmtGeneral(LenLineC));
+        trace("LenLineA2 = " + fmtGeneral(LenLineA2) + ", LenLineB2 = " + fmtGeneral(LenLineB2) +
+              ", LenLineC2 = " + fmtGeneral(LenLineC2));
+        trace(std::string("optLen(0).Value = ") + (e.longer ? "True" : "False"));
+        n.x2 += s * LenLineC2 * TwipPerMm;
+        n.y2 += s * LenLineB2 * TwipPerMm;
+        trace("DataLin(SelectedLin).x2(2) = " + fmtGeneral(n.x2));
+    }
+    n.Width = e.thickness;
+    return n;
+}
+
 }  // namespace
+
+std::string captionTooLongMessage(size_t chars)
+{
+    return "文字列が長すぎます（" + std::to_string(chars) + "文字）。" + std::to_string(MaxCaptionChars) +
+           "文字以内にしてください";
+}
 
 ItemRef selectedItem(const EditState& st)
 {
@@ -38,6 +100,73 @@ PositionCheck checkPositionBoxes(std::string_view right, std::string_view down)
     return {Offsets{*r, *d}, PropertyBox::Right};
 }
 
+std::optional<PropertyBox> unplaceable(const StrItem& s, Offsets move)
+{
+    // The card shows a string at StringOrigin + TwipPerMm x its place in millimetres.
+    const float left = s.Left + move.right;
+    if (!finite(left, StringOrigin.x + TwipPerMm * left)) {
+        return PropertyBox::Right;
+    }
+    const float top = s.Top + move.down;
+    if (!finite(top, StringOrigin.y + TwipPerMm * top)) {
+        return PropertyBox::Down;
+    }
+    return std::nullopt;
+}
+
+std::optional<PropertyBox> unplaceable(const PicItem& p, Offsets move)
+{
+    const PicItem n = committedPicture(p, move);
+    if (!std::isfinite(n.Left)) {
+        return PropertyBox::Right;
+    }
+    if (!std::isfinite(n.Top)) {
+        return PropertyBox::Down;
+    }
+    return std::nullopt;
+}
+
+std::optional<PropertyBox> unplaceable(const LinItem& l, Offsets move)
+{
+    const float dx = move.right * TwipPerMm;
+    if (!finite(l.x1 + dx, l.x2 + dx)) {
+        return PropertyBox::Right;
+    }
+    const float dy = move.down * TwipPerMm;
+    if (!finite(l.y1 + dy, l.y2 + dy)) {
+        return PropertyBox::Down;
+    }
+    return std::nullopt;
+}
+
+std::string oneLineCaption(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+size_t captionChars(std::string_view text)
+{
+    size_t n = 0;
+    for (const char c : text) {
+        // Every byte but a continuation byte begins a character.
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    return n;
+}
+
 StrItem committedString(const StrItem& s, const StringEdit& e)
 {
     StrItem n = s;
@@ -50,7 +179,7 @@ StrItem committedString(const StrItem& s, const StringEdit& e)
     }
     n.FontBold = yesNo(e.bold);
     n.FontItalic = yesNo(e.italic);
-    n.Caption = e.caption;
+    n.Caption = oneLineCaption(e.caption);
     return n;
 }
 
@@ -64,44 +193,13 @@ PicItem committedPicture(const PicItem& p, Offsets move)
 
 LinItem committedLine(const LinItem& l, const LineEdit& e, const Environment& env)
 {
-    LinItem n = l;
-    const float dx = e.move.right * TwipPerMm;
-    const float dy = e.move.down * TwipPerMm;
-    n.x1 += dx;
-    n.x2 += dx;
-    n.y1 += dy;
-    n.y2 += dy;
+    return movedAndResized(l, e, &env);
+}
 
-    const float s = e.longer ? 1.0f : -1.0f;
-    const float step = e.length * TwipPerMm;
-    if (n.x1 == n.x2 && n.y1 == n.y2) {
-        n.y2 += s * step;
-    } else if (n.x1 == n.x2) {
-        const float away = n.y2 > n.y1 ? 1.0f : -1.0f;
-        n.y2 += s * away * step;
-    } else if (n.y1 == n.y2) {
-        const float away = n.x2 > n.x1 ? 1.0f : -1.0f;
-        n.x2 += s * away * step;
-    } else {
-        putDbg(env, "DataLin(SelectedLin).x2(1) = " + fmtGeneral(n.x2));
-        putDbg(env, "DataLin(SelectedLin).x2(1) = " + fmtGeneral(n.x2));
-        const float LenLineB = n.y2 - n.y1;
-        const float LenLineC = n.x2 - n.x1;
-        const float LenLineA = std::sqrt(LenLineB * LenLineB + LenLineC * LenLineC);
-        const float LenLineA2 = e.length;
-        const float LenLineB2 = LenLineA2 * (LenLineB / LenLineA);
-        const float LenLineC2 = LenLineA2 * (LenLineC / LenLineA);
-        putDbg(env, "LenLineA = " + fmtGeneral(LenLineA) + ", LenLineB = " + fmtGeneral(LenLineB) +
-                        ", LenLineC = " + fmtGeneral(LenLineC));
-        putDbg(env, "LenLineA2 = " + fmtGeneral(LenLineA2) + ", LenLineB2 = " + fmtGeneral(LenLineB2) +
-                        ", LenLineC2 = " + fmtGeneral(LenLineC2));
-        putDbg(env, std::string("optLen(0).Value = ") + (e.longer ? "True" : "False"));
-        n.x2 += s * LenLineC2 * TwipPerMm;
-        n.y2 += s * LenLineB2 * TwipPerMm;
-        putDbg(env, "DataLin(SelectedLin).x2(2) = " + fmtGeneral(n.x2));
-    }
-    n.Width = e.thickness;
-    return n;
+bool lengthFits(const LinItem& l, const LineEdit& e)
+{
+    const LinItem n = movedAndResized(l, e, nullptr);
+    return finite(n.x1, n.y1) && finite(n.x2, n.y2);
 }
 
 float lineLengthMm(const LinItem& l)
@@ -117,9 +215,13 @@ float lineLengthMm(const LinItem& l)
     return std::sqrt(dy * dy + dx * dx) / TwipPerMm;
 }
 
-float readLength(std::string_view text)
+std::optional<float> readLength(std::string_view text)
 {
-    return static_cast<float>(boxNumber(text));
+    const double v = boxNumber(text);
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<float>(v);
 }
 
 std::optional<int16_t> readThickness(std::string_view text)

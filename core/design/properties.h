@@ -28,6 +28,10 @@ inline constexpr const char* ThicknessRangeMessage = "太さは1から99まで�
 inline constexpr int16_t MinThickness = 1;
 inline constexpr int16_t MaxThickness = 99;
 
+// What 確定 says of a text longer than a string item may hold.
+inline constexpr int MaxCaptionChars = 32767;
+std::string captionTooLongMessage(size_t chars);
+
 // What a string item shows on the card while its text is empty, so that it can still be seen
 // and clicked.
 inline constexpr const char* EmptyCaptionPlaceholder = "?";
@@ -50,6 +54,19 @@ struct PositionCheck {
 };
 PositionCheck checkPositionBoxes(std::string_view right, std::string_view down);
 
+// The place box at fault when moving the item by `move` would carry one of its coordinates beyond
+// what a single holds: a string's place in millimetres or where the card shows it in twips, a
+// picture's corner or a line's end points in twips. Nothing when every coordinate stays finite.
+std::optional<PropertyBox> unplaceable(const StrItem& s, Offsets move);
+std::optional<PropertyBox> unplaceable(const PicItem& p, Offsets move);
+std::optional<PropertyBox> unplaceable(const LinItem& l, Offsets move);
+
+// A caption holds one line: every CR LF, CR and LF of `text` becomes one space, so that a text
+// pasted from several lines never carries a line break into the layout file.
+std::string oneLineCaption(std::string_view text);
+// The number of characters of a UTF-8 text.
+size_t captionChars(std::string_view text);
+
 // What the dialog holds for a string item: the move, and the text and font of its text box.
 struct StringEdit {
     Offsets move;
@@ -60,8 +77,8 @@ struct StringEdit {
     bool italic = false;
 };
 
-// A string item after 確定: moved, with the text box's text and font, the size rounded to whole
-// points (halves to even: 10.5 gives 10, 11.5 gives 12). Its Width is left as it was: the caller
+// A string item after 確定: moved, with the text box's text made one line and its font, the size
+// rounded to whole points (halves to even: 10.5 gives 10, 11.5 gives 12). Its Width is left as it was: the caller
 // measures the label in the new font.
 StrItem committedString(const StrItem& s, const StringEdit& e);
 
@@ -82,11 +99,16 @@ struct LineEdit {
 // oblique case traces its working values.
 LinItem committedLine(const LinItem& l, const LineEdit& e, const Environment& env);
 
+// Whether 確定 gives the line end points a single holds; false when the move or the length box
+// would carry one beyond (the length box is then at fault unless unplaceable names a box).
+bool lengthFits(const LinItem& l, const LineEdit& e);
+
 // A line's length in millimetres.
 float lineLengthMm(const LinItem& l);
 
-// The length box's value in millimetres: its leading number, 0 without one.
-float readLength(std::string_view text);
+// The length box's value in millimetres: its leading number, 0 without one; nothing when that
+// number is beyond what a single holds.
+std::optional<float> readLength(std::string_view text);
 
 // The thickness box's value rounded to a whole number (halves to even), or nothing when it is
 // below MinThickness or above MaxThickness: such a line cannot be drawn.

@@ -34,7 +34,8 @@ using pomelda::test::str;
 
 namespace {
 
-// A card 91 mm wide: string 0 free at 20 mm, string 1 right-aligned at 4.5 mm, string 2 free.
+// A card 91 mm wide: string 0 free at 20 mm, string 1 right-aligned at 4.5 mm, string 2 free;
+// a picture and a line below them.
 struct Desk {
     Session s;
     frmMain* w = nullptr;
@@ -45,7 +46,9 @@ struct Desk {
         s.write(QStringLiteral("Card.qrn"),
                 card(str(1, "山田 花子", {"左余白=20", "上余白=10"}) +
                      str(2, "代表取締役", {"左余白=10.5", "上余白=20", "位置揃え種別=2", "基準位置からの距離=4.5"}) +
-                     str(3, "TEL 03-1234-5678", {"左余白=5", "上余白=40"})));
+                     str(3, "TEL 03-1234-5678", {"左余白=5", "上余白=40"}) +
+                     pomelda::test::pic(1, {4000, 2400, 600, 400}, "Msgbox02.ico") +
+                     pomelda::test::lin(1, {300, 2797.5}, {3000, 2797.5})));
         w = &s.start();
         preview = w->preview();
         if (!s.loaded || w->scale().perPixelX != 15) {
@@ -64,9 +67,15 @@ struct Desk {
                 static_cast<int>(std::floor((r.top + r.height / 2) / 15))};
     }
     // A right-click on string i, as the user opens its property dialog.
-    void editString(int i)
+    void editString(int i) { rightClick(inLabel(i)); }
+    // A right-click on the picture and on the line.
+    void editPicture() { rightClick({286, 173}); }
+    void editLine() { rightClick({100, 186}); }
+    // The main window in front first: a right-click opens a dialog only there.
+    void rightClick(QPoint p)
     {
-        const QPoint p = inLabel(i);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitFor([this] { return w->isForeground(); }));
         QTest::mouseMove(preview, p);
         QTest::mousePress(preview, Qt::RightButton, {}, p);
         QTest::mouseRelease(preview, Qt::RightButton, {}, p);
@@ -108,6 +117,7 @@ private slots:
     void releasingKeepsTheStringWhereItShows();
     void nothingHappens_data();
     void nothingHappens();
+    void theMenuActsOnItsDialogsString();
 };
 
 void TestAlignmentCommands::theDistanceDialog_data()
@@ -244,7 +254,8 @@ void TestAlignmentCommands::cancellingTheDistanceChangesNothing()
 }
 
 // The pointer passing over another string, even a right-click on it, while the distance is asked
-// does not change which string the distance aligns.
+// does not change which string the distance aligns. The dialog that right-click opened is another
+// item's: applying the distance leaves it open with what was typed into it.
 void TestAlignmentCommands::theDistanceStaysWithItsString()
 {
     Desk d;
@@ -255,12 +266,31 @@ void TestAlignmentCommands::theDistanceStaysWithItsString()
     QVERIFY(dlg);
     d.editString(2);
     QCOMPARE(d.st().CurrStr, int16_t(2));
+    QPointer<frmProperty> other = d.w->propertyDialog();
+    QVERIFY(other);
+    QCOMPARE(other->item().index, 2);
+    auto* right = child<QLineEdit>(other, "txtInput(0)");
+    right->selectAll();
+    QTest::keyClicks(right, QStringLiteral("4"));
+    auto* rich1 = child<QLineEdit>(other, "Rich1");
+    rich1->selectAll();
+    QTest::keyClicks(rich1, QStringLiteral("TEL 03-9876-5432"));
+
     QTest::keyClicks(child<QLineEdit>(dlg, "txtInput"), QStringLiteral("3"));
     QTest::mouseClick(child<QPushButton>(dlg, "cmdCommit"), Qt::LeftButton);
     QTRY_VERIFY(!dlg);
     QCOMPARE(d.st().DataStr[0].AlignType, int16_t(1));
     QCOMPARE(d.st().DataStr[0].AlignDistance, 3.0f);
     QCOMPARE(d.st().DataStr[2].AlignType, int16_t(0));
+    QCoreApplication::processEvents();
+    QVERIFY(other && other->isVisible());
+    QCOMPARE(right->text(), QStringLiteral("4"));
+    QCOMPARE(rich1->text(), QStringLiteral("TEL 03-9876-5432"));
+    const float left = d.st().DataStr[2].Left;
+    QTest::mouseClick(child<QPushButton>(other, "cmdCommit"), Qt::LeftButton);
+    QTRY_VERIFY(!other);
+    QCOMPARE(d.st().DataStr[2].Left, left + 4);
+    QCOMPARE(d.st().DataStr[2].Caption, std::string("TEL 03-9876-5432"));
 }
 
 // A distance typed with the input method on, a blank after it, is read as typed in ASCII.
@@ -357,26 +387,41 @@ void TestAlignmentCommands::releasingKeepsTheStringWhereItShows()
 
 void TestAlignmentCommands::nothingHappens_data()
 {
-    QTest::addColumn<int>("kind");  // of the edit target
+    QTest::addColumn<int>("dialog");  // 0 string 1's, 1 the picture's, 2 the line's, -1 none
     QTest::addColumn<QString>("item");
     QTest::newRow("中止") << 0 << "miQuit";
     for (const char* item : {"miLeft", "miRight", "miCenter", "miUnlock"}) {
-        QTest::addRow("%s with a picture", item) << 1 << item;
-        QTest::addRow("%s with a line", item) << 2 << item;
+        QTest::addRow("%s with a picture's dialog", item) << 1 << item;
+        QTest::addRow("%s with a line's dialog", item) << 2 << item;
+        QTest::addRow("%s with no dialog", item) << -1 << item;
     }
 }
 
-// 中止, and any item with a picture or a line as the edit target: nothing changes, nothing opens,
-// and the property dialog stays open.
+// 中止, and any item with a picture's or a line's dialog open, or none: nothing changes, nothing
+// opens, and the property dialog stays open.
 void TestAlignmentCommands::nothingHappens()
 {
-    QFETCH(int, kind);
+    QFETCH(int, dialog);
     QFETCH(QString, item);
 
     Desk d;
     QVERIFY(d.open());
+    // String 1 was the last right-clicked, whatever dialog is open.
     d.editString(1);
-    d.st().SelectedKind = static_cast<int16_t>(kind);
+    if (dialog == 1) {
+        d.editPicture();
+    } else if (dialog == 2) {
+        d.editLine();
+    } else if (dialog == -1) {
+        QVERIFY(d.w->propertyDialog()->closeChecked());
+        QTRY_VERIFY(!d.w->propertyDialog());
+    }
+    if (dialog >= 0) {
+        QVERIFY(d.propertyShown());
+        QCOMPARE(int(d.w->propertyDialog()->item().kind), dialog);
+    }
+    d.st().SelectedKind = 0;
+    d.st().SelectedStr = 1;
     const pomelda::Document before = d.st();
     const float shownAt = d.label(1).leftTwips();
     d.choose(item.toLatin1().constData());
@@ -384,7 +429,38 @@ void TestAlignmentCommands::nothingHappens()
     QVERIFY(!d.editor().canUndo());
     QCOMPARE(d.label(1).leftTwips(), shownAt);
     QVERIFY(!d.distanceDialog());
-    QVERIFY(d.propertyShown());
+    QCOMPARE(d.propertyShown(), dialog >= 0);
+}
+
+// A right-click on another string whose close check refuses leaves the dialog open on its own
+// string; its 位置揃え, then 中央揃え clicked in the menu, centres that string, not the one
+// right-clicked.
+void TestAlignmentCommands::theMenuActsOnItsDialogsString()
+{
+    Desk d;
+    QVERIFY(d.open());
+    d.editString(0);
+    QPointer<frmProperty> p = d.w->propertyDialog();
+    QVERIFY(p);
+    child<QLineEdit>(p, "txtInput(1)")->clear();
+    d.editString(2);
+    QCOMPARE(d.s.ui.messages, std::vector<std::string>{"入力が不正です"});
+    QCOMPARE(d.w->propertyDialog(), p.data());
+    QCOMPARE(d.st().SelectedStr, int16_t(2));
+    const pomelda::StrItem other = d.st().DataStr[2];
+
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    QTest::mouseClick(child<QPushButton>(p, "cmdOrder"), Qt::LeftButton);
+    QMenu* menu = d.w->mnuOrder();
+    QTRY_VERIFY(menu->isVisible());
+    QAction* centre = menu->findChild<QAction*>(QStringLiteral("miCenter"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(centre).center());
+    QTRY_COMPARE(d.st().DataStr[0].AlignType, int16_t(3));
+    QVERIFY(d.st().DataStr[2] == other);
+    const float expected = 120 + 91 * TwipPerMm / 2 - d.textWidth(0) / 2;
+    QVERIFY(std::abs(d.label(0).leftTwips() - expected) < 0.01f);
+    // Its close check still refuses: the dialog stays, on its own string.
+    QCOMPARE(d.w->propertyDialog(), p.data());
 }
 
 QTEST_MAIN(TestAlignmentCommands)

@@ -60,6 +60,7 @@ private slots:
     void aRefreshPaintsWhatTheRecordsChanged();
     void crowdedCardsAreMeasuredAsOthersAre();
     void hugeFontSizesStillDraw();
+    void stringsStayOutOfThePanels();
 };
 
 void TestPreview::stringsArePlacedByTheAlignmentRule()
@@ -475,14 +476,62 @@ void TestPreview::hugeFontSizesStillDraw()
         QCOMPARE(label.font().pointSizeF(), double(std::min(size, pomelda::MaxDrawnPointSize)));
         QVERIFY(label.heightTwips() > 0);
         QVERIFY(label.widthTwips() > 0);
+        // Where strings may show (about 98,000 pixels), the square darkens a good part of it; the
+        // rest of it lies under the panels.
         const QImage shown = w.preview()->grab().toImage();
+        const QRect area = w.preview()->stringsPixels();
         int dark = 0;
-        for (int y = 0; y < shown.height(); ++y) {
-            for (int x = 0; x < shown.width(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
                 dark += qGray(shown.pixel(x, y)) < 64;
             }
         }
-        QVERIFY2(dark > 50000, qPrintable(QStringLiteral("%1 pt: %2 dark pixels").arg(size).arg(dark)));
+        QVERIFY2(dark > 10000, qPrintable(QStringLiteral("%1 pt: %2 dark pixels").arg(size).arg(dark)));
+    }
+}
+
+// A string of 60,000 characters (all the layout file holds on one line) runs far beyond the card: it shows up to the
+// right-hand panel and no further, on a small card and on one whose strings are kept painted by blocks, and the strings
+// of a normal card show where they did, outside the card too.
+void TestPreview::stringsStayOutOfThePanels()
+{
+    for (const int strings : {1, 4200}) {
+        Session s;
+        QStringList layout = strings == 1 ? card(QStringList{}) : pomelda::test::crowdedLayout(strings - 1, 0, 0);
+        const QString k = QStringLiteral("文字列%1").arg(strings);
+        layout << k + QStringLiteral("内容=") + QString(60000, u'M') << k + QStringLiteral("左余白=5")
+               << k + QStringLiteral("上余白=10") << k + QStringLiteral("文字サイズ=10") << k + QStringLiteral("色=0");
+        s.write("Card.qrn", layout);
+        frmMain& w = s.start();
+        QVERIFY(s.loaded);
+        pomelda::CardPreview* preview = w.preview();
+        QCOMPARE(preview->label1(strings - 1).text().size(), 60000);
+        const QImage shown = preview->grab().toImage();
+        const QColor cyan = pomelda::colorOf(pomelda::LightCyan);
+        for (const QRectF& panel : {pomelda::CardPreview::shape2Twips(), pomelda::CardPreview::shape1Twips()}) {
+            const QRect r = pomelda::toPixels(w.scale(), panel) & shown.rect();
+            int other = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    other += shown.pixelColor(x, y) != cyan;
+                }
+            }
+            QVERIFY2(
+                other == 0,
+                qPrintable(QStringLiteral("%1 strings: %2 pixels of a panel painted over").arg(strings).arg(other)));
+        }
+        // Between the card's right edge and the panel, on the long string's row, it shows.
+        const pomelda::LabelRef l = preview->label1(strings - 1);
+        const QRect gap =
+            pomelda::toPixels(w.scale(), QRectF(preview->shp0Twips().right() + 30, l.topTwips(),
+                                                5950 - preview->shp0Twips().right() - 60, l.heightTwips()));
+        int dark = 0;
+        for (int y = gap.top(); y <= gap.bottom(); ++y) {
+            for (int x = gap.left(); x <= gap.right(); ++x) {
+                dark += qGray(shown.pixel(x, y)) < 64;
+            }
+        }
+        QVERIFY2(dark > gap.width() * 2, qPrintable(QStringLiteral("%1 strings: %2 dark").arg(strings).arg(dark)));
     }
 }
 

@@ -639,13 +639,20 @@ void TestPrintDialogs::stopMidRun()
 void TestPrintDialogs::aligningDuringARun()
 {
     PrintFixture f(OneString);
+    // The alignment menu belongs to the string's property dialog: a right-click opens it.
+    pomelda::CardPreview* preview = f.w->preview();
+    const QPoint at = preview->label1(0).pixelRect().center();
+    f.w->activateWindow();
+    QVERIFY(QTest::qWaitFor([&] { return f.w->isForeground(); }));
+    QTest::mouseMove(preview, at);
+    QTest::mousePress(preview, Qt::RightButton, {}, at);
+    QTest::mouseRelease(preview, Qt::RightButton, {}, at);
+    QVERIFY(f.w->propertyDialog());
     frmInpNum* d = f.openInpNum();
     QPointer<frmInpNum> alive = d;
     child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("2"));
     bool stillPrinting = false;
     duringTheSecondSheet(*f.out, [&] {
-        f.s.st.SelectedKind = 0;
-        f.s.st.SelectedStr = 0;
         f.w->mnuOrder()->findChild<QAction*>(QStringLiteral("miLeft"))->trigger();
         frmInpNum* distance = nullptr;
         for (frmInpNum* n : f.w->findChildren<frmInpNum*>()) {

@@ -9,6 +9,7 @@
 #include "core/design/properties.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
+#include "support/modal_dialog.h"
 #include "support/window_session.h"
 #include "widgets/commands/common_dialogs.h"
 #include "widgets/commands/frmProperty.h"
@@ -17,7 +18,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -25,6 +30,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -55,7 +61,7 @@ struct FakeDialogs : pomelda::CommonDialogs {
     std::optional<QColor> color;
     std::optional<QString> file;
     QList<QFont> fontPresets;
-    int colorAsked = 0;
+    QList<QColor> colorPresets;
     QString folder;
     QStringList filters;
 
@@ -64,9 +70,9 @@ struct FakeDialogs : pomelda::CommonDialogs {
         fontPresets << initial;
         return font;
     }
-    std::optional<QColor> chooseColor(QWidget*) override
+    std::optional<QColor> chooseColor(QWidget*, const QColor& initial) override
     {
-        ++colorAsked;
+        colorPresets << initial;
         return color;
     }
     std::optional<QString> openFile(QWidget*, const QString& f, const QStringList& filt) override
@@ -94,13 +100,14 @@ struct Desk {
     frmMain* w = nullptr;
     pomelda::CardPreview* preview = nullptr;
     FakeDialogs dialogs;
+    QStringList more;  // items of the card beyond the tests' own
 
     bool open()
     {
         QImage red(16, 16, QImage::Format_RGB32);
         red.fill(Qt::red);
         red.save(s.file(QStringLiteral("red.png")));
-        s.write(QStringLiteral("Card.qrn"), card(items()));
+        s.write(QStringLiteral("Card.qrn"), card(items() + more));
         s.write(QStringLiteral("Quarn.hst"), {"DBG=ON", "Card", "Mine"});
         w = &s.start();
         preview = w->preview();
@@ -206,7 +213,13 @@ private slots:
     void typedNumbers();
     void fontDialog();
     void colourDialog();
+    void colourDialogOpensOnTheItemsColour();
     void pictureDialog();
+    void pictureDialogShowsEveryPicture();
+    void captionHoldsOneLine();
+    void longTextIsRefusedWhole();
+    void unplaceableEntriesAreRefused_data();
+    void unplaceableEntriesAreRefused();
     void copyAndDelete();
     void emptiedStringShowsAPlaceholder();
     void boundToItsItem();
@@ -572,7 +585,7 @@ void TestProperty::thicknessAndItsSpinner()
         box(p, 0)->setText(QStringLiteral("3"));
         click(p, "cmdCommit");
         QVERIFY(p);
-        QCOMPARE(d.s.ui.messages, std::vector<std::string>{pomelda::ThicknessRangeMessage});
+        QCOMPARE(d.s.ui.messages, std::vector<std::string>{"太さは1から99までの数値を入力してください"});
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(width));
         QVERIFY(linRec(d, 1) == before);
         QCOMPARE(d.preview->lin1(1).width(), 2);
@@ -814,7 +827,7 @@ void TestProperty::fontDialog()
 }
 
 // A colour is the item's at once: on the card, in the text box and in the record, with the
-// dialog left open; a cancel changes nothing.
+// dialog left open; a cancel changes nothing. The dialog opens on the item's own colour.
 void TestProperty::colourDialog()
 {
     Desk d;
@@ -823,7 +836,7 @@ void TestProperty::colourDialog()
     QPointer<frmProperty> p = d.openString(0);
     QVERIFY(p);
     click(p, "cmdChgColor");
-    QCOMPARE(d.dialogs.colorAsked, 1);
+    QCOMPARE(d.dialogs.colorPresets, QList<QColor>{QColor(Qt::black)});
     QCOMPARE(strRec(d, 0).Color, 0);
     QVERIFY(!d.editor().canUndo());
     d.dialogs.color = QColor(10, 20, 30);
@@ -833,6 +846,10 @@ void TestProperty::colourDialog()
     QCOMPARE(d.preview->label1(0).color(), QColor(10, 20, 30));
     QCOMPARE(child<QLineEdit>(p, "Rich1")->palette().color(QPalette::Text), QColor(10, 20, 30));
     QCOMPARE(st.flgChange, int16_t(1));
+    // The next opening starts from the colour chosen.
+    d.dialogs.color.reset();
+    click(p, "cmdChgColor");
+    QCOMPARE(d.dialogs.colorPresets.last(), QColor(10, 20, 30));
     // 中止 keeps it; undo takes it back.
     click(p, "cmdQuit");
     QTRY_VERIFY(!p);
@@ -845,14 +862,49 @@ void TestProperty::colourDialog()
     QVERIFY(p);
     d.dialogs.color = QColor(0, 128, 0);
     click(p, "cmdChgColor");
+    QCOMPARE(d.dialogs.colorPresets.last(), QColor(255, 0, 0));
     QCOMPARE(linRec(d, 1).Color, 256 * 128);
     QCOMPARE(d.preview->lin1(1).color(), 256 * 128);
     QVERIFY(p && p->isVisible());
 }
 
-// 画像変更 offers the four filters in the program's folder; a file that is no picture is named in
-// a message and changes nothing; a picture is stretched to the item's box, becomes its file, and
-// the dialog closes.
+// The system's colour dialog as the user meets it: it shows the item's own colour, and OK at once
+// leaves the item as it was, a red string red and a red line red.
+void TestProperty::colourDialogOpensOnTheItemsColour()
+{
+    Desk d;
+    QVERIFY(d.open());
+    for (const bool isLine : {false, true}) {
+        QPointer<frmProperty> p = isLine ? d.openLine(1) : d.openString(1);
+        QVERIFY(p);
+        p->setCommonDialogs(pomelda::CommonDialogs::system());
+        QColor shown;
+        pomelda::test::ModalAnswer ok([&](QDialog& dlg) {
+            if (auto* c = qobject_cast<QColorDialog*>(&dlg)) {
+                shown = c->currentColor();
+            }
+            auto* buttons = dlg.findChild<QDialogButtonBox*>();
+            QVERIFY(buttons);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        click(p, "cmdChgColor");
+        QVERIFY(ok.acted());
+        QCOMPARE(shown, QColor(255, 0, 0));
+        if (isLine) {
+            QCOMPARE(linRec(d, 1).Color, 255);
+            QCOMPARE(d.preview->lin1(1).color(), 255);
+        } else {
+            QCOMPARE(strRec(d, 1).Color, 255);
+            QCOMPARE(d.preview->label1(1).color(), QColor(255, 0, 0));
+        }
+        QVERIFY(!d.editor().canUndo());
+        QVERIFY(p->closeChecked());
+    }
+}
+
+// 画像変更 offers every picture format first, then the four filters of old, and opens outside the
+// program's folder; a file that is no picture is named in a message and changes nothing; a
+// picture is stretched to the item's box, becomes its file, and the dialog closes.
 void TestProperty::pictureDialog()
 {
     Desk d;
@@ -862,14 +914,27 @@ void TestProperty::pictureDialog()
     QVERIFY(p);
     QCOMPARE(child<QPushButton>(p, "cmdChgColor")->text(), QStringLiteral("画像変更"));
     click(p, "cmdChgColor");
-    QCOMPARE(d.dialogs.filters, (QStringList{"画像 (*.bmp)", "画像(*.jpg)", "画像(*.wmf)", "全部 (*.*)"}));
-    QCOMPARE(QDir(d.dialogs.folder), QDir(QString::fromStdString(st.folder)));
+    QCOMPARE(
+        d.dialogs.filters,
+        (QStringList{"すべての画像 (*.bmp *.jpg *.jpeg *.png *.gif *.ico *.cur *.svg *.svgz *.tif *.tiff *.webp *.wmf)",
+                     "画像 (*.bmp)", "画像(*.jpg)", "画像(*.wmf)", "全部 (*.*)"}));
+    // Its picture lies in the program's folder, which is hidden: the dialog opens elsewhere.
+    QVERIFY(QDir(d.dialogs.folder) != QDir(QString::fromStdString(st.folder)));
+    QVERIFY(QDir(d.dialogs.folder).exists());
     QVERIFY(d.s.ui.messages.empty());
     QVERIFY(!d.editor().canUndo());
 
-    d.s.write(QStringLiteral("notes.bmp"), {"これは画像ではありません"});
-    const QString notes = d.s.file(QStringLiteral("notes.bmp"));
+    // A file chosen, even one refused: the next dialog starts in its folder.
+    QVERIFY(QDir(d.s.file(QString())).mkpath(QStringLiteral("chosen")));
+    d.s.write(QStringLiteral("chosen/notes.bmp"), {"これは画像ではありません"});
+    const QString notes = d.s.file(QStringLiteral("chosen/notes.bmp"));
     d.dialogs.file = notes;
+    click(p, "cmdChgColor");
+    d.dialogs.file.reset();
+    click(p, "cmdChgColor");
+    QCOMPARE(QDir(d.dialogs.folder), QDir(d.s.file(QStringLiteral("chosen"))));
+    d.dialogs.file = notes;
+    d.s.ui.messages.clear();
     click(p, "cmdChgColor");
     QCOMPARE(d.s.ui.messages, std::vector<std::string>{"画像として読み込めません(" + notes.toStdString() + ")"});
     QVERIFY(p && p->isVisible());
@@ -893,6 +958,207 @@ void TestProperty::pictureDialog()
     QCOMPARE(st.DataPic[0].Name, std::string("red.png"));
 }
 
+// The system's file dialog as the user meets it: opened in the folder of the item's picture, it
+// lists the PNG and SVG logos there at once, under the first filter.
+void TestProperty::pictureDialogShowsEveryPicture()
+{
+    Desk d;
+    QVERIFY(d.open());
+    QVERIFY(QDir(d.s.file(QString())).mkpath(QStringLiteral("logos")));
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString logos = d.s.file(QStringLiteral("logos"));
+    QVERIFY(green.save(logos + QStringLiteral("/old.png")));
+    QVERIFY(green.save(logos + QStringLiteral("/logo.png")));
+    d.s.write(
+        QStringLiteral("logos/logo.svg"),
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\"/></svg>"});
+    d.s.write(QStringLiteral("logos/notes.txt"), {"メモ"});
+
+    // The item shows a picture of that folder, chosen there.
+    QPointer<frmProperty> p = d.openPicture();
+    QVERIFY(p);
+    d.dialogs.file = logos + QStringLiteral("/old.png");
+    click(p, "cmdChgColor");
+    QTRY_VERIFY(!p);
+    p = d.openPicture();
+    QVERIFY(p);
+    p->setCommonDialogs(pomelda::CommonDialogs::system());
+    QString folder;
+    QString filter;
+    QStringList filters;
+    QStringList listed;
+    pomelda::test::ModalAnswer look([&](QDialog& dlg) {
+        auto* f = qobject_cast<QFileDialog*>(&dlg);
+        QVERIFY(f);
+        folder = f->directory().absolutePath();
+        filters = f->nameFilters();
+        filter = f->selectedNameFilter();
+        auto* view = f->findChild<QListView*>(QStringLiteral("listView"));
+        QVERIFY(view);
+        const auto names = [view] {
+            QStringList out;
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                const QModelIndex i = view->model()->index(r, 0, root);
+                if (i.flags() & Qt::ItemIsEnabled) {
+                    out << i.data().toString();
+                }
+            }
+            out.sort();
+            return out;
+        };
+        (void)QTest::qWaitFor([&] { return names().size() >= 3; }, 30000);
+        listed = names();
+    });
+    click(p, "cmdChgColor");
+    QVERIFY(look.acted());
+    QCOMPARE(QDir(folder), QDir(logos));
+    QCOMPARE(filter, filters.value(0));
+    QVERIFY2(filter.startsWith(QStringLiteral("すべての画像")), qPrintable(filter));
+    QCOMPARE(listed, (QStringList{"logo.png", "logo.svg", "old.png"}));
+    QVERIFY(p && p->isVisible());
+    QCOMPARE(d.st().DataPic[0].Name, (logos + QStringLiteral("/old.png")).toStdString());
+}
+
+// Pasting a text of several lines: 確定 (and フォント) make every line break one space, so that the
+// saved layout holds the caption on its own line and keys of the text never become the sheet's.
+void TestProperty::captionHoldsOneLine()
+{
+    for (const char* lineBreak : {"\n", "\r\n", "\r"}) {
+        Desk d;
+        QVERIFY(d.open());
+        QPointer<frmProperty> p = d.openString(0);
+        QVERIFY(p);
+        auto* rich1 = child<QLineEdit>(p, "Rich1");
+        QApplication::clipboard()->setText(QStringLiteral("株式会社サンプル") + QLatin1String(lineBreak) +
+                                           QStringLiteral("上余白=99"));
+        QTest::keyClick(rich1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(rich1, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(rich1->text().contains(QLatin1String(lineBreak)));
+        click(p, "cmdCommit");
+        QTRY_VERIFY(!p);
+        QCOMPARE(strRec(d, 0).Caption, std::string("株式会社サンプル 上余白=99"));
+        QCOMPARE(d.preview->label1(0).text(), QStringLiteral("株式会社サンプル 上余白=99"));
+
+        d.s.find<QAction>(QStringLiteral("miOverWrite"))->trigger();
+        QCOMPARE(d.st().flgChange, int16_t(0));
+        const QStringList file = d.s.read(QStringLiteral("Card.qrn"));
+        QVERIFY(file.contains(QStringLiteral("文字列1内容=株式会社サンプル 上余白=99")));
+        QVERIFY(!file.contains(QStringLiteral("上余白=99")));
+        QVERIFY(file.contains(QStringLiteral("上余白=10")));
+
+        // フォント stores the typed text as one line too.
+        p = d.openString(1);
+        QVERIFY(p);
+        rich1 = child<QLineEdit>(p, "Rich1");
+        QTest::keyClick(rich1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(rich1, Qt::Key_V, Qt::ControlModifier);
+        click(p, "cmdFont");
+        QCOMPARE(strRec(d, 1).Caption, std::string("株式会社サンプル 上余白=99"));
+        QCOMPARE(rich1->text(), QStringLiteral("株式会社サンプル 上余白=99"));
+    }
+}
+
+// A text of more than 32,767 characters is neither cut by the text box nor by 確定: the box holds
+// it whole, 確定 says it is too long and applies nothing, and the item keeps its own text.
+void TestProperty::longTextIsRefusedWhole()
+{
+    Desk d;
+    d.more = str(3, QString(40000, u'a'), {"左余白=5", "上余白=40"});
+    QVERIFY(d.open());
+    const pomelda::StrItem before = strRec(d, 2);
+    QCOMPARE(before.Caption.size(), size_t(40000));
+    const TwipsRect& r = d.preview->label1(2).twips();
+    QPointer<frmProperty> p =
+        d.rightClick(mid(static_cast<int>((r.left + 60) / 15), static_cast<int>((r.top + r.height / 2) / 15)));
+    QVERIFY(p);
+    QCOMPARE(p->item().index, 2);
+    auto* rich1 = child<QLineEdit>(p, "Rich1");
+    QCOMPARE(rich1->text().size(), 40000);
+    QTest::keyClicks(box(p, 0), QStringLiteral("1"));
+    click(p, "cmdCommit");
+    QCOMPARE(d.s.ui.messages, std::vector<std::string>{"文字列が長すぎます（40000文字）。32767文字以内にしてください"});
+    QVERIFY(p && p->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rich1));
+    QVERIFY(strRec(d, 2) == before);
+    QVERIFY(!d.editor().canUndo());
+    // フォント refuses it the same way, before the font dialog opens.
+    d.s.ui.messages.clear();
+    click(p, "cmdFont");
+    QCOMPARE(d.s.ui.messages.size(), size_t(1));
+    QVERIFY(d.dialogs.fontPresets.isEmpty());
+    QVERIFY(strRec(d, 2) == before);
+
+    // Pasted over, one character more is refused; 32,767 are taken whole.
+    const auto paste = [&](int n) {
+        QApplication::clipboard()->setText(QString(n, u'b'));
+        QTest::keyClick(rich1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(rich1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(rich1->text().size(), n);
+    };
+    paste(32768);
+    d.s.ui.messages.clear();
+    click(p, "cmdCommit");
+    QCOMPARE(d.s.ui.messages, std::vector<std::string>{"文字列が長すぎます（32768文字）。32767文字以内にしてください"});
+    QVERIFY(strRec(d, 2) == before);
+    paste(32767);
+    click(p, "cmdCommit");
+    QTRY_VERIFY(!p);
+    QCOMPARE(strRec(d, 2).Caption, std::string(32767, 'b'));
+    QCOMPARE(strRec(d, 2).Left, before.Left + 1);
+}
+
+void TestProperty::unplaceableEntriesAreRefused_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a picture's 右へ") << 1 << 0 << 0 << "1e38";
+    QTest::newRow("a picture's 下へ") << 1 << 0 << 1 << "-1e38";
+    QTest::newRow("a line's 右へ") << 2 << 1 << 0 << "1e38";
+    QTest::newRow("a line's 下へ") << 2 << 0 << 1 << "-1e38";
+    QTest::newRow("a vertical line's length") << 2 << 0 << 2 << "1e38";
+    QTest::newRow("an oblique line's length") << 2 << 2 << 2 << "1e38";
+    QTest::newRow("a single point's length") << 2 << 3 << 2 << "-1e38";
+    QTest::newRow("a length beyond a single") << 2 << 1 << 2 << "1e39";
+    QTest::newRow("a string's 右へ, on the card") << 0 << 0 << 0 << "1e37";
+    QTest::newRow("a string's 下へ, on the card") << 0 << 0 << 1 << "1e37";
+}
+
+// A number that would put an item's place beyond what a coordinate holds is refused with
+// 入力が不正です, the focus in its box, and nothing is applied.
+void TestProperty::unplaceableEntriesAreRefused()
+{
+    QFETCH(int, kind);
+    QFETCH(int, index);
+    QFETCH(int, box);
+    QFETCH(QString, text);
+    Desk d;
+    QVERIFY(d.open());
+    const pomelda::Document before = d.st();
+    QPointer<frmProperty> p = kind == 0 ? d.openString(index) : kind == 1 ? d.openPicture() : d.openLine(index);
+    QVERIFY(p);
+    QLineEdit* b = ::box(p, box);
+    b->setFocus();
+    b->selectAll();
+    QTest::keyClicks(b, text);
+    QCOMPARE(b->text(), text);
+    click(p, "cmdCommit");
+    QCOMPARE(d.s.ui.messages, std::vector<std::string>{"入力が不正です"});
+    QVERIFY(p && p->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b));
+    QVERIFY(static_cast<const pomelda::Document&>(d.st()) == before);
+    QVERIFY(!d.editor().canUndo());
+    // Corrected, the item moves as asked.
+    b->selectAll();
+    QTest::keyClicks(b, QStringLiteral("1"));
+    click(p, "cmdCommit");
+    QTRY_VERIFY(!p);
+    QVERIFY(d.editor().canUndo());
+}
+
 // コピー adds the line 200 twips lower without marking the layout; 削 除 deletes each kind, with
 // its trace; both close the dialog and undo as one step.
 void TestProperty::copyAndDelete()
@@ -900,23 +1166,39 @@ void TestProperty::copyAndDelete()
     Desk d;
     QVERIFY(d.open());
     auto& st = d.st();
-    QPointer<frmProperty> p = d.openLine(1);
-    QVERIFY(p);
-    click(p, "cmdCopy");
-    QTRY_VERIFY(!p);
-    QCOMPARE(st.NumLin, int16_t(5));
-    const pomelda::LinItem copy = linRec(d, 4);
-    QCOMPARE((TwipsRect{copy.x1, copy.y1, copy.x2, copy.y2}), (TwipsRect{1000, 3200, 3000, 3200}));
-    QCOMPARE(copy.Width, int16_t(2));
-    QCOMPARE(copy.Color, 255);
-    QCOMPARE(linRec(d, 1).y1, 3000.0f);
-    const pomelda::LineRef e = d.preview->lin1(4);
-    QVERIFY(e.isVisible());
-    QCOMPARE(e.p1(), (TwipsPoint{1000, 3200}));
-    QCOMPARE(e.width(), 2);
-    QCOMPARE(st.flgChange, int16_t(0));
-    d.editor().undo();
-    QCOMPARE(st.NumLin, int16_t(4));
+    // A horizontal line and a vertical one: both ends 200 twips lower, the line itself unmoved.
+    struct Copy {
+        int line;
+        TwipsPoint p1, p2;
+        int width;
+        int32_t color;
+    } copies[] = {
+        {1, {1000, 3200}, {3000, 3200}, 2, 255},
+        {0, {200, 1100}, {200, 800}, 1, 0},
+    };
+    QPointer<frmProperty> p;
+    for (const Copy& c : copies) {
+        const pomelda::LinItem original = linRec(d, c.line);
+        p = d.openLine(c.line);
+        QVERIFY(p);
+        click(p, "cmdCopy");
+        QTRY_VERIFY(!p);
+        QCOMPARE(st.NumLin, int16_t(5));
+        const pomelda::LinItem copy = linRec(d, 4);
+        QCOMPARE((TwipsPoint{copy.x1, copy.y1}), c.p1);
+        QCOMPARE((TwipsPoint{copy.x2, copy.y2}), c.p2);
+        QCOMPARE(copy.Width, int16_t(c.width));
+        QCOMPARE(copy.Color, c.color);
+        QVERIFY(linRec(d, c.line) == original);
+        const pomelda::LineRef e = d.preview->lin1(4);
+        QVERIFY(e.isVisible());
+        QCOMPARE(e.p1(), c.p1);
+        QCOMPARE(e.p2(), c.p2);
+        QCOMPARE(e.width(), c.width);
+        QCOMPARE(st.flgChange, int16_t(0));
+        d.editor().undo();
+        QCOMPARE(st.NumLin, int16_t(4));
+    }
 
     p = d.openString(0);
     QVERIFY(p);

@@ -10,9 +10,9 @@
 namespace pomelda {
 
 AlignmentCommands::AlignmentCommands(State& st, Editor& editor, CardPreview& preview, OpenDistance openDistance,
-                                     std::function<void()> closeProperty, QObject* parent)
+                                     PropertyDialog property, QObject* parent)
     : QObject(parent), st_(st), editor_(editor), preview_(preview), openDistance_(std::move(openDistance)),
-      closeProperty_(std::move(closeProperty))
+      property_(std::move(property))
 {
 }
 
@@ -31,11 +31,18 @@ void AlignmentCommands::connectMenu(QMenu& mnuOrder)
 
 std::optional<int> AlignmentCommands::editedString() const
 {
-    if (st_.SelectedKind != static_cast<int16_t>(ItemType::String) || st_.SelectedStr < 0 ||
-        st_.SelectedStr >= st_.NumStr) {
+    const std::optional<ItemRef> item = property_.item ? property_.item() : std::nullopt;
+    if (!item || item->kind != ItemType::String || item->index < 0 || item->index >= st_.NumStr) {
         return std::nullopt;
     }
-    return st_.SelectedStr;
+    return item->index;
+}
+
+void AlignmentCommands::closePropertyOf(int i)
+{
+    if (editedString() == i && property_.close) {
+        property_.close();
+    }
 }
 
 void AlignmentCommands::alignLeft()
@@ -59,9 +66,7 @@ void AlignmentCommands::askDistance(int16_t AlignMode)
     openDistance_({*i, [this, i = *i, AlignMode](float distance) {
                        // The card follows the editor: the label goes where the rule puts it.
                        alignStringAt(editor_, i, AlignMode, distance);
-                       if (closeProperty_) {
-                           closeProperty_();
-                       }
+                       closePropertyOf(i);
                    }});
 }
 
@@ -72,9 +77,7 @@ void AlignmentCommands::centre()
         return;
     }
     centreString(editor_, *i);
-    if (closeProperty_) {
-        closeProperty_();
-    }
+    closePropertyOf(*i);
 }
 
 void AlignmentCommands::unlock()
@@ -85,9 +88,7 @@ void AlignmentCommands::unlock()
     }
     // The label stays; its place becomes the string's own.
     unlockString(editor_, *i, Twips{preview_.label1(*i).leftTwips()});
-    if (closeProperty_) {
-        closeProperty_();
-    }
+    closePropertyOf(*i);
 }
 
 }  // namespace pomelda

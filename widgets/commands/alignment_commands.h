@@ -4,10 +4,13 @@
 // the menu. The rules are the core's and every change goes through the editor, one undo step a
 // command; here their result is shown on the card and the property dialog is closed.
 //
-// The commands act on the string the property dialog was opened for (the edit target), never on
-// another the pointer passed over since; with a picture or a line as the edit target they do
-// nothing and the dialog stays open.
+// The commands act on the string whose property dialog popped the menu up, never on another the
+// pointer passed over or a right-click made the edit target since; with a picture's or a line's
+// dialog open, or none, they do nothing and the dialog stays open. A command closes the dialog
+// of its own string only, through its close check: a dialog opened for another item meanwhile
+// keeps what was typed into it.
 
+#include "core/design/editor.h"
 #include "core/layout/model.h"
 #include "widgets/print/frmInpNum.h"
 
@@ -29,9 +32,16 @@ public:
     // the string and the work given.
     using OpenDistance = std::function<void(frmInpNum::Alignment)>;
 
-    // `closeProperty` closes the open property dialog through its close check, which may refuse.
+    // The property dialog open now, as the commands see it.
+    struct PropertyDialog {
+        // The item it edits; nothing while none is open.
+        std::function<std::optional<ItemRef>()> item;
+        // Closes it through its close check, which may refuse.
+        std::function<void()> close;
+    };
+
     AlignmentCommands(State& st, Editor& editor, CardPreview& preview, OpenDistance openDistance,
-                      std::function<void()> closeProperty, QObject* parent = nullptr);
+                      PropertyDialog property, QObject* parent = nullptr);
 
     // Connects the menu's items, found by their names miLeft, miRight, miCenter and miUnlock.
     void connectMenu(QMenu& mnuOrder);
@@ -47,15 +57,17 @@ public:
     void unlock();
 
 private:
-    // The string being edited, when the edit target is a string of the layout.
+    // The string whose property dialog is open, when it is a string of the layout.
     std::optional<int> editedString() const;
+    // Closes the property dialog if it is still the one of string `i`.
+    void closePropertyOf(int i);
     void askDistance(int16_t AlignMode);
 
     State& st_;
     Editor& editor_;
     CardPreview& preview_;
     OpenDistance openDistance_;
-    std::function<void()> closeProperty_;
+    PropertyDialog property_;
 };
 
 }  // namespace pomelda

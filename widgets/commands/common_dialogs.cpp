@@ -19,9 +19,9 @@ public:
         return f;
     }
 
-    std::optional<QColor> chooseColor(QWidget* parent) override
+    std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override
     {
-        const QColor c = QColorDialog::getColor(Qt::white, parent);
+        const QColor c = QColorDialog::getColor(initial, parent);
         if (!c.isValid()) {
             return std::nullopt;
         }

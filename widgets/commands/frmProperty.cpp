@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -22,9 +23,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QToolButton>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 using pomelda::ItemType;
@@ -263,6 +266,9 @@ void frmProperty::setUp()
             QFont measure = this->font();
             measure.setPointSizeF(font.pointSizeF());
             sizeRich1(measure);
+            // The box holds the item's whole text, however long: a text it cut would be cut from
+            // the item by the next 確定.
+            Rich1_->setMaxLength(std::numeric_limits<int>::max());
             Rich1_->setText(QString::fromStdString(s->Caption));
             const pomelda::LabelRef l = preview_.label1(item_.index);
             at = {l.leftTwips(), l.topTwips() + l.heightTwips() + 400};
@@ -341,12 +347,41 @@ std::optional<pomelda::Offsets> frmProperty::checkedOffsets()
 {
     const pomelda::PositionCheck c =
         pomelda::checkPositionBoxes(txtInput_[0]->text().toStdString(), txtInput_[1]->text().toStdString());
-    if (c.offsets) {
+    std::optional<PropertyBox> bad;
+    if (!c.offsets) {
+        bad = c.bad;
+    } else if (const pomelda::StrItem* s = string()) {
+        bad = pomelda::unplaceable(*s, *c.offsets);
+    } else if (const pomelda::PicItem* p = picture()) {
+        bad = pomelda::unplaceable(*p, *c.offsets);
+    } else if (const pomelda::LinItem* l = line()) {
+        bad = pomelda::unplaceable(*l, *c.offsets);
+    }
+    if (!bad) {
         return c.offsets;
     }
-    st_.ui->msgBox(pomelda::InvalidInputMessage);
-    focusBox(static_cast<int>(c.bad));
+    refuseBox(*bad, pomelda::InvalidInputMessage);
     return std::nullopt;
+}
+
+void frmProperty::refuseBox(PropertyBox box, const std::string& message)
+{
+    st_.ui->msgBox(message);
+    focusBox(static_cast<int>(box));
+}
+
+std::optional<std::string> frmProperty::typedCaption()
+{
+    const std::string caption = pomelda::oneLineCaption(Rich1_->text().toStdString());
+    if (const size_t chars = pomelda::captionChars(caption); chars > pomelda::MaxCaptionChars) {
+        st_.ui->msgBox(pomelda::captionTooLongMessage(chars));
+        if (isVisible()) {
+            activateWindow();
+        }
+        Rich1_->setFocus();
+        return std::nullopt;
+    }
+    return caption;
 }
 
 void frmProperty::focusBox(int i)
@@ -410,13 +445,14 @@ void frmProperty::commit()
     switch (item_.kind) {
     case ItemType::String:
         if (const pomelda::StrItem* s = string()) {
+            // A text longer than an item holds is refused whole, never cut.
+            const std::optional<std::string> caption = typedCaption();
+            if (!caption) {
+                return;
+            }
             // The item keeps its own font unless the font dialog chose another.
-            pomelda::StringEdit e{*move,
-                                  Rich1_->text().toStdString(),
-                                  s->FontName,
-                                  static_cast<double>(s->FontSize),
-                                  s->FontBold != 0,
-                                  s->FontItalic != 0};
+            pomelda::StringEdit e{
+                *move, *caption, s->FontName, static_cast<double>(s->FontSize), s->FontBold != 0, s->FontItalic != 0};
             if (chosenFont_) {
                 e.fontName = chosenFont_->family().toStdString();
                 e.fontSize = chosenFont_->pointSizeF();
@@ -438,12 +474,16 @@ void frmProperty::commit()
             // A thickness no line can be drawn with is refused before anything changes.
             const std::optional<int16_t> width = pomelda::readThickness(txtInput_[3]->text().toStdString());
             if (!width) {
-                st_.ui->msgBox(pomelda::ThicknessRangeMessage);
-                focusBox(static_cast<int>(PropertyBox::Thickness));
+                refuseBox(PropertyBox::Thickness, pomelda::ThicknessRangeMessage);
                 return;
             }
-            const pomelda::LineEdit e{*move, pomelda::readLength(txtInput_[2]->text().toStdString()),
-                                      optLen_[0]->isChecked(), *width};
+            // So is a length that would carry the line's end beyond what a coordinate holds.
+            const std::optional<float> length = pomelda::readLength(txtInput_[2]->text().toStdString());
+            const pomelda::LineEdit e{*move, length.value_or(0), optLen_[0]->isChecked(), *width};
+            if (!length || !pomelda::lengthFits(*l, e)) {
+                refuseBox(PropertyBox::Length, pomelda::InvalidInputMessage);
+                return;
+            }
             editor_.setLine(item_.index, pomelda::committedLine(*l, e, st_));
         }
         break;
@@ -459,9 +499,17 @@ void frmProperty::chooseFont()
     if (!s) {
         return;
     }
-    // The text typed so far is the item's from here on, whatever the font dialog brings.
+    // The text typed so far is the item's from here on, whatever the font dialog brings; one
+    // longer than an item holds is refused before the font dialog opens.
+    const std::optional<std::string> caption = typedCaption();
+    if (!caption) {
+        return;
+    }
     pomelda::StrItem typed = *s;
-    typed.Caption = Rich1_->text().toStdString();
+    typed.Caption = *caption;
+    if (Rich1_->text().toStdString() != typed.Caption) {
+        Rich1_->setText(QString::fromStdString(typed.Caption));
+    }
     if (typed.Caption != s->Caption) {
         typed.Width = pomelda::toMm(pomelda::Twips{shownWidth(typed)}).value;
         editor_.setString(item_.index, typed);
@@ -481,10 +529,13 @@ void frmProperty::chooseFont()
 
 void frmProperty::chooseColor()
 {
-    if (!string() && !line()) {
+    const pomelda::LinItem* own = line();
+    const pomelda::StrItem* str = string();
+    if (!own && !str) {
         return;
     }
-    const std::optional<QColor> chosen = dialogs_->chooseColor(this);
+    // The dialog opens on the item's own colour, so that OK at once changes nothing.
+    const std::optional<QColor> chosen = dialogs_->chooseColor(this, pomelda::colorOf(own ? own->Color : str->Color));
     if (!chosen) {
         return;
     }
@@ -511,13 +562,17 @@ void frmProperty::choosePicture()
         return;
     }
     const QString folder = QString::fromStdString(st_.folder);
-    const std::optional<QString> path =
-        dialogs_->openFile(this, folder,
-                           {QStringLiteral("画像 (*.bmp)"), QStringLiteral("画像(*.jpg)"),
-                            QStringLiteral("画像(*.wmf)"), QStringLiteral("全部 (*.*)")});
+    // Every format the picture loader reads first, so that a PNG or SVG logo shows at once.
+    const std::optional<QString> path = dialogs_->openFile(
+        this, pictureFolder(*p),
+        {QStringLiteral("すべての画像 (*.bmp *.jpg *.jpeg *.png *.gif *.ico *.cur *.svg *.svgz *.tif *.tiff *.webp "
+                        "*.wmf)"),
+         QStringLiteral("画像 (*.bmp)"), QStringLiteral("画像(*.jpg)"), QStringLiteral("画像(*.wmf)"),
+         QStringLiteral("全部 (*.*)")});
     if (!path) {
         return;
     }
+    dialogs_->lastFolder = QFileInfo(*path).absolutePath();
     const std::string name = path->toStdString();
     const pomelda::LoadedPicture loaded = pomelda::loadPicture(*path);
     switch (loaded.status) {
@@ -533,6 +588,29 @@ void frmProperty::choosePicture()
     // The program's own files are found from its folder, whatever the file dialog did.
     QDir::setCurrent(folder);
     close();
+}
+
+QString frmProperty::pictureFolder(const pomelda::PicItem& p) const
+{
+    // The user's pictures are kept outside the program's own folder, which is hidden in the
+    // home: the folder last chosen from, else that of the item's own picture, else the
+    // pictures folder of the desktop.
+    if (!dialogs_->lastFolder.isEmpty() && QFileInfo(dialogs_->lastFolder).isDir()) {
+        return dialogs_->lastFolder;
+    }
+    const QDir program(QString::fromStdString(st_.folder));
+    if (!p.Name.empty()) {
+        const QFileInfo own(program, QString::fromStdString(p.Name));
+        const QDir folder = own.absoluteDir();
+        if (folder.exists() && folder != program) {
+            return folder.absolutePath();
+        }
+    }
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) {
+        return pictures;
+    }
+    return QDir::homePath();
 }
 
 // ---- コピー, 削 除, 位置揃え ---------------------------------------------------------------

@@ -77,7 +77,16 @@ private:
 
     // The position boxes, checked as every close checks them: nothing, with the message shown and
     // the focus in the box at fault, when one holds no number.
+    // A place box is at fault too when the move would carry the item's place beyond what a
+    // coordinate holds.
     std::optional<pomelda::Offsets> checkedOffsets();
+    // Shows `message` and puts the focus in the box at fault.
+    void refuseBox(pomelda::PropertyBox box, const std::string& message);
+    // The text box's text as the item's caption, made one line; nothing, with a message and the
+    // focus in the text box, when it is longer than a caption may be.
+    std::optional<std::string> typedCaption();
+    // Where the file-open dialog of 画像変更 opens.
+    QString pictureFolder(const pomelda::PicItem& p) const;
     // The width in twips of the label the card will show for `s` (its placeholder while its text
     // is empty): the record's Width is worked out from it before the record goes to the editor,
     // which has the card show it.

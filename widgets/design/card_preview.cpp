@@ -700,13 +700,28 @@ void CardPreview::paintScene(QPainter& p, const QRect& area, Part part)
         pp.setCompositionMode(QPainter::CompositionMode_SourceOver);
         pictures(pp);
     };
-    if (paintLabels(p, area, s0, s1, anyPicture ? std::function<void()>(meanwhile) : std::function<void()>())) {
+    // Strings show only left of the right-hand panel and above the lower one, however far their
+    // text runs; the blocks keep their strings whole and are cut as they are laid on.
+    p.save();
+    p.setClipRect(stringsPixels(), Qt::IntersectClip);
+    const bool paintedMeanwhile =
+        paintLabels(p, area, s0, s1, anyPicture ? std::function<void()>(meanwhile) : std::function<void()>());
+    p.restore();
+    if (paintedMeanwhile) {
         const qreal dpr = pictureScratch_.devicePixelRatio();
         p.drawImage(QRectF(area), pictureScratch_,
                     QRectF(area.x() * dpr, area.y() * dpr, area.width() * dpr, area.height() * dpr));
     } else {
         pictures(p);
     }
+}
+
+QRect CardPreview::stringsPixels() const
+{
+    // Up to the panels' own pixel edges, so that no pixel of a panel is left to a string.
+    const QRect right = pomelda::toPixels(scale_, shape2Twips());
+    const QRect lower = pomelda::toPixels(scale_, shape1Twips());
+    return QRect(QPoint(0, 0), QPoint(right.left() - 1, lower.top() - 1));
 }
 
 void CardPreview::paintLine(QPainter& p, const LineElement& l)

@@ -160,6 +160,9 @@ public:
     TwipsRect cardRect() const;
     static QRectF shape1Twips() { return {0, 3720, 9445, 2710}; }
     static QRectF shape2Twips() { return {5950, 0, 3500, 3735}; }
+    // Where strings may show, in pixels of the preview: the client area left of the right-hand
+    // panel and above the lower panel. What a string paints beyond is cut off.
+    QRect stringsPixels() const;
     // Sizes the card rectangle; its corner stays where it is.
     void setCardRect(const TwipsRect& card);
 

@@ -145,8 +145,9 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
         },
         Qt::QueuedConnection);
 
-    // The alignment menu's commands. Their number dialog takes the place of an open one, unless
-    // that one is printing; the property dialog closes as by its close box, through its check.
+    // The alignment menu's commands, on the string of the open property dialog. Their number
+    // dialog takes the place of an open one, unless that one is printing; the property dialog
+    // closes as by its close box, through its check.
     alignment_ = std::make_unique<pomelda::AlignmentCommands>(
         st_, *editor_, *preview_,
         [this](frmInpNum::Alignment a) {
@@ -156,11 +157,13 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
             inpNum_ = new frmInpNum(st_, *this, *print_, lblMsg6_, std::move(a));
             inpNum_->show();
         },
-        [this] {
-            if (property_) {
-                property_->closeChecked();
-            }
-        });
+        pomelda::AlignmentCommands::PropertyDialog{
+            [this] { return property_ ? std::optional(property_->item()) : std::nullopt; },
+            [this] {
+                if (property_) {
+                    property_->closeChecked();
+                }
+            }});
     alignment_->connectMenu(*mnuOrder_);
 
     // The layout file commands: they empty and redraw the card through the window's own refresh.

@@ -206,6 +206,9 @@ TEST(PropertyRules, LengthsAndTheSpinner)
     EXPECT_FLOAT_EQ(lineLengthMm(line(100, 100, 400, 500)), 500 / TwipPerMm);
     EXPECT_EQ(readLength("2.5mm"), 2.5f);
     EXPECT_EQ(readLength(""), 0.0f);
+    EXPECT_EQ(readLength("-3e38"), -3e38f);
+    EXPECT_EQ(readLength("1e39"), std::nullopt) << "beyond a single";
+    EXPECT_EQ(readLength("-1e39"), std::nullopt);
 
     struct Case {
         const char* text;
@@ -229,6 +232,7 @@ TEST_F(Properties, TheTraces)
     committedLine(line(100, 100, 400, 500), {{}, 10, true, 1}, st);
     committedLine(line(200, 900, 200, 600), {{}, 5, false, 1}, st);
     committedLine(line(100, 100, 400, 500), {{}, 10, false, 1}, st);
+    EXPECT_TRUE(lengthFits(line(100, 100, 400, 500), {{}, 10, true, 1})) << "the check traces nothing";
     traceDelete(st, {ItemType::String, 2}, 5);
     traceDelete(st, {ItemType::Picture, 0}, 1);
     traceDelete(st, {ItemType::Line, 3}, 4);
@@ -251,4 +255,70 @@ TEST_F(Properties, TheTraces)
         "\"SelectedLin = 3, NumLin = 4\"",
     };
     EXPECT_EQ(dir.readSjis("Debug.txt"), expected);
+}
+
+// A caption holds one line: each CR LF, CR and LF is one space, whatever surrounds it.
+TEST(PropertyRules, ACaptionHoldsOneLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"株式会社サンプル\n上余白=99", "株式会社サンプル 上余白=99"},
+        {"株式会社サンプル\r\n上余白=99", "株式会社サンプル 上余白=99"},
+        {"株式会社サンプル\r上余白=99", "株式会社サンプル 上余白=99"},
+        {"a\n\nb", "a  b"},
+        {"a\r\r\nb", "a  b"},
+        {"a\n\rb", "a  b"},
+        {"\r\n", " "},
+        {"末尾\r", "末尾 "},
+        {"一行", "一行"},
+        {"", ""},
+    };
+    StrItem s;
+    for (const auto& [typed, caption] : cases) {
+        EXPECT_EQ(oneLineCaption(typed), caption) << typed;
+        EXPECT_EQ(committedString(s, {{}, typed, "", 10, false, false}).Caption, caption) << typed;
+    }
+    EXPECT_EQ(captionChars("山田 花子"), 5u);
+    EXPECT_EQ(captionChars("ｻﾝﾌﾟﾙ𠮷"), 6u);
+    EXPECT_EQ(captionChars(""), 0u);
+    EXPECT_EQ(captionTooLongMessage(40000), "文字列が長すぎます（40000文字）。32767文字以内にしてください");
+}
+
+// A move or a length that would carry a coordinate beyond a single is refused, naming its box:
+// a string's place in millimetres and on the card in twips (200 + 56.7 x Left), a picture's
+// corner, a line's end points.
+TEST(PropertyRules, PlacesMustStayFinite)
+{
+    StrItem s;
+    s.Left = 10;
+    s.Top = 20;
+    PicItem p;
+    p.Left = 1000;
+    p.Top = 500;
+    const LinItem l = line(200, 900, 200, 600);
+    struct Case {
+        Offsets move;
+        std::optional<PropertyBox> string, picture, line;
+    } cases[] = {
+        {{-2, 3}, std::nullopt, std::nullopt, std::nullopt},
+        {{1e30f, -1e30f}, std::nullopt, std::nullopt, std::nullopt},
+        {{1e37f, 0}, PropertyBox::Right, PropertyBox::Right, PropertyBox::Right},  // 5.67e38 twips
+        {{0, -1e37f}, PropertyBox::Down, PropertyBox::Down, PropertyBox::Down},
+        {{1e38f, 1e38f}, PropertyBox::Right, PropertyBox::Right, PropertyBox::Right},
+        {{3.4e38f, 0}, PropertyBox::Right, PropertyBox::Right, PropertyBox::Right},  // the mm themselves
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(unplaceable(s, c.move), c.string) << c.move.right << ", " << c.move.down;
+        EXPECT_EQ(unplaceable(p, c.move), c.picture) << c.move.right << ", " << c.move.down;
+        EXPECT_EQ(unplaceable(l, c.move), c.line) << c.move.right << ", " << c.move.down;
+    }
+
+    // The length, for each of the four cases, longer and shorter.
+    for (const LinItem& k : {line(200, 900, 200, 600), line(1000, 3000, 3000, 3000), line(100, 100, 400, 500),
+                             line(600, 2500, 600, 2500)}) {
+        for (const bool longer : {true, false}) {
+            EXPECT_TRUE(lengthFits(k, {{}, 1e30f, longer, 1}));
+            EXPECT_FALSE(lengthFits(k, {{}, 1e38f, longer, 1})) << k.x2 << ", " << k.y2;
+            EXPECT_FALSE(lengthFits(k, {{}, -1e38f, longer, 1})) << k.x2 << ", " << k.y2;
+        }
+    }
 }
