@@ -18,10 +18,11 @@ namespace pomelda {
 inline constexpr size_t MaxTextFileBytes = size_t{256} << 20;
 
 // The longest line the readers take, in bytes of the file. The longest field of a real file is
-// a picture's path (at most 4,096 bytes on Linux) or a one-line caption of a card; 64 KiB is
-// many times either, while a caption or a name of megabytes would only cost seconds and memory
-// before the window shows. A longer line is skipped like any other malformed line.
-inline constexpr size_t MaxLineBytes = size_t{64} << 10;
+// a caption: the property dialog takes up to 32,767 characters, two bytes each in Shift_JIS when
+// they are Japanese, so such a line with its key just passes 64 KiB. 128 KiB holds it with room
+// to spare, while a caption or a name of megabytes would only cost seconds and memory before
+// the window shows. A longer line is skipped like any other malformed line.
+inline constexpr size_t MaxLineBytes = size_t{128} << 10;
 
 // Takes raw bytes apart line by line at CR LF, LF or CR. A final line without an end is kept;
 // empty bytes have no lines. Safe on Shift_JIS because CR and LF never occur inside a

@@ -384,3 +384,22 @@ TEST_F(Writer, NoValueBreaksItsLine)
         }
     }
 }
+
+// The property dialog takes captions of up to 32,767 characters; in Japanese each is two bytes in
+// the file, so the line passes 64 KiB and must still read back whole.
+TEST_F(Writer, TheLongestCaptionReadsBack)
+{
+    std::string caption;
+    for (int i = 0; i < 32767; ++i) {
+        caption += "名";
+    }
+    addStr(caption);
+    ASSERT_TRUE(WriteXX(st));
+
+    State back;
+    attach(back);
+    back.XNameQrn = "Foo";
+    ASSERT_TRUE(ReadXX(back));
+    ASSERT_EQ(back.NumStr, 1);
+    EXPECT_EQ(back.DataStr[0].Caption, caption);
+}
