@@ -34,10 +34,17 @@ public:
     // Draws the vectors stretched to `box`, in the painter's coordinates, and nothing outside it.
     // Leaves the painter as it found it.
     void drawVectors(QPainter& p, const QRectF& box) const;
+    // What one drawing of the vectors writes, in bytes as a QPicture records it (the bitmaps a
+    // metafile holds included): a printer writes that much again for every card. 0 for a bitmap;
+    // beyond any budget for vectors that memory could not record.
+    qint64 vectorBytes() const { return vectorBytes_; }
 
 private:
+    qint64 measureVectors() const;
+
     PictureDrawing drawing_;
     std::unique_ptr<QSvgRenderer> svg_;
+    qint64 vectorBytes_ = 0;
 };
 
 // What a bitmap prints as in a box of `box` printer pixels: its own pixels, scaled down smoothly

@@ -227,7 +227,7 @@ int printUnderCap(int argc, char** argv)
         for (const std::string& m : ui.messages) {
             std::printf("%s\n", m.c_str());
         }
-        return written && ui.messages.size() == 2 ? 0 : 1;
+        return written && ui.messages.size() == 1 ? 0 : 1;
     } catch (const std::exception& e) {
         std::printf("exception: %s\n", e.what());
         return 3;
@@ -913,7 +913,7 @@ private slots:
     }
 
     // Boxes of wild size print within a memory cap: no exception leaves the print, the file is
-    // written, and the user is told of each picture once.
+    // written, and the user is told once, naming the items.
     void aHugeBoxPrintsUnderAMemoryCap()
     {
         TestFolder dir;
@@ -931,8 +931,7 @@ private slots:
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         const QString why = out + QString::fromUtf8(child.readAllStandardError());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(why));
-        QCOMPARE(out, QString("画像1（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"
-                              "画像2（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"));
+        QCOMPARE(out, QString("画像1,2（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"));
         QVERIFY(QFileInfo(QString::fromStdString(dir.file("huge.pdf"))).size() > 0);
     }
 };

@@ -80,11 +80,12 @@ public:
     void fillRect(const pomelda::TwipsRect&, int32_t) override { note("fillRect"); }
     void squares(const pomelda::SquarePicture&) override { note("squares"); }
     // A picture from its file, by the size of the file's pixels.
-    void sharpPicture(const pomelda::SharpPicture& p) override
+    bool sharpPicture(const pomelda::SharpPicture& p) override
     {
         const auto* file = dynamic_cast<const pomelda::QtFilePicture*>(p.file.get());
         note(file ? QStringLiteral("sharp %1x%2").arg(file->pixels().width()).arg(file->pixels().height()).toStdString()
                   : "sharp");
+        return true;
     }
     pomelda::TwipsRect printableArea() override { return {0, 0, 11000, 16000}; }
     void endDoc() override { note("endDoc"); }
