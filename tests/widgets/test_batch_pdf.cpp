@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -488,6 +489,42 @@ private slots:
                 }
             }
         }
+    }
+
+    // A photo in a box far larger than its pixels, on ten cards: the box of 999 screen pixels is
+    // 12,487.5 of the PDF's, which each slot's place rounds its own way. One image object, drawn
+    // on every card (pdfimages -list).
+    void aPhotoOnTenCardsIsOneImage()
+    {
+        QImage noise(100, 100, QImage::Format_RGB32);
+        QRandomGenerator rng(19);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                noise.setPixel(x, y, rng.generate() | 0xFF000000u);
+            }
+        }
+        QVERIFY(noise.save(QString::fromStdString(prog_->file("photo.png")), "PNG"));
+        prog_->writeSjis("Photo.qrn",
+                         {"上余白=11", "左余白=14", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5",
+                          "画像1上余白=1500", "画像1左余白=1500", "画像1幅=14985", "画像1高さ=14985",
+                          "画像1ファイル名=photo.png"});
+        const Run r = run({"--pdf", "photo.pdf", "--sharp-pictures", "Photo"});
+        QVERIFY2(r.finished && r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
+        QProcess list;
+        list.start("pdfimages", {"-list", inCaller("photo.pdf")});
+        QVERIFY(list.waitForFinished(60000) && list.exitCode() == 0);
+        const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        std::set<QString> objects;
+        int drawn = 0;
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            const QStringList f = lines[i].split(' ', Qt::SkipEmptyParts);
+            if (f.size() > 10 && f[2] == "image") {
+                ++drawn;
+                objects.insert(f[10]);
+            }
+        }
+        QCOMPARE(drawn, 10);
+        QCOMPARE(objects.size(), size_t(1));
     }
 
     // One picture is one image in the file, however many cards and sheets show it: ten sheets of
