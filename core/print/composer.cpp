@@ -146,10 +146,9 @@ void printPictures(const State& st, PrinterSurface& printer, CardView& view, Pri
         try {
             const std::shared_ptr<const PixelGrid> pixels = view.picturePixels(i, a.P_Width, a.P_Height);
             if (pixels->cut) {
-                notePicture(st, view,
-                            pixels->width == 0 || pixels->height == 0 ? CardView::Word::Unprintable
-                                                                      : CardView::Word::Cut,
-                            i);
+                notePicture(
+                    st, view,
+                    pixels->width == 0 || pixels->height == 0 ? CardView::Word::Unprintable : CardView::Word::Cut, i);
             }
             // The file is asked for only when it is to print: without the option the printer gets
             // exactly the squares.

@@ -58,12 +58,15 @@ QImage printedPixels(const QImage& file, QSize box, bool* outOfMemory = nullptr)
 // print's budgets of metafile play time and picture memory.
 class FilePictures {
 public:
+    // `playBudgetMs`: the metafile play time of the whole print.
+    explicit FilePictures(int playBudgetMs = kRefreshPlayBudgetMs) : play_(playBudgetMs) {}
+
     // The picture of the file at `path`; null when it is not there or cannot be read. `decoded`:
     // the file's picture as loadPicture gave it, when the caller has it (loadPictureDrawing).
     std::shared_ptr<const FilePicture> get(const QString& path, const QImage& decoded = QImage());
 
 private:
-    PlayBudget play_{kRefreshPlayBudgetMs};
+    PlayBudget play_;
     MemoryBudget memory_{kLayoutPictureBytes};
     std::map<QString, std::shared_ptr<const FilePicture>> byPath_;
 };

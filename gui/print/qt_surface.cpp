@@ -13,8 +13,8 @@
 #include <QPen>
 
 #include <algorithm>
-#include <new>
 #include <cmath>
+#include <new>
 #include <utility>
 
 namespace pomelda {

@@ -772,7 +772,10 @@ private slots:
             double budgetInDrawings;  // the budget, in what one card's drawing of the file costs
             int sharpCards;           // of ten
         } cases[] = {
-            {"many.svg", 3.5, 3}, {"many.wmf", 3.5, 3}, {"photo.png", 1, 10}, {"photo.png", 0.99, 0},
+            {"many.svg", 3.5, 3},
+            {"many.wmf", 3.5, 3},
+            {"photo.png", 1, 10},
+            {"photo.png", 0.99, 0},
         };
         for (const auto& c : cases) {
             pomelda::FilePictures files;
@@ -829,8 +832,9 @@ private slots:
         }
     }
 
-    // Into one file, every document is a page: the next drawing opens it, so ending a document    // Into one file, every document is a page: the next drawing opens it, so ending a document
-    // twice or at the end leaves no blank page.
+    // Into one file, every document is a page: the next drawing opens it, so ending a document    // Into one file,
+    // every document is a page: the next drawing opens it, so ending a document twice or at the end leaves no blank
+    // page.
     void documentsOfOneFileArePages()
     {
         Pdf pdf;

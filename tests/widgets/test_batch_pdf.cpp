@@ -446,6 +446,29 @@ private slots:
         QVERIFY(QFileInfo(inCaller("cards.pdf")).size() > 0);
     }
 
+    // Thirty items of one picture in a box too large to sample, on a sheet of two cards: one line
+    // for the run, naming the items, and the PDF is written.
+    void aPictureTooLargeIsToldOnceForAllItsItems()
+    {
+        writePng(caller_->file("red.png"), Qt::red);
+        std::vector<std::string> lines{"上余白=10", "左余白=10", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=1"};
+        for (int i = 1; i <= 30; ++i) {
+            const std::string n = "画像" + std::to_string(i);
+            for (const std::string& line :
+                 {n + "上余白=300", n + "左余白=300", n + "幅=300000", n + "高さ=300000", n + "ファイル名=red.png"}) {
+                lines.push_back(line);
+            }
+        }
+        caller_->writeSjis("wide.qrn", lines);
+        const Run r = run({"--pdf", "cards.pdf", "./wide.qrn"});
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.err,
+                 QString("pomelda: 画像1,2,3,4,5,6,7,8,9,10 ほか 20 件（red.png）は大きすぎるので、左上の一部だけを印刷"
+                         "します。\n"));
+        QVERIFY(QFileInfo(inCaller("cards.pdf")).size() > 0);
+    }
+
     // A checkerboard of 300 x 300 single pixels in a box of 25.4 mm: printed sharp and rendered
     // at 600 dpi, two rendered pixels to each of the file's, its 300 columns show; as the squares
     // of the screen's pixels, no more than the 96 squares of an inch, every edge on a square's.
@@ -504,10 +527,9 @@ private slots:
             }
         }
         QVERIFY(noise.save(QString::fromStdString(prog_->file("photo.png")), "PNG"));
-        prog_->writeSjis("Photo.qrn",
-                         {"上余白=11", "左余白=14", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5",
-                          "画像1上余白=1500", "画像1左余白=1500", "画像1幅=14985", "画像1高さ=14985",
-                          "画像1ファイル名=photo.png"});
+        prog_->writeSjis("Photo.qrn", {"上余白=11", "左余白=14", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5",
+                                       "画像1上余白=1500", "画像1左余白=1500", "画像1幅=14985", "画像1高さ=14985",
+                                       "画像1ファイル名=photo.png"});
         const Run r = run({"--pdf", "photo.pdf", "--sharp-pictures", "Photo"});
         QVERIFY2(r.finished && r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
         QProcess list;

@@ -381,10 +381,11 @@ TEST_F(Composer, APictureTooLargeIsToldOnceARun)
         st.StartPos = slot;
         PrnEach(st, printer, view, progress);
     }
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{
-                               "画像1,2,3,4,5,6,7,8,9,10 ほか 2 件（huge.png）は大きすぎるので、左上の一部だけを印刷します。\r\n"
-                               "画像13（wild.png）は大きすぎて印刷できません。\r\n"
-                               "画像15（other.png）は大きすぎるので、左上の一部だけを印刷します。"}));
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::string>{
+                  "画像1,2,3,4,5,6,7,8,9,10 ほか 2 件（huge.png）は大きすぎるので、左上の一部だけを印刷します。\r\n"
+                  "画像13（wild.png）は大きすぎて印刷できません。\r\n"
+                  "画像15（other.png）は大きすぎるので、左上の一部だけを印刷します。"}));
     const auto pictures = printer.of(Kind::Squares);
     ASSERT_EQ(pictures.size(), 3u * 14);  // the parts of the huge ones and the small one, on every card
     EXPECT_EQ(pictures[0].picture.width, 40);
