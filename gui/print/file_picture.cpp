@@ -38,7 +38,8 @@ qint64 QtFilePicture::measureVectors() const
             svg_->render(&p, QRectF(QPointF(0, 0), QSizeF(svg_->defaultSize()).expandedTo(QSizeF(1, 1))));
         }
         return recorded.size();
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // What cannot be recorded is never drawn: it is beyond any budget.
         return std::numeric_limits<qint64>::max();
     }
 }
@@ -132,7 +133,13 @@ std::shared_ptr<const FilePicture> FilePictures::get(const QString& path, const 
     PictureDrawing drawing = loadPictureDrawing(path, play_, memory_, decoded);
     std::shared_ptr<const FilePicture> picture;
     if (drawing.status == PictureLoad::Ok) {
-        picture = std::make_shared<const QtFilePicture>(std::move(drawing));
+        // A drawing whose renderer cannot be made prints as its squares, as a file that cannot
+        // be read does.
+        try {
+            picture = std::make_shared<const QtFilePicture>(std::move(drawing));
+        } catch (...) {
+            picture = nullptr;
+        }
     }
     byPath_.emplace(path, picture);
     return picture;

@@ -151,7 +151,9 @@ bool QtPrinterSurface::begin()
     if (!painter_) {
         painter_ = std::make_unique<QPainter>();
     }
-    if (!painter_->begin(canvas_ != nullptr ? canvas_ : target_.device)) {
+    bool begun = false;
+    guarded([&] { begun = painter_->begin(canvas_ != nullptr ? canvas_ : target_.device); });
+    if (!begun) {
         fail(target_.pdfFile.empty() ? PrinterFailed : pdfFailed(target_.pdfFile));
         return false;
     }
