@@ -817,7 +817,13 @@ private slots:
     // nothing is drawn after it.
     void anExceptionUnderThePainterIsAFailedPrint()
     {
-        for (const bool atEnd : {false, true}) {
+        for (const bool atEnd : {true, false}) {
+            if (!atEnd && UnderAddressSanitizer) {
+                // Qt is built without exceptions: one thrown from under a drawing call leaves the
+                // locals of QPainter's frames behind, which the leak checker would report. An
+                // exception as the engine ends passes through none.
+                continue;
+            }
             Pdf pdf;
             ThrowingDevice canvas(atEnd ? ThrowingEngine::AtEnd : ThrowingEngine::AtImage);
             QtPrinterSurface& s = pdf.surface();
@@ -832,9 +838,8 @@ private slots:
         }
     }
 
-    // Into one file, every document is a page: the next drawing opens it, so ending a document    // Into one file,
-    // every document is a page: the next drawing opens it, so ending a document twice or at the end leaves no blank
-    // page.
+    // Into one file, every document is a page: the next drawing opens it, so ending a document
+    // twice or at the end leaves no blank page.
     void documentsOfOneFileArePages()
     {
         Pdf pdf;
