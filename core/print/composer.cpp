@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <new>
 
 namespace pomelda {
@@ -116,15 +117,9 @@ void printLines(const State& st, PrinterSurface& printer, float x0, float y0)
     printer.setPenWidth(1);
 }
 
-// The user is told once a run about a picture that cannot print whole.
-void tellTooLarge(const State& st, CardView& view, int i, bool nothing)
+void notePicture(const State& st, CardView& view, CardView::Word word, int i)
 {
-    if (!view.firstWordOn(i)) {
-        return;
-    }
-    const std::string item = "画像" + fmtInt(i + 1) + "（" + st.DataPic[static_cast<size_t>(i)].Name + "）";
-    st.ui->msgBox(nothing ? item + "は大きすぎて印刷できません。"
-                          : item + "は大きすぎるので、左上の一部だけを印刷します。");
+    view.note(word, i, st.DataPic[static_cast<size_t>(i)].Name);
 }
 
 void printPictures(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, float x0,
@@ -151,17 +146,31 @@ void printPictures(const State& st, PrinterSurface& printer, CardView& view, Pri
         try {
             const std::shared_ptr<const PixelGrid> pixels = view.picturePixels(i, a.P_Width, a.P_Height);
             if (pixels->cut) {
-                tellTooLarge(st, view, i, pixels->width == 0 || pixels->height == 0);
+                notePicture(
+                    st, view,
+                    pixels->width == 0 || pixels->height == 0 ? CardView::Word::Unprintable : CardView::Word::Cut, i);
             }
             // The file is asked for only when it is to print: without the option the printer gets
             // exactly the squares.
             const std::shared_ptr<const FilePicture> file = st.SharpPictures ? view.pictureFile(i) : nullptr;
-            rasterise(st, printer, pixels, a, screen, progress, file);
+            if (!rasterise(st, printer, pixels, a, screen, progress, file)) {
+                notePicture(st, view, CardView::Word::NotSharp, i);
+            }
         } catch (const std::bad_alloc&) {
             progress.setCaption("");
             progress.setBusy(false);
-            tellTooLarge(st, view, i, true);
+            notePicture(st, view, CardView::Word::Unprintable, i);
         }
+    }
+}
+
+// What the card's pictures gave to tell, in one message: a run of a thousand items of one
+// picture holds the print for one box (or one line of the batch), not a thousand.
+void tellNoted(const State& st, CardView& view)
+{
+    const std::string text = pictureWordsMessage(view.takeNoted());
+    if (!text.empty()) {
+        st.ui->msgBox(text);
     }
 }
 
@@ -180,13 +189,66 @@ TwipsPoint slotCorner(const State& st, int slot, float insetX, float insetY)
 
 }  // namespace
 
+void CardView::note(Word word, int item, const std::string& file)
+{
+    if (word == Word::NotSharp ? !notSharpFiles_.insert(file).second : !toldItems_.insert({word, item}).second) {
+        return;
+    }
+    noted_.push_back({word, item, file});
+}
+
+std::vector<CardView::Noted> CardView::takeNoted()
+{
+    std::vector<Noted> out;
+    out.swap(noted_);
+    return out;
+}
+
+std::string pictureWordsMessage(const std::vector<CardView::Noted>& noted)
+{
+    // A line for each word and file, in the order of their first item.
+    using Key = std::pair<CardView::Word, std::string>;
+    std::map<Key, std::vector<int>> items;
+    std::vector<Key> order;
+    for (const CardView::Noted& n : noted) {
+        std::vector<int>& of = items[{n.word, n.file}];
+        if (of.empty()) {
+            order.push_back({n.word, n.file});
+        }
+        of.push_back(n.item + 1);
+    }
+    std::string text;
+    for (const Key& key : order) {
+        const std::vector<int>& numbers = items[key];
+        std::string list;
+        for (size_t k = 0; k < numbers.size() && k < MaxNamedItems; ++k) {
+            list += (k == 0 ? "" : ",") + fmtInt(numbers[k]);
+        }
+        if (numbers.size() > MaxNamedItems) {
+            list += " ほか " + fmtInt(static_cast<long long>(numbers.size() - MaxNamedItems)) + " 件";
+        }
+        const std::string item = "画像" + list + "（" + key.second + "）";
+        if (!text.empty()) {
+            text += "\r\n";
+        }
+        switch (key.first) {
+        case CardView::Word::Cut: text += item + "は大きすぎるので、左上の一部だけを印刷します。"; break;
+        case CardView::Word::Unprintable: text += item + "は大きすぎて印刷できません。"; break;
+        case CardView::Word::NotSharp:
+            text += item + "は鮮明に印刷できる量を超えたので、以降は画面の表示のとおりに印刷します。";
+            break;
+        }
+    }
+    return text;
+}
+
 TwipsRect slotOnPrinter(const State& st, int slot)
 {
     const TwipsPoint at = slotCorner(st, slot, 0, 0);
     return {at.x, at.y, st.WidthLabel * TwipPerMm, st.HeightLabel * TwipPerMm};
 }
 
-void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
+bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
                const RasterArgs& a, ScreenScale screen, PrintProgress& progress,
                const std::shared_ptr<const FilePicture>& file)
 {
@@ -260,13 +322,15 @@ void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
     // fills the squares' box whatever the squares show: at the screen's size a fine line may be
     // all but lost that the file still holds. A picture cut to what could be sampled prints its
     // squares: the whole file in the cut box would be squeezed.
+    bool drawnSharp = true;
     if (file && columns > 0 && rows > 0 && !grid->cut) {
-        printer.sharpPicture({picture, file});
+        drawnSharp = printer.sharpPicture({picture, file});
     } else if (anyDrawn) {
         printer.squares(picture);
     }
     progress.setCaption("");
     progress.setBusy(false);
+    return drawnSharp;
 }
 
 void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress)
@@ -283,6 +347,7 @@ void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProg
         printStrings(st, p, view, x0, y0);
         printLines(st, p, x0, y0);
         printPictures(st, p, view, progress, x0, y0);
+        tellNoted(st, view);
         if (st.flgTest == 1) {
             p.endDoc();
         }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pomelda {
 
@@ -34,13 +36,34 @@ public:
     // its own (no file named, or one that cannot be read), and then its squares print.
     virtual std::shared_ptr<const FilePicture> pictureFile(int) { return nullptr; }
 
-    // Whether the composer is yet to tell the user about picture item i in this run: true the
-    // first time only.
-    bool firstWordOn(int i) { return told_.insert(i).second; }
+    // What the composer has to tell the user about a picture item. Each is told once a run: a
+    // run of a thousand items of one picture says it in one message, naming the items.
+    enum class Word {
+        Cut,          // too large to sample whole: its top-left part prints
+        Unprintable,  // too large to sample at all: nothing of it prints
+        NotSharp,     // beyond what the printer writes of files in a run: its squares print
+    };
+    struct Noted {
+        Word word;
+        int item;          // from 0
+        std::string file;  // the name the item gives its file
+    };
+    // Notes `word` for picture item `item` naming `file`, unless it was noted before in this run
+    // (NotSharp: for any item of that file, since the printer stops drawing the file itself).
+    void note(Word word, int item, const std::string& file);
+    // What was noted since the last call, in the order noted.
+    std::vector<Noted> takeNoted();
 
 private:
-    std::set<int> told_;
+    std::set<std::pair<Word, int>> toldItems_;
+    std::set<std::string> notSharpFiles_;
+    std::vector<Noted> noted_;
 };
+
+// The one message that tells `noted`: a line for each word and file, naming its items as the
+// layout counts them (the first MaxNamedItems, then how many more). Empty for nothing noted.
+inline constexpr size_t MaxNamedItems = 10;
+std::string pictureWordsMessage(const std::vector<CardView::Noted>& noted);
 
 // What a long print shows while it runs: the progress caption (lblCount of the main window) and
 // the busy pointer. A print from the window runs on a thread of its own, so the window needs no
@@ -70,8 +93,10 @@ struct RasterArgs {
 
 // Draws `pixels` (P_Width x P_Height) as squares of one screen pixel's size in twips, light grey
 // and the card's show-through left out, with the progress caption row by row. Given the
-// picture's `file`, the surface is handed the file for the squares' box instead.
-void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
+// picture's `file`, the surface is handed the file for the squares' box instead. False when the
+// surface would not draw the file (beyond what it writes of files in a run) and printed the
+// squares in its place.
+bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
                const RasterArgs& args, ScreenScale screen, PrintProgress& progress,
                const std::shared_ptr<const FilePicture>& file = nullptr);
 

@@ -95,8 +95,13 @@ public:
     // Every drawn square of a picture; exactly what fillRect would draw square by square.
     virtual void squares(const SquarePicture& picture) = 0;
     // A picture from its own file into its squares' box, at the printer's resolution; a surface
-    // that cannot draw files prints the squares.
-    virtual void sharpPicture(const SharpPicture& picture) { squares(picture.squares); }
+    // that cannot draw files prints the squares. False when the surface would not draw this file
+    // (it is beyond what the surface writes of files in a run) and printed the squares instead.
+    virtual bool sharpPicture(const SharpPicture& picture)
+    {
+        squares(picture.squares);
+        return true;
+    }
 
     // The printable area in twips from the drawing origin: (0, 0) and the size of what the
     // printer can print on the page it prints next.

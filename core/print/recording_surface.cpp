@@ -147,11 +147,19 @@ void RecordingSurface::squares(const SquarePicture& picture)
     add(RecordedCall::Kind::Squares).picture = picture;
 }
 
-void RecordingSurface::sharpPicture(const SharpPicture& picture)
+bool RecordingSurface::sharpPicture(const SharpPicture& picture)
 {
+    if (sharpBudget == 0) {
+        squares(picture.squares);
+        return false;
+    }
+    if (sharpBudget > 0) {
+        --sharpBudget;
+    }
     RecordedCall& c = add(RecordedCall::Kind::SharpPicture);
     c.picture = picture.squares;
     c.file = picture.file;
+    return true;
 }
 
 void RecordingSurface::endDoc()

@@ -61,6 +61,9 @@ public:
     std::function<float(const std::string& text, const RecordedFont& font)> widthRule;
     // What printableArea() answers: an A4 page less 5 mm all round unless set.
     TwipsRect printable{0, 0, 200 * TwipPerMm, 287 * TwipPerMm};
+    // How many sharp pictures it draws from their files before it answers that the run's budget
+    // is spent and records their squares instead; unbounded unless set.
+    int sharpBudget = -1;
 
     std::vector<RecordedCall> calls;
 
@@ -80,7 +83,7 @@ public:
     void line(TwipsPoint from, TwipsPoint to, int32_t color) override;
     void fillRect(const TwipsRect& r, int32_t color) override;
     void squares(const SquarePicture& picture) override;
-    void sharpPicture(const SharpPicture& picture) override;
+    bool sharpPicture(const SharpPicture& picture) override;
     TwipsRect printableArea() override { return printable; }
     void endDoc() override;
 

@@ -40,11 +40,11 @@ public:
         moved.origin = scaled(picture.origin);
         to_.squares(moved);
     }
-    void sharpPicture(const SharpPicture& picture) override
+    bool sharpPicture(const SharpPicture& picture) override
     {
         SharpPicture moved = picture;
         moved.squares.origin = scaled(picture.squares.origin);
-        to_.sharpPicture(moved);
+        return to_.sharpPicture(moved);
     }
     TwipsRect printableArea() override { return to_.printableArea(); }
     void endDoc() override { to_.endDoc(); }

@@ -2,9 +2,11 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPicture>
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -16,6 +18,29 @@ QtFilePicture::QtFilePicture(PictureDrawing drawing) : drawing_(std::move(drawin
         // One renderer for every card: it keeps the decoded images the SVG embeds, so each is
         // drawn from one image however often the drawing is.
         svg_ = std::make_unique<QSvgRenderer>(drawing_.svg);
+    }
+    if (isVectors()) {
+        vectorBytes_ = measureVectors();
+    }
+}
+
+qint64 QtFilePicture::measureVectors() const
+{
+    if (!svg_) {
+        return drawing_.metafile.size();
+    }
+    // Drawn once into a picture, which records every shape, path and text as the printer is
+    // given them.
+    try {
+        QPicture recorded;
+        {
+            QPainter p(&recorded);
+            svg_->render(&p, QRectF(QPointF(0, 0), QSizeF(svg_->defaultSize()).expandedTo(QSizeF(1, 1))));
+        }
+        return recorded.size();
+    } catch (...) {
+        // What cannot be recorded is never drawn: it is beyond any budget.
+        return std::numeric_limits<qint64>::max();
     }
 }
 
@@ -108,7 +133,13 @@ std::shared_ptr<const FilePicture> FilePictures::get(const QString& path, const 
     PictureDrawing drawing = loadPictureDrawing(path, play_, memory_, decoded);
     std::shared_ptr<const FilePicture> picture;
     if (drawing.status == PictureLoad::Ok) {
-        picture = std::make_shared<const QtFilePicture>(std::move(drawing));
+        // A drawing whose renderer cannot be made prints as its squares, as a file that cannot
+        // be read does.
+        try {
+            picture = std::make_shared<const QtFilePicture>(std::move(drawing));
+        } catch (...) {
+            picture = nullptr;
+        }
     }
     byPath_.emplace(path, picture);
     return picture;

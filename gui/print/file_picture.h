@@ -34,10 +34,17 @@ public:
     // Draws the vectors stretched to `box`, in the painter's coordinates, and nothing outside it.
     // Leaves the painter as it found it.
     void drawVectors(QPainter& p, const QRectF& box) const;
+    // What one drawing of the vectors writes, in bytes as a QPicture records it (the bitmaps a
+    // metafile holds included): a printer writes that much again for every card. 0 for a bitmap;
+    // beyond any budget for vectors that memory could not record.
+    qint64 vectorBytes() const { return vectorBytes_; }
 
 private:
+    qint64 measureVectors() const;
+
     PictureDrawing drawing_;
     std::unique_ptr<QSvgRenderer> svg_;
+    qint64 vectorBytes_ = 0;
 };
 
 // What a bitmap prints as in a box of `box` printer pixels: its own pixels, scaled down smoothly
@@ -51,12 +58,15 @@ QImage printedPixels(const QImage& file, QSize box, bool* outOfMemory = nullptr)
 // print's budgets of metafile play time and picture memory.
 class FilePictures {
 public:
+    // `playBudgetMs`: the metafile play time of the whole print.
+    explicit FilePictures(int playBudgetMs = kRefreshPlayBudgetMs) : play_(playBudgetMs) {}
+
     // The picture of the file at `path`; null when it is not there or cannot be read. `decoded`:
     // the file's picture as loadPicture gave it, when the caller has it (loadPictureDrawing).
     std::shared_ptr<const FilePicture> get(const QString& path, const QImage& decoded = QImage());
 
 private:
-    PlayBudget play_{kRefreshPlayBudgetMs};
+    PlayBudget play_;
     MemoryBudget memory_{kLayoutPictureBytes};
     std::map<QString, std::shared_ptr<const FilePicture>> byPath_;
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 
 namespace pomelda {
@@ -62,8 +63,49 @@ QtPrinterSurface::QtPrinterSurface(Target target) : target_(std::move(target))
 QtPrinterSurface::~QtPrinterSurface()
 {
     if (painter_ && painter_->isActive()) {
-        painter_->end();
+        endPainter();
     }
+}
+
+template <typename Draw>
+void QtPrinterSurface::guarded(Draw&& draw) noexcept
+{
+    try {
+        draw();
+    } catch (...) {
+        failOnException();
+    }
+}
+
+void QtPrinterSurface::failOnException() noexcept
+{
+    // Called from a catch: the exception in flight tells which message.
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        fail(PrintOutOfMemoryMessage);
+    } catch (...) {
+        fail(target_.pdfFile.empty() ? PrinterFailed : pdfFailed(target_.pdfFile));
+    }
+}
+
+bool QtPrinterSurface::endPainter() noexcept
+{
+    // A paint engine that throws as it ends (the PDF engine out of memory writing a page) is
+    // tried once more; a painter that still cannot end is let go without its destructor, which
+    // would end it again where nothing catches.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            return painter_->end();
+        } catch (...) {
+            failOnException();
+        }
+        if (!painter_->isActive()) {
+            return false;
+        }
+    }
+    static_cast<void>(painter_.release());
+    return false;
 }
 
 // ---- The document ------------------------------------------------------------------------
@@ -88,7 +130,9 @@ bool QtPrinterSurface::begin()
     if (painter_ && painter_->isActive()) {
         if (newPagePending_) {
             applyPageLayout();
-            if (!target_.device->newPage()) {
+            bool opened = false;
+            guarded([&] { opened = target_.device->newPage(); });
+            if (!opened) {
                 fail(target_.pdfFile.empty() ? PrinterFailed : pdfFailed(target_.pdfFile));
                 return false;
             }
@@ -107,7 +151,9 @@ bool QtPrinterSurface::begin()
     if (!painter_) {
         painter_ = std::make_unique<QPainter>();
     }
-    if (!painter_->begin(canvas_ != nullptr ? canvas_ : target_.device)) {
+    bool begun = false;
+    guarded([&] { begun = painter_->begin(canvas_ != nullptr ? canvas_ : target_.device); });
+    if (!begun) {
         fail(target_.pdfFile.empty() ? PrinterFailed : pdfFailed(target_.pdfFile));
         return false;
     }
@@ -143,7 +189,7 @@ void QtPrinterSurface::endDoc()
         newPagePending_ = true;
         return;
     }
-    if (!painter_->end()) {
+    if (!endPainter()) {
         fail(PrinterFailed);
     }
 }
@@ -151,7 +197,7 @@ void QtPrinterSurface::endDoc()
 bool QtPrinterSurface::finish()
 {
     if (painter_ && painter_->isActive()) {
-        if (!painter_->end()) {
+        if (!endPainter()) {
             fail(target_.pdfFile.empty() ? PrinterFailed : pdfFailed(target_.pdfFile));
         }
     }
@@ -159,14 +205,16 @@ bool QtPrinterSurface::finish()
     if (!failed() && documents_ == 0) {
         fail(NothingPrinted);
     }
-    if (!failed() && !target_.pdfFile.empty()) {
-        // The engine does not report every write that went wrong (a full disk): a file that is
-        // not there or is empty is not a printed run.
-        const QFileInfo written(QString::fromStdString(target_.pdfFile));
-        if (!written.isFile() || written.size() == 0) {
-            fail(pdfFailed(target_.pdfFile));
+    guarded([&] {
+        if (!failed() && !target_.pdfFile.empty()) {
+            // The engine does not report every write that went wrong (a full disk): a file that is
+            // not there or is empty is not a printed run.
+            const QFileInfo written(QString::fromStdString(target_.pdfFile));
+            if (!written.isFile() || written.size() == 0) {
+                fail(pdfFailed(target_.pdfFile));
+            }
         }
-    }
+    });
     return !failed();
 }
 
@@ -345,6 +393,11 @@ QRectF QtPrinterSurface::toDevice(const TwipsRect& r) const
 
 void QtPrinterSurface::print(const std::string& text)
 {
+    guarded([&] { printLine(text); });
+}
+
+void QtPrinterSurface::printLine(const std::string& text)
+{
     if (!std::isfinite(currentX_) || !std::isfinite(currentY_) || !begin()) {
         return;
     }
@@ -378,6 +431,13 @@ void QtPrinterSurface::print(const std::string& text)
 
 float QtPrinterSurface::textWidth(const std::string& text)
 {
+    float w = 0;
+    guarded([&] { w = measure(text); });
+    return w;
+}
+
+float QtPrinterSurface::measure(const std::string& text)
+{
     if (target_.device == nullptr) {
         return 0;
     }
@@ -396,6 +456,11 @@ float QtPrinterSurface::textWidth(const std::string& text)
 }
 
 void QtPrinterSurface::line(TwipsPoint from, TwipsPoint to, int32_t color)
+{
+    guarded([&] { drawLine(from, to, color); });
+}
+
+void QtPrinterSurface::drawLine(TwipsPoint from, TwipsPoint to, int32_t color)
 {
     if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y) || !begin()) {
         return;
@@ -423,10 +488,15 @@ void QtPrinterSurface::fillRect(const TwipsRect& r, int32_t color)
         !begin()) {
         return;
     }
-    painter_->fillRect(toDevice(r), colorOf(color));
+    guarded([&] { painter_->fillRect(toDevice(r), colorOf(color)); });
 }
 
 void QtPrinterSurface::squares(const SquarePicture& picture)
+{
+    guarded([&] { drawSquares(picture); });
+}
+
+void QtPrinterSurface::drawSquares(const SquarePicture& picture)
 {
     const size_t count =
         static_cast<size_t>(std::max(0, picture.width)) * static_cast<size_t>(std::max(0, picture.height));
@@ -494,62 +564,91 @@ bool QtPrinterSurface::keepImageBytes(qint64 bytes)
     }
     if (imageBytes_ + bytes > MaxKeptImageBytes) {
         images_.clear();
-        fileImages_.clear();
         imageBytes_ = 0;
     }
     imageBytes_ += bytes;
     return true;
 }
 
-void QtPrinterSurface::sharpPicture(const SharpPicture& picture)
+bool QtPrinterSurface::sharpPicture(const SharpPicture& picture)
+{
+    bool drawn = true;
+    guarded([&] { drawn = drawSharp(picture); });
+    return drawn;
+}
+
+bool QtPrinterSurface::refuseSharp(const SharpPicture& picture)
+{
+    refusedFiles_.emplace(picture.file.get(), picture.file);
+    drawSquares(picture.squares);
+    return false;
+}
+
+bool QtPrinterSurface::drawSharp(const SharpPicture& picture)
 {
     const auto* file = dynamic_cast<const QtFilePicture*>(picture.file.get());
     const TwipsRect box = picture.box();
     if (file == nullptr || !std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(box.width) ||
         !std::isfinite(box.height)) {
-        squares(picture.squares);
-        return;
+        drawSquares(picture.squares);
+        return true;
+    }
+    if (refusedFiles_.contains(picture.file.get())) {
+        return refuseSharp(picture);
     }
     if (box.width <= 0 || box.height <= 0) {
-        return;
+        return true;
     }
     if (file->isVectors()) {
-        if (!begin()) {
-            return;
+        // Vectors are written again for every card that shows them: each drawing is paid for.
+        if (file->vectorBytes() > sharpLeft_) {
+            return refuseSharp(picture);
         }
+        if (!begin()) {
+            return true;
+        }
+        sharpLeft_ -= file->vectorBytes();
         file->drawVectors(*painter_, toDevice(box));
-        return;
+        return true;
     }
-    // The box in printer pixels: the most of the file's pixels that the printer can show there.
-    const QRectF device = toDevice(box);
-    const int columns = static_cast<int>(std::clamp<double>(std::round(device.width()), 1, DeviceLimit));
-    const int rows = static_cast<int>(std::clamp<double>(std::round(device.height()), 1, DeviceLimit));
+    // The pixels sampled of the file: the most of them that the printer can show in the box, by
+    // the box's size alone, so that every card asks for the same ones wherever its slot lies.
+    const QImage& pixels = file->pixels();
+    const auto sampled = [](double twips, double dpi, int most) {
+        return static_cast<int>(std::clamp<double>(std::round(twips * dpi / 1440.0), 1, std::max(1, most)));
+    };
+    const int columns = sampled(box.width, dpiX(), pixels.width());
+    const int rows = sampled(box.height, dpiY(), pixels.height());
     const auto key = std::make_tuple(picture.file.get(), columns, rows);
     QImage image;
     if (const auto kept = fileImages_.find(key); kept != fileImages_.end()) {
         image = kept->second.image;
     } else {
+        // Each image is kept for the run and written once: what it takes comes from the budget.
+        const qint64 bytes = qint64(columns) * rows * 4;
+        if (bytes > sharpLeft_) {
+            return refuseSharp(picture);
+        }
         bool outOfMemory = false;
-        image = printedPixels(file->pixels(), QSize(columns, rows), &outOfMemory);
+        image = printedPixels(pixels, QSize(columns, rows), &outOfMemory);
         if (outOfMemory) {
-            squares(picture.squares);
-            return;
+            return refuseSharp(picture);
         }
-        if (keepImageBytes(image.sizeInBytes())) {
-            fileImages_.emplace(key, KeptFileImage{picture.file, image});
-        }
+        sharpLeft_ -= bytes;
+        fileImages_.emplace(key, KeptFileImage{picture.file, image});
     }
     // Nothing of it prints: no page is started for it.
     if (image.isNull() || !begin()) {
-        return;
+        return true;
     }
     // Pixels as the file has them, unsmoothed and without loss, as the squares' image is.
     QPainter& p = *painter_;
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.setRenderHint(QPainter::LosslessImageRendering, true);
-    p.drawImage(device, image);
+    p.drawImage(toDevice(box), image);
     p.restore();
+    return true;
 }
 
 void QtPrinterSurface::drawPictureRows(const SquarePicture& picture, int32_t firstRow, int32_t rows)

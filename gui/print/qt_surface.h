@@ -28,6 +28,14 @@ class QPagedPaintDevice;
 
 namespace pomelda {
 
+// What the sharp pictures of one run may write: the printed pixels of their bitmaps (each kept
+// for the run, so that it is written once) and the vectors of every drawing (written again for
+// every card), in bytes.
+inline constexpr qint64 kSharpBytesPerRun = qint64(256) << 20;
+
+// Why a print failed when memory ran out under the paint engine.
+inline constexpr const char* PrintOutOfMemoryMessage = "メモリが足りないため印刷できませんでした。";
+
 class QtPrinterSurface : public PrinterSurface {
 public:
     struct Target {
@@ -64,8 +72,11 @@ public:
     void squares(const SquarePicture& picture) override;
     // The file's picture (a QtFilePicture) at the device's resolution: a bitmap as one image,
     // drawn again for every card that shows it (so the PDF engine writes it once), vectors as
-    // vectors. Any other file falls back to the squares.
-    void sharpPicture(const SharpPicture& picture) override;
+    // vectors. Any other file falls back to the squares. Within the run's budget of sharp bytes
+    // (kSharpBytesPerRun): a bitmap's printed pixels count once, vectors every time they are
+    // drawn. A file that passes it, or whose pixels memory cannot hold, prints as its squares for
+    // the rest of the run, and the call answers false.
+    bool sharpPicture(const SharpPicture& picture) override;
     TwipsRect printableArea() override;
     void endDoc() override;
 
@@ -84,6 +95,9 @@ public:
     // user.
     bool finish();
     bool failed() const { return !error_.empty(); }
+    // What the sharp pictures of this run may still write, in bytes (kSharpBytesPerRun unless
+    // set): a smaller budget lets a test show the bound without gigabytes.
+    void setSharpBudget(qint64 bytes) { sharpLeft_ = bytes; }
     const std::string& error() const { return error_; }
 
     // The painter on the device's current page, begun (or the next page opened) if need be;
@@ -101,9 +115,24 @@ private:
     double dpiX() const;
     double dpiY() const;
     QPointF toDevice(TwipsPoint p) const;
+    // The drawing calls, without the guard against exceptions that the public ones put round them.
+    void printLine(const std::string& text);
+    float measure(const std::string& text);
+    void drawLine(TwipsPoint from, TwipsPoint to, int32_t color);
+    void drawSquares(const SquarePicture& picture);
+    bool drawSharp(const SharpPicture& picture);
     void drawPictureRows(const SquarePicture& picture, int32_t firstRow, int32_t rows);
     QImage pictureImage(const SquarePicture& picture, int32_t firstRow, int32_t rows);
     void fail(const std::string& message);
+    // Runs `draw`, turning any exception from it (memory the paint engine could not have, say)
+    // into a failed print, so that none leaves the surface.
+    template <typename Draw>
+    void guarded(Draw&& draw) noexcept;
+    void failOnException() noexcept;
+    // Ends the painter; false when the device refused or threw.
+    bool endPainter() noexcept;
+    // Prints `picture`'s squares in place of its file for the rest of the run.
+    bool refuseSharp(const SharpPicture& picture);
 
     Target target_;
     QPaintDevice* canvas_ = nullptr;
@@ -149,13 +178,17 @@ private:
         QImage image;
     };
     std::map<std::tuple<const PixelGrid*, int32_t, int32_t, int32_t>, KeptImage> images_;
-    // The same for pictures from their files, by the file and the size in device pixels of the
-    // box it fills; a null image where nothing of it prints.
+    // The same for bitmaps from their files, by the file and the pixels sampled of it (the same
+    // for every card, whichever device pixels its box covers); a null image where nothing of it
+    // prints. Kept for the whole run within the sharp budget, so each is written once.
     struct KeptFileImage {
         std::shared_ptr<const FilePicture> file;
         QImage image;
     };
     std::map<std::tuple<const FilePicture*, int, int>, KeptFileImage> fileImages_;
+    qint64 sharpLeft_ = kSharpBytesPerRun;
+    // The files that print as their squares for the rest of the run.
+    std::map<const FilePicture*, std::shared_ptr<const FilePicture>> refusedFiles_;
     qint64 imageBytes_ = 0;
     // Makes room for `bytes` more among the kept images; false when one image that large is not kept.
     bool keepImageBytes(qint64 bytes);

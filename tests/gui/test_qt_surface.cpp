@@ -19,7 +19,9 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -153,6 +156,65 @@ SquarePicture randomPicture(TwipsPoint origin, int w, int h, int side, quint32 s
     return p;
 }
 
+// A paint engine that throws std::bad_alloc as Qt's PDF engine does when memory runs out: at an
+// image, or once as it ends. It counts the rectangles it is given.
+class ThrowingEngine : public QPaintEngine {
+public:
+    enum When { AtImage, AtEnd };
+    explicit ThrowingEngine(When when) : when_(when) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override
+    {
+        if (when_ == AtEnd && !thrown_) {
+            thrown_ = true;
+            throw std::bad_alloc();
+        }
+        return true;
+    }
+    void updateState(const QPaintEngineState&) override {}
+    void drawRects(const QRectF*, int count) override { rects += count; }
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    {
+        if (when_ == AtImage) {
+            throw std::bad_alloc();
+        }
+    }
+    Type type() const override { return User; }
+    int rects = 0;
+
+private:
+    When when_;
+    bool thrown_ = false;
+};
+
+class ThrowingDevice : public QPaintDevice {
+public:
+    explicit ThrowingDevice(ThrowingEngine::When when) : engine(when) {}
+    ~ThrowingDevice() override = default;
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable ThrowingEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 1190;
+        case PdmHeight: return 1684;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return Dpi;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -227,7 +289,7 @@ int printUnderCap(int argc, char** argv)
         for (const std::string& m : ui.messages) {
             std::printf("%s\n", m.c_str());
         }
-        return written && ui.messages.size() == 2 ? 0 : 1;
+        return written && ui.messages.size() == 1 ? 0 : 1;
     } catch (const std::exception& e) {
         std::printf("exception: %s\n", e.what());
         return 3;
@@ -677,6 +739,105 @@ private slots:
         }
     }
 
+    // The sharp pictures of a run keep to a budget: vectors pay for every card that draws them,
+    // a bitmap once for the image it keeps. Past it, a file prints as its squares for the rest
+    // of the run (one image, as without sharp pictures), and the call says so.
+    void sharpPicturesKeepToTheirBudget()
+    {
+        TestFolder dir;
+        QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
+        pomelda::test::Wmf wmf;
+        wmf.placeable(0, 0, 100, 100, 96).window(0, 0, 100, 100).nullPen().select(0).brush(Qt::black).select(1);
+        for (int i = 0; i < 400; ++i) {
+            const int x = (i % 20) * 5;
+            const int y = (i / 20) * 5;
+            svg += QStringLiteral("<rect x='%1' y='%2' width='3' height='3'/>").arg(x).arg(y).toUtf8();
+            wmf.rectangle(x, y, x + 3, y + 3);
+        }
+        svg += "</svg>";
+        dir.writeBytes("many.svg", svg.toStdString());
+        dir.writeBytes("many.wmf", wmf.eof().bytes().toStdString());
+        QImage photo(100, 100, QImage::Format_RGB32);
+        QRandomGenerator rng(3);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                photo.setPixel(x, y, qRgb(rng.bounded(180), rng.bounded(256), rng.bounded(256)));
+            }
+        }
+        QVERIFY(photo.save(QString::fromStdString(dir.file("photo.png"))));
+        // 10 x 10 squares of 100 twips: a box of 100 x 100 printer pixels, the photo's own.
+        constexpr qint64 PhotoBytes = 100 * 100 * 4;
+        const struct {
+            const char* file;
+            double budgetInDrawings;  // the budget, in what one card's drawing of the file costs
+            int sharpCards;           // of ten
+        } cases[] = {
+            {"many.svg", 3.5, 3},
+            {"many.wmf", 3.5, 3},
+            {"photo.png", 1, 10},
+            {"photo.png", 0.99, 0},
+        };
+        for (const auto& c : cases) {
+            pomelda::FilePictures files;
+            const auto handle = files.get(QString::fromStdString(dir.file(c.file)));
+            QVERIFY2(handle, c.file);
+            const auto* file = dynamic_cast<const pomelda::QtFilePicture*>(handle.get());
+            const qint64 cost = file->isVectors() ? file->vectorBytes() : PhotoBytes;
+            QVERIFY2(cost > 400 * 8, c.file);  // every rectangle counts
+            Pdf pdf;
+            pdf.surface().setSharpBudget(static_cast<qint64>(c.budgetInDrawings * static_cast<double>(cost)));
+            const SquarePicture squares = randomPicture({0, 0}, 10, 10, 100, 1);
+            int sharpCards = 0;
+            for (int card = 0; card < 10; ++card) {
+                SquarePicture at = squares;
+                at.origin = {1000.0f + 1100 * (card % 5), 1000.0f + 1100 * (card / 5)};
+                const bool sharp = pdf.surface().sharpPicture({at, handle});
+                // Once refused, refused for the rest of the run.
+                QVERIFY2(sharp == (card < c.sharpCards), c.file);
+                sharpCards += sharp ? 1 : 0;
+            }
+            QCOMPARE(sharpCards, c.sharpCards);
+            QVERIFY(pdf.surface().finish());
+            std::set<int> objects;
+            int drawn = 0;
+            for (const Pdf::ImageUse& use : pdf.images()) {
+                if (use.type == "image") {
+                    ++drawn;
+                    objects.insert(use.object);
+                }
+            }
+            // The squares of the cards refused are one image; a photo drawn sharp is one image.
+            QCOMPARE(drawn, file->isVectors() ? 10 - c.sharpCards : 10);
+            QCOMPARE(objects.size(), size_t(1));
+        }
+    }
+
+    // An exception from the paint engine (memory it could not have) never leaves the surface,
+    // neither from a drawing call nor from finish(): the print fails with a message, and
+    // nothing is drawn after it.
+    void anExceptionUnderThePainterIsAFailedPrint()
+    {
+        for (const bool atEnd : {true, false}) {
+            if (!atEnd && UnderAddressSanitizer) {
+                // Qt is built without exceptions: one thrown from under a drawing call leaves the
+                // locals of QPainter's frames behind, which the leak checker would report. An
+                // exception as the engine ends passes through none.
+                continue;
+            }
+            Pdf pdf;
+            ThrowingDevice canvas(atEnd ? ThrowingEngine::AtEnd : ThrowingEngine::AtImage);
+            QtPrinterSurface& s = pdf.surface();
+            s.setCanvas(&canvas, {});
+            s.fillRect({0, 0, 1440, 1440}, Red);
+            s.squares(randomPicture({1000, 1000}, 4, 4, 100, 1));
+            s.fillRect({0, 0, 1440, 1440}, Red);
+            s.endDoc();
+            QVERIFY(!s.finish());
+            QCOMPARE(QString::fromStdString(s.error()), QString("メモリが足りないため印刷できませんでした。"));
+            QCOMPARE(canvas.engine.rects, atEnd ? 2 : 1);
+        }
+    }
+
     // Into one file, every document is a page: the next drawing opens it, so ending a document
     // twice or at the end leaves no blank page.
     void documentsOfOneFileArePages()
@@ -913,7 +1074,7 @@ private slots:
     }
 
     // Boxes of wild size print within a memory cap: no exception leaves the print, the file is
-    // written, and the user is told of each picture once.
+    // written, and the user is told once, naming the items.
     void aHugeBoxPrintsUnderAMemoryCap()
     {
         TestFolder dir;
@@ -931,8 +1092,7 @@ private slots:
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         const QString why = out + QString::fromUtf8(child.readAllStandardError());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(why));
-        QCOMPARE(out, QString("画像1（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"
-                              "画像2（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"));
+        QCOMPARE(out, QString("画像1,2（red.png）は大きすぎるので、左上の一部だけを印刷します。\n"));
         QVERIFY(QFileInfo(QString::fromStdString(dir.file("huge.pdf"))).size() > 0);
     }
 };

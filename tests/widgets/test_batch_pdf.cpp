@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -445,6 +446,29 @@ private slots:
         QVERIFY(QFileInfo(inCaller("cards.pdf")).size() > 0);
     }
 
+    // Thirty items of one picture in a box too large to sample, on a sheet of two cards: one line
+    // for the run, naming the items, and the PDF is written.
+    void aPictureTooLargeIsToldOnceForAllItsItems()
+    {
+        writePng(caller_->file("red.png"), Qt::red);
+        std::vector<std::string> lines{"上余白=10", "左余白=10", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=1"};
+        for (int i = 1; i <= 30; ++i) {
+            const std::string n = "画像" + std::to_string(i);
+            for (const std::string& line :
+                 {n + "上余白=300", n + "左余白=300", n + "幅=300000", n + "高さ=300000", n + "ファイル名=red.png"}) {
+                lines.push_back(line);
+            }
+        }
+        caller_->writeSjis("wide.qrn", lines);
+        const Run r = run({"--pdf", "cards.pdf", "./wide.qrn"});
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.err,
+                 QString("pomelda: 画像1,2,3,4,5,6,7,8,9,10 ほか 20 件（red.png）は大きすぎるので、左上の一部だけを印刷"
+                         "します。\n"));
+        QVERIFY(QFileInfo(inCaller("cards.pdf")).size() > 0);
+    }
+
     // A checkerboard of 300 x 300 single pixels in a box of 25.4 mm: printed sharp and rendered
     // at 600 dpi, two rendered pixels to each of the file's, its 300 columns show; as the squares
     // of the screen's pixels, no more than the 96 squares of an inch, every edge on a square's.
@@ -488,6 +512,41 @@ private slots:
                 }
             }
         }
+    }
+
+    // A photo in a box far larger than its pixels, on ten cards: the box of 999 screen pixels is
+    // 12,487.5 of the PDF's, which each slot's place rounds its own way. One image object, drawn
+    // on every card (pdfimages -list).
+    void aPhotoOnTenCardsIsOneImage()
+    {
+        QImage noise(100, 100, QImage::Format_RGB32);
+        QRandomGenerator rng(19);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                noise.setPixel(x, y, rng.generate() | 0xFF000000u);
+            }
+        }
+        QVERIFY(noise.save(QString::fromStdString(prog_->file("photo.png")), "PNG"));
+        prog_->writeSjis("Photo.qrn", {"上余白=11", "左余白=14", "ラベル幅=91", "ラベル高さ=55", "列数=2", "行数=5",
+                                       "画像1上余白=1500", "画像1左余白=1500", "画像1幅=14985", "画像1高さ=14985",
+                                       "画像1ファイル名=photo.png"});
+        const Run r = run({"--pdf", "photo.pdf", "--sharp-pictures", "Photo"});
+        QVERIFY2(r.finished && r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
+        QProcess list;
+        list.start("pdfimages", {"-list", inCaller("photo.pdf")});
+        QVERIFY(list.waitForFinished(60000) && list.exitCode() == 0);
+        const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        std::set<QString> objects;
+        int drawn = 0;
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            const QStringList f = lines[i].split(' ', Qt::SkipEmptyParts);
+            if (f.size() > 10 && f[2] == "image") {
+                ++drawn;
+                objects.insert(f[10]);
+            }
+        }
+        QCOMPARE(drawn, 10);
+        QCOMPARE(objects.size(), size_t(1));
     }
 
     // One picture is one image in the file, however many cards and sheets show it: ten sheets of

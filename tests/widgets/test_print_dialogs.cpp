@@ -81,11 +81,12 @@ public:
     void fillRect(const pomelda::TwipsRect&, int32_t) override { note("fillRect"); }
     void squares(const pomelda::SquarePicture&) override { note("squares"); }
     // A picture from its file, by the size of the file's pixels.
-    void sharpPicture(const pomelda::SharpPicture& p) override
+    bool sharpPicture(const pomelda::SharpPicture& p) override
     {
         const auto* file = dynamic_cast<const pomelda::QtFilePicture*>(p.file.get());
         note(file ? QStringLiteral("sharp %1x%2").arg(file->pixels().width()).arg(file->pixels().height()).toStdString()
                   : "sharp");
+        return true;
     }
     pomelda::TwipsRect printableArea() override { return {0, 0, 11000, 16000}; }
     void endDoc() override { note("endDoc"); }
@@ -259,6 +260,7 @@ private slots:
     void printToAFile();
     void cardViewReadsThePreview();
     void sharpPicturesFromTheirFiles();
+    void aPictureTooLargeIsToldOnceARun();
     void windowProgress();
     void printsBesideTheWindow();
     void printerChooserReadsOffsets();
@@ -1315,6 +1317,30 @@ void TestPrintDialogs::sharpPicturesFromTheirFiles()
     QVERIFY(f.w->printSession().printTestSlot());
     QCOMPARE(f.out->count("sharp 4x3"), 1);
     QCOMPARE(f.out->count("squares"), 1);
+}
+
+// Three items of one picture in boxes too large to sample, on a sheet of ten cards: one message
+// box for the whole run, naming the items, not one for each item that would hold the print.
+void TestPrintDialogs::aPictureTooLargeIsToldOnceARun()
+{
+    QImage red(4, 3, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    using pomelda::test::pic;
+    PrintFixture f(pic(1, {450, 300, 3e5f, 3e5f}, "red.png") + pic(2, {450, 300, 3e5f, 3e5f}, "red.png") +
+                       pic(3, {450, 300, 3e5f, 3e5f}, "red.png"),
+                   [&](Session& s) { QVERIFY(red.save(s.file(QStringLiteral("red.png")))); });
+    frmInpNum* d = f.openInpNum();
+    QVERIFY(d);
+    auto* box = child<QLineEdit>(d, "txtInput");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("1"));
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QTRY_VERIFY(!f.w->printSession().printing());
+    QCOMPARE(f.out->count("squares"), 30);
+    // The disk-space notice before the print, then the one word of the run.
+    QCOMPARE(f.s.ui.messages.size(), size_t(2));
+    QCOMPARE(f.s.ui.messages.back(), std::string("画像1,2,3（red.png）は大きすぎるので、左上の一部だけを印刷します。"));
 }
 
 // The print's progress reaches the window from the print's thread: the newest caption at the

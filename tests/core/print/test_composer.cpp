@@ -354,15 +354,18 @@ TEST(SampledGrids, KeepGridsWithinTheirBound)
 }
 
 // A picture too large to sample prints the part the view could sample, or nothing when memory
-// runs out; either way the user is told once a run, by the item's name, and the rest of the
-// card prints.
+// runs out; either way the user is told once a run, in one message naming the items of each
+// file, and the rest of the card prints.
 TEST_F(Composer, APictureTooLargeIsToldOnceARun)
 {
     sheetAtOrigin();
     addString("A");
-    addPicture(0, 0, 3e5f, 3e5f).Name = "huge.png";  // 20,000 pixels a side
+    for (int k = 0; k < 12; ++k) {
+        addPicture(0, 0, 3e5f, 3e5f).Name = "huge.png";  // 20,000 pixels a side
+    }
     addPicture(0, 0, 1e30f, 1e30f).Name = "wild.png";
     addPicture(0, 0, 150, 150).Name = "small.png";
+    addPicture(0, 0, 3e5f, 3e5f).Name = "other.png";
     ModelCardView view(st, ScreenScale{15, 15}, [](const PicItem& item, int32_t w, int32_t h) {
         if (item.Name == "wild.png") {
             throw std::bad_alloc();
@@ -378,13 +381,16 @@ TEST_F(Composer, APictureTooLargeIsToldOnceARun)
         st.StartPos = slot;
         PrnEach(st, printer, view, progress);
     }
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{"画像1（huge.png）は大きすぎるので、左上の一部だけを印刷します。",
-                                                     "画像2（wild.png）は大きすぎて印刷できません。"}));
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::string>{
+                  "画像1,2,3,4,5,6,7,8,9,10 ほか 2 件（huge.png）は大きすぎるので、左上の一部だけを印刷します。\r\n"
+                  "画像13（wild.png）は大きすぎて印刷できません。\r\n"
+                  "画像15（other.png）は大きすぎるので、左上の一部だけを印刷します。"}));
     const auto pictures = printer.of(Kind::Squares);
-    ASSERT_EQ(pictures.size(), 6u);  // the part of the huge one and the small one, on every card
+    ASSERT_EQ(pictures.size(), 3u * 14);  // the parts of the huge ones and the small one, on every card
     EXPECT_EQ(pictures[0].picture.width, 40);
     EXPECT_EQ(pictures[0].picture.height, 30);
-    EXPECT_EQ(pictures[1].picture.width, 10);
+    EXPECT_EQ(pictures[12].picture.width, 10);
     EXPECT_EQ(printer.of(Kind::Print).size(), 6u);  // the blank and the string, on every card
     EXPECT_EQ(progress.busy.back(), false);
     EXPECT_EQ(progress.captions.back(), "");
@@ -423,7 +429,7 @@ private:
 
 // A surface that draws no files, as every surface did before they could be asked to.
 struct SquaresOnlySurface : RecordingSurface {
-    void sharpPicture(const SharpPicture& p) override { PrinterSurface::sharpPicture(p); }
+    bool sharpPicture(const SharpPicture& p) override { return PrinterSurface::sharpPicture(p); }
 };
 
 }  // namespace
@@ -484,6 +490,27 @@ TEST_F(Composer, SharpPicturesFillTheSquaresBox)
     PrnEach(st, cutSurface, cutView, progress);
     EXPECT_TRUE(cutSurface.of(Kind::SharpPicture).empty());
     EXPECT_EQ(cutSurface.of(Kind::Squares).size(), 2u);
+}
+
+// A file the printer will no longer draw (its budget for the run spent) prints as its squares,
+// and the user is told once, naming the file, however many items and cards show it.
+TEST_F(Composer, APictureBeyondTheSharpBudgetIsToldOnce)
+{
+    sheetAtOrigin();
+    for (int k = 0; k < 3; ++k) {
+        addPicture(1000, 500, 150, 150).Name = "logo.svg";
+    }
+    st.SharpPictures = true;
+    FileCardView view(st);
+    printer.sharpBudget = 2;  // the first two items of the first card
+    for (int16_t slot = 0; slot < 3; ++slot) {
+        st.StartPos = slot;
+        PrnEach(st, printer, view, progress);
+    }
+    EXPECT_EQ(printer.of(Kind::SharpPicture).size(), 2u);
+    EXPECT_EQ(printer.of(Kind::Squares).size(), 7u);
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"画像3（logo.svg）は鮮明に印刷できる量を超えたので、以降は画"
+                                                     "面の表示のとおりに印刷します。"}));
 }
 
 TEST_F(Composer, DeletedItemsLeaveNoMark)
