@@ -60,8 +60,9 @@ void FileCommands::settlePanel()
 void FileCommands::overwrite()
 {
     settlePanel();
-    WriteX(st_);
+    // The layout file first, as in a save under a new name: a save that fails writes nothing.
     if (WriteXX(st_)) {
+        WriteX(st_);
         editor_.markSaved();
     }
 }

@@ -42,7 +42,8 @@ public:
     // A dialog bound to an item closes first, since its item is going; when it will not close,
     // nothing is emptied.
     void newLayout();
-    // 上書き保存: the settings file and the layout file of the current name, asking nothing.
+    // 上書き保存: the layout file of the current name, then the settings file, asking nothing.
+    // When the layout file cannot be written, neither is the settings file.
     void overwrite();
     // 名前をつけて保存 and ﾃﾞｰﾀ保存: the name dialog.
     void saveAs();
