@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -61,6 +62,13 @@ constexpr double ClientHeight = 6180;
 QString q(const char* utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+// Where a window of `size` at `topLeft` lies whole within `room`, as far as it fits.
+QPoint within(const QRect& room, QPoint topLeft, QSize size)
+{
+    return {std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())),
+            std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()))};
 }
 
 QString indexed(const char* name, int i)
@@ -389,6 +397,7 @@ void frmMain::fitToScreen()
     if (QScreen* s = screen()) {
         // The frame the window system gives the window counts, once it is known.
         const QSize frame = frameGeometry().size() - geometry().size();
+        fittedFrame_ = frame;
         const QSize room = s->availableGeometry().size() - frame;
         // A side cut short scrolls, and its scroll bar takes room across the other side.
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
@@ -415,9 +424,7 @@ void frmMain::centreOnScreen()
     const int left = g.x() + (g.width() - sz.width()) / 2;
     const int top = g.y() + (g.height() - sz.height()) / 2 - scale().toPixelsY(180);
     // Never past the screen's available area, where the window fits whole.
-    const QRect room = s->availableGeometry();
-    move(std::clamp(left, room.left(), std::max(room.left(), room.right() + 1 - sz.width())),
-         std::clamp(top, room.top(), std::max(room.top(), room.bottom() + 1 - sz.height())));
+    move(within(s->availableGeometry(), {left, top}, sz));
 }
 
 bool frmMain::load(const QString& programFolder, const QString& shippedFolder)
@@ -675,6 +682,23 @@ frmProperty* frmMain::propertyDialog() const
 bool frmMain::isForeground() const
 {
     return QApplication::activeWindow() == this && QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void frmMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // A window manager may give the window its frame only after it has shown, moving it into the
+    // frame: the size then counts the frame, and the window is kept on the screen.
+    if (!isVisible() || frameGeometry().size() - geometry().size() == fittedFrame_) {
+        return;
+    }
+    fitToScreen();
+    if (QScreen* s = screen()) {
+        const QRect frame = frameGeometry();
+        if (!s->availableGeometry().contains(frame)) {
+            move(within(s->availableGeometry(), frame.topLeft(), frame.size()));
+        }
+    }
 }
 
 void frmMain::changeEvent(QEvent* event)

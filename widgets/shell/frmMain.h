@@ -131,6 +131,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void buildRightPanel();
@@ -197,4 +198,5 @@ private:
     bool fileListShown_ = false;    // cboFName holds the list its drop-down built
     bool leaveAfterPrint_ = false;  // the user chose to stop the print and leave
     bool screenFollowed_ = false;   // the window's size follows the screen it is on
+    QSize fittedFrame_;             // the window's frame that its size last counted
 };
