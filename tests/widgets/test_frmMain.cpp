@@ -732,6 +732,16 @@ void TestFrmMain::qtPlatformMessages()
     QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
     answerNextBox(seen, QMessageBox::No);
     QVERIFY(!platform.askYesNo("データが変更されています。現在のデータを保存しますか？"));
+
+    // The question that can be withdrawn answers its two buttons as they say (Esc and its close
+    // button: test_file_commands).
+    using Answer = pomelda::Platform::Answer;
+    answerNextBox(seen, QMessageBox::Yes);
+    QCOMPARE(platform.askYesNoOrCancel("データが変更されています。現在のデータを保存しますか？"), Answer::Yes);
+    QCOMPARE(seen.title, QStringLiteral("Pomelda"));
+    QCOMPARE(seen.text, QStringLiteral("データが変更されています。現在のデータを保存しますか？"));
+    answerNextBox(seen, QMessageBox::No);
+    QCOMPARE(platform.askYesNoOrCancel("データが変更されています。現在のデータを保存しますか？"), Answer::No);
 }
 
 // The Qt desktop ends the program also before the event loop runs (an end during start-up):
