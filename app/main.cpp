@@ -1,8 +1,8 @@
 // Pomelda: design a business card and print it on pre-cut card stock.
 //
-// `pomelda [FILE.qrn]` opens the main window, with the layout FILE.qrn when one is given; `pomelda --pdf FILE [--sheets
-// N | --slot K] [LAYOUT]` prints a layout into a PDF file with no window (app/batch.h); `pomelda --help` and `pomelda
-// --version` tell about the program.
+// `pomelda [FILE.qrn]` opens the main window, with the layout FILE.qrn when one is given;
+// `pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]` prints a layout into a PDF file with no
+// window (app/batch.h); `pomelda --help` and `pomelda --version` tell about the program.
 
 #include "app/batch.h"
 #include "app/program_folder_of_copy.h"

@@ -468,12 +468,6 @@ bool frmMain::load(const QString& programFolder, const QString& shippedFolder)
 
 // ---- Preview refresh --------------------------------------------------------------------
 
-void frmMain::openLayoutFile(const QString& path)
-{
-    files_->openFile(QFile::encodeName(path).toStdString());
-    showTitle();
-}
-
 void frmMain::setChooserText(QComboBox* combo, const std::string& name)
 {
     QSignalBlocker block(combo);
@@ -557,6 +551,12 @@ void frmMain::cboPrnActivated(int index)
 }
 
 // ---- Layout chooser ---------------------------------------------------------------------
+
+void frmMain::openLayoutFile(const QString& path)
+{
+    files_->openFile(QFile::encodeName(path).toStdString());
+    showTitle();
+}
 
 bool frmMain::cboFNameDropDown()
 {
