@@ -17,12 +17,16 @@ done
 printf '#!/bin/sh\nexit 1\n' > "$work/bin/dpkg-query"
 chmod 755 "$work/bin" "$work/bin/dpkg-query"
 
+# Run as another user when the test runs as root; a copy of the script, since that user may not
+# read the checkout.
+cp "$src/scripts/deps" "$work/deps"
+chmod 644 "$work/deps"
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 status=0
-out=$("${as_user[@]}" env -i PATH="$work/bin" HOME="$work" bash "$src/scripts/deps" build 2>&1) || status=$?
+out=$(cd "$work" && "${as_user[@]}" env -i PATH="$work/bin" HOME="$work" bash "$work/deps" build 2>&1) || status=$?
 
 fail() {
   echo "check_deps_without_sudo: $*" >&2
