@@ -1,8 +1,8 @@
 // Pomelda: design a business card and print it on pre-cut card stock.
 //
-// `pomelda` opens the main window; `pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]` prints a
-// layout into a PDF file with no window (app/batch.h); `pomelda --help` and `pomelda --version`
-// tell about the program.
+// `pomelda [FILE.qrn]` opens the main window, with the layout FILE.qrn when one is given;
+// `pomelda --pdf FILE [--sheets N | --slot K] [LAYOUT]` prints a layout into a PDF file with no
+// window (app/batch.h); `pomelda --help` and `pomelda --version` tell about the program.
 
 #include "app/batch.h"
 #include "app/program_folder_of_copy.h"
@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include <cstdlib>
@@ -81,9 +82,23 @@ int main(int argc, char* argv[])
         platform.msgBox(folder.error);
         return 1;
     }
+    // A layout file named on the command line (a file manager's "open with"), taken from the
+    // caller's folder before start-up makes the program's folder the current one. Qt has taken
+    // its own options out of the arguments.
+    QString layoutFile;
+    const QStringList given = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < given.size(); ++i) {
+        if (!given[i].startsWith(u'-')) {
+            layoutFile = QFileInfo(given[i]).absoluteFilePath();
+            break;
+        }
+    }
     if (!w.load(QFile::decodeName(folder.folder.c_str()), QFile::decodeName(folder.shipped.c_str())) ||
         st.programEnded) {
         return 0;
+    }
+    if (!layoutFile.isEmpty()) {
+        w.openLayoutFile(layoutFile);
     }
     return app.exec();
 }

@@ -29,8 +29,16 @@ ExitOutcome exitRequested(State& st)
     st.flgFin = 1;
     st.ModeInpStr = 1;
     putDbg(st, "flgFin = 1");
-    if (st.flgChange == 1 && st.ui->askYesNo(SaveQuestion)) {
-        return ExitOutcome::OpenNameDialog;
+    if (st.flgChange == 1) {
+        switch (st.ui->askYesNoOrCancel(SaveQuestion)) {
+        case Platform::Answer::Yes: return ExitOutcome::OpenNameDialog;
+        case Platform::Answer::No: break;
+        case Platform::Answer::Cancel:
+            // Withdrawn: no exit is under way any more, and nothing was written.
+            st.flgFin = 0;
+            putDbg(st, "flgFin = 0");
+            return ExitOutcome::Cancelled;
+        }
     }
     WriteX(st);
     endProgram(st);

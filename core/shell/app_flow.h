@@ -15,10 +15,12 @@ bool startupLoad(State& st);
 enum class ExitOutcome {
     Ended,           // the settings file was written and the program ended
     OpenNameDialog,  // the user wants to save first: the name dialog is to be opened
+    Cancelled,       // the save question was withdrawn (Esc): nothing written, the program runs on
 };
 
-// F1, the 終 了 button and the menu's 終了: asks to save unsaved changes, or writes the settings
-// file and ends the program.
+// F1, the 終 了 button, the menu's 終了 and the close box: asks to save unsaved changes, or
+// writes the settings file and ends the program. The question withdrawn leaves everything as it
+// was, flgFin 0.
 ExitOutcome exitRequested(State& st);
 
 }  // namespace pomelda

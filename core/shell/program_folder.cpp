@@ -1,10 +1,15 @@
 #include "core/shell/program_folder.h"
 
+#include "core/base/folder.h"
+#include "core/base/sjis.h"
 #include "core/base/textfile.h"
+#include "core/shell/layout_names.h"
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -164,6 +169,105 @@ ProgramFolder chooseProgramFolder(const std::string& exeFolder, const FolderEnv&
     }
     r.folder = folder;
     return r;
+}
+
+namespace {
+
+constexpr std::string_view LayoutExtension = ".qrn";
+
+bool endsWithLayoutExtension(std::string_view file)
+{
+    if (file.size() <= LayoutExtension.size()) {
+        return false;
+    }
+    const std::string_view tail = file.substr(file.size() - LayoutExtension.size());
+    for (size_t i = 0; i < tail.size(); ++i) {
+        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
+        if (c != LayoutExtension[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the layout can keep `name` in the folder: the name dialog's rules for a name typed in.
+bool usableName(const State& st, const std::string& name)
+{
+    if (name.find_first_of(ForbiddenNameChars) != std::string::npos ||
+        name.find_first_not_of('.') == std::string::npos || name.size() > longestName(st.folder)) {
+        return false;
+    }
+    for (const unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    std::string bytes;
+    return utf8ToCp932(name, bytes);
+}
+
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    std::error_code ea;
+    std::error_code eb;
+    const auto ca = std::filesystem::canonical(a, ea);
+    const auto cb = std::filesystem::canonical(b, eb);
+    return !ea && !eb && ca == cb;
+}
+
+}  // namespace
+
+std::optional<std::string> bringLayoutIn(State& st, const std::string& path)
+{
+    const std::filesystem::path given(path);
+    const std::string file = given.filename().string();
+    if (!endsWithLayoutExtension(file)) {
+        st.ui->msgBox(path + " はレイアウトファイル（.qrn）ではありません。");
+        return std::nullopt;
+    }
+    const std::string name = file.substr(0, file.size() - LayoutExtension.size());
+    std::string bytes;
+    switch (readRegularFile(path, bytes, MaxTextFileBytes)) {
+    case ReadStatus::Ok: break;
+    case ReadStatus::Missing: st.ui->msgBox(path + " がありません。"); return std::nullopt;
+    case ReadStatus::Unreadable: st.ui->msgBox(path + " を読めません。"); return std::nullopt;
+    }
+    const std::string from = given.has_parent_path() ? given.parent_path().string() : std::string(".");
+    if (sameFolder(from, st.folder)) {
+        return name;
+    }
+    if (name == SampleLayout) {
+        st.ui->msgBox("[Sample]は変更できません。\r\nファイルの名前を変えてから開いてください。");
+        return std::nullopt;
+    }
+    if (!usableName(st, name)) {
+        st.ui->msgBox("[" + name + "]はレイアウトの名前に使えません。\r\nファイルの名前を変えてから開いてください。");
+        return std::nullopt;
+    }
+    const std::string to = st.folder + "/" + programFileName(st.folder, name, LayoutExtension);
+    const std::string cannot = "[" + name + "]に書込めません。\r\nレイアウトファイルを開けませんでした。";
+    struct stat entry {};
+    if (::lstat(to.c_str(), &entry) == 0) {
+        // A link that leads nowhere would make the copy a file outside the folder.
+        struct stat target {};
+        if (S_ISLNK(entry.st_mode) && ::stat(to.c_str(), &target) != 0) {
+            st.ui->msgBox(cannot);
+            return std::nullopt;
+        }
+        // The same file opened again is no replacement.
+        std::string old;
+        if (readRegularFile(to, old, MaxTextFileBytes) == ReadStatus::Ok && old == bytes) {
+            return name;
+        }
+        if (!st.ui->askYesNo(OverwriteQuestion)) {
+            return std::nullopt;
+        }
+    }
+    if (!writeFileAtomic(to, bytes, st.writeFaults).ok()) {
+        st.ui->msgBox(cannot);
+        return std::nullopt;
+    }
+    return name;
 }
 
 }  // namespace pomelda

@@ -8,8 +8,10 @@
 // start. A file already there is never replaced, so the user's changed Sample.qrn or
 // BJC-35v.Prn survives an upgrade.
 
+#include "core/layout/model.h"
 #include "core/layout/picture_file.h"
 
+#include <optional>
 #include <string>
 
 namespace pomelda {
@@ -45,5 +47,13 @@ ProgramFolder chooseProgramFolder(const std::string& exeFolder, const FolderEnv&
 // The same choice for a run that only reads (the batch output): nothing is created or seeded,
 // so the user's data folder need not exist. A file it lacks is read from `shipped` instead.
 ProgramFolder findProgramFolder(const std::string& exeFolder, const FolderEnv& env, const std::string& shippedFolder);
+
+// A layout file given by its path (on the command line, by a file manager), brought into the
+// program's folder st.folder so that the program can open it by its name, the file name less
+// ".qrn". A file of that folder is used where it is. One from elsewhere is copied in under its
+// own name; a different file of that name there is replaced only when the user says so, and
+// Sample.qrn never is. Returns the layout's name, or nothing when there is none to open: the user
+// has been told why, or declined.
+std::optional<std::string> bringLayoutIn(State& st, const std::string& path);
 
 }  // namespace pomelda

@@ -62,6 +62,13 @@ bool WindowThreadPlatform::askYesNo(const std::string& text)
     return yes;
 }
 
+Platform::Answer WindowThreadPlatform::askYesNoOrCancel(const std::string& text)
+{
+    Answer a = Answer::Cancel;
+    onWindowThread([&] { a = target_.askYesNoOrCancel(text); });
+    return a;
+}
+
 void WindowThreadPlatform::endProgram()
 {
     onWindowThread([&] { target_.endProgram(); });

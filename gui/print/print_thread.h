@@ -35,6 +35,7 @@ public:
     ~WindowThreadPlatform() override;
     void msgBox(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
+    Answer askYesNoOrCancel(const std::string& text) override;
     void endProgram() override;
 
 private:

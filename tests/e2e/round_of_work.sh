@@ -65,11 +65,12 @@ done
 start() {
   "$exe" > "$work/app.log" 2>&1 &
   app_pid=$!
-  # A first start tells that there is no settings file yet: OK, as the user does. The main
-  # window is the one as wide as its client area, 9450 twips.
+  # A first start tells that there is no settings file yet: OK, as the user does. The message
+  # boxes are titled "Pomelda", the main window "LAYOUT - Pomelda"; it is the one as wide as its
+  # client area, 9450 twips.
   main=
   for _ in $(seq 200); do
-    for w in $(xdotool search --onlyvisible --name '^Pomelda$' 2> /dev/null); do
+    for w in $(xdotool search --onlyvisible --name 'Pomelda$' 2> /dev/null); do
       eval "$(xdotool getwindowgeometry --shell "$w")"
       if [ "$WIDTH" = $((9450 / 15)) ]; then
         main=$w

@@ -5,20 +5,26 @@
 #include "core/base/folder.h"
 #include "core/design/editor.h"
 #include "core/shell/layout_names.h"
+#include "gui/fonts/fonts.h"
 #include "support/modal_dialog.h"
 #include "support/window_session.h"
 #include "widgets/commands/frmInpStr.h"
 #include "widgets/commands/frmProperty.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
+#include "widgets/shell/qt_platform.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +41,12 @@ const std::string Overwrite = "同名のファイルがあります。上書き�
 class FailingWrites : public pomelda::WriteFaults {
 public:
     bool allowLine(const std::string&, size_t) override { return false; }
+};
+
+// The writes of layout files fail at their first line, those of other files go through.
+class FailingLayoutWrites : public pomelda::WriteFaults {
+public:
+    bool allowLine(const std::string& path, size_t) override { return path.find(".qrn") == std::string::npos; }
 };
 
 QLineEdit* nameBox(QDialog& d)
@@ -59,11 +71,32 @@ void startWithAString(Session& s)
 }
 
 // A change of the layout, as the user makes one: a new gap typed into the panel.
-void change(Session& s)
+void change(Session& s, const QString& gapX = QStringLiteral("4"))
 {
     QLineEdit* gap = s.box("txtGapX");
     gap->selectAll();
-    QTest::keyClicks(gap, QStringLiteral("4"));
+    QTest::keyClicks(gap, gapX);
+    QCOMPARE(s.st.flgChange, int16_t(1));
+}
+
+// The string of the card dragged 40 pixels right with the mouse, as a user moves it.
+void moveTheString(Session& s)
+{
+    frmMain& w = *s.w;
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.isForeground());
+    const pomelda::TwipsRect r = w.preview()->label1(0).twips();
+    const QPoint from(qRound((r.left + r.width / 2) / w.scale().perPixelX),
+                      qRound((r.top + r.height / 2) / w.scale().perPixelY));
+    const QPoint to = from + QPoint(40, 0);
+    const float left = s.st.DataStr[0].Left;
+    QTest::mouseMove(w.preview(), from);
+    QTest::mousePress(w.preview(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(w.preview(), from + QPoint(20, 0));
+    QTest::mouseMove(w.preview(), to);
+    QTest::mouseRelease(w.preview(), Qt::LeftButton, {}, to);
+    QVERIFY(s.st.DataStr[0].Left > left);
     QCOMPARE(s.st.flgChange, int16_t(1));
 }
 
@@ -82,6 +115,12 @@ class TestFileCommands : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void escWithdrawsTheSaveQuestion();
+    void shortcuts();
+    void titleNamesTheLayoutAndMarksItsChanges();
+    void failedLayoutWriteLeavesTheSettingsFile();
+    void openFileFromElsewhere();
     void newLayout_data();
     void newLayout();
     void nameDialog();
@@ -98,6 +137,277 @@ private slots:
     void profileMode();
     void screenshots();
 };
+
+void TestFileCommands::initTestCase()
+{
+    // The buttons' captions as a Japanese desktop shows them.
+    QVERIFY(pomelda::installQtTranslations(*qApp));
+}
+
+// The real save question, answered by Esc or closed by its close button: every command it guards
+// is cancelled. Nothing is written, emptied, switched or ended, and the string stays where the
+// user moved it. The box keeps its two buttons, and No still leaves without saving.
+void TestFileCommands::escWithdrawsTheSaveQuestion()
+{
+    Session s;
+    startWithAString(s);
+    frmMain& w = *s.w;
+    pomelda::QtPlatform desktop;
+    desktop.setMainWindow(&w);
+    s.st.ui = &desktop;
+    moveTheString(s);
+    const float moved = s.st.DataStr[0].Left;
+    const QByteArray card = s.bytes(QStringLiteral("Card.qrn"));
+    const QByteArray settings = s.bytes(QStringLiteral("Quarn.hst"));
+    auto* cbo = s.find<QComboBox>(QStringLiteral("cboFName"));
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods) {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(w.windowHandle(), k, mods);
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Way> ways = {
+        {"F1", [&] { key(Qt::Key_F1, {}); }},
+        {"終 了", [&] { QTest::mouseClick(s.find<QPushButton>(QStringLiteral("cmdFin")), Qt::LeftButton); }},
+        {"終了(&X)", [&] { s.find<QAction>(QStringLiteral("miExit"))->trigger(); }},
+        {"Ctrl+Q", [&] { key(Qt::Key_Q, Qt::ControlModifier); }},
+        {"the window's close box", [&] { QVERIFY(!w.close()); }},
+        {"新規作成", [&] { QTest::mouseClick(s.find<QPushButton>(QStringLiteral("cmdNewData")), Qt::LeftButton); }},
+        {"印刷ﾃﾞｰﾀを新規作成", [&] { s.find<QAction>(QStringLiteral("miNew"))->trigger(); }},
+        {"Ctrl+N", [&] { key(Qt::Key_N, Qt::ControlModifier); }},
+        {"the layout chooser", [&] { QTest::mouseClick(cbo, Qt::LeftButton); }},
+    };
+    for (const bool closeBox : {false, true}) {
+        for (const Way& way : ways) {
+            const QByteArray what = QByteArray(way.name) + (closeBox ? ", the close box" : ", Esc");
+            QString text;
+            QStringList buttons;
+            bool gone = false;
+            pomelda::test::ModalAnswer user([&](QDialog& d) {
+                auto* box = qobject_cast<QMessageBox*>(&d);
+                QVERIFY(box);
+                text = box->text();
+                for (QAbstractButton* b : box->buttons()) {
+                    if (b->isVisible()) {
+                        buttons << b->text();
+                    }
+                }
+                if (closeBox) {
+                    // What the window system sends when its close button is pressed.
+                    QCloseEvent close;
+                    QCoreApplication::sendEvent(box->windowHandle(), &close);
+                } else {
+                    QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+                }
+                gone = !box->isVisible();
+            });
+            way.run();
+            QVERIFY2(user.acted(), what.constData());
+            QVERIFY2(gone, what.constData());
+            QCOMPARE(text, QStringLiteral("データが変更されています。現在のデータを保存しますか？"));
+            QCOMPARE(buttons, (QStringList{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}));
+            QVERIFY2(!s.st.programEnded && w.isVisible(), what.constData());
+            QCOMPARE(s.st.flgFin, int16_t(0));
+            QCOMPARE(s.st.NumStr, int16_t(1));
+            QCOMPARE(s.st.DataStr[0].Left, moved);
+            QVERIFY(w.preview()->label1(0).isVisible());
+            QCOMPARE(s.st.flgChange, int16_t(1));
+            QVERIFY(w.isWindowModified());
+            QVERIFY2(!cbo->view()->isVisible(), what.constData());
+            QCOMPARE(s.st.XNameQrn, std::string("Card"));
+            QCOMPARE(s.bytes(QStringLiteral("Card.qrn")), card);
+            QCOMPARE(s.bytes(QStringLiteral("Quarn.hst")), settings);
+        }
+    }
+
+    // いいえ leaves without saving the layout.
+    pomelda::test::ModalAnswer no(
+        [](QDialog& d) { QTest::mouseClick(qobject_cast<QMessageBox*>(&d)->button(QMessageBox::No), Qt::LeftButton); });
+    key(Qt::Key_F1, {});
+    QVERIFY(no.acted());
+    QVERIFY(s.st.programEnded);
+    QCOMPARE(s.bytes(QStringLiteral("Card.qrn")), card);
+    QCOMPARE(s.read(QStringLiteral("Quarn.hst")), (QStringList{"'DBG=ON", "Card", "Mine"}));
+    // The Qt desktop's end leaves the event loop, and one not running yet would end at once: let
+    // one application loop run and finish, as the real program's would.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+// The desktop's keys, typed into the window: Ctrl+S saves under the layout's name, Ctrl+N starts
+// a new layout after the save question, Ctrl+P asks for the number of sheets to print.
+void TestFileCommands::shortcuts()
+{
+    Session s;
+    startWithAString(s);
+    frmMain& w = *s.w;
+    const auto key = [&](Qt::Key k) {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(w.windowHandle(), k, Qt::ControlModifier);
+    };
+    change(s);
+    key(Qt::Key_S);
+    QVERIFY(s.ui.questions.empty());
+    QCOMPARE(s.st.flgChange, int16_t(0));
+    QVERIFY(s.read(QStringLiteral("Card.qrn")).contains(QStringLiteral("横方向ﾗﾍﾞﾙ間余白=4")));
+
+    change(s, QStringLiteral("5"));
+    s.ui.answers = {false};
+    key(Qt::Key_N);
+    QCOMPARE(s.ui.questions, Lines{SaveQuestion});
+    QCOMPARE(s.st.NumStr, int16_t(0));
+
+    key(Qt::Key_P);
+    QTRY_VERIFY(w.findChild<QWidget*>(QStringLiteral("frmInpNum")) &&
+                w.findChild<QWidget*>(QStringLiteral("frmInpNum"))->isVisible());
+    QCOMPARE(s.ui.ended, 0);
+}
+
+// The title bar names the layout, as "Card - Pomelda", with Qt's changed mark while the layout
+// has unsaved changes: set by a change, cleared by a save and by an undo back to the save, and
+// the name follows a save under a new name and a switch.
+void TestFileCommands::titleNamesTheLayoutAndMarksItsChanges()
+{
+    Session s;
+    s.write(QStringLiteral("Other.qrn"), pomelda::test::card(pomelda::test::str(1, QStringLiteral("B"), {})));
+    startWithAString(s);
+    frmMain& w = *s.w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Card[*] - Pomelda"));
+    QVERIFY(!w.isWindowModified());
+    moveTheString(s);
+    QVERIFY(w.isWindowModified());
+    w.editor().undo();
+    QVERIFY(!w.isWindowModified());
+    w.editor().redo();
+    QVERIFY(w.isWindowModified());
+    s.find<QAction>(QStringLiteral("miOverWrite"))->trigger();
+    QVERIFY(!w.isWindowModified());
+    w.editor().undo();
+    QVERIFY(w.isWindowModified());
+
+    ModalAnswer user([&](QDialog& d) { commit(d, QStringLiteral("名刺")); });
+    QTest::mouseClick(s.find<QPushButton>(QStringLiteral("cmdFileWrite")), Qt::LeftButton);
+    QCOMPARE(w.windowTitle(), QStringLiteral("名刺[*] - Pomelda"));
+    QVERIFY(!w.isWindowModified());
+
+    change(s, QStringLiteral("5"));
+    QVERIFY(w.isWindowModified());
+    s.ui.answers = {false};
+    auto* cbo = s.find<QComboBox>(QStringLiteral("cboFName"));
+    cbo->showPopup();
+    cbo->hidePopup();
+    emit cbo->activated(static_cast<int>(items(cbo).indexOf(QStringLiteral("Other"))));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Other[*] - Pomelda"));
+    QVERIFY(!w.isWindowModified());
+}
+
+// A save writes the layout file first and the settings file only after it: when the layout's
+// write fails and the settings file's would succeed, the settings file stays as it was (its
+// fourth line, which the writer never writes, is still there), in a save under a new name and in
+// 上書き保存 alike.
+void TestFileCommands::failedLayoutWriteLeavesTheSettingsFile()
+{
+    Session s;
+    startWithAString(s);
+    change(s);
+    const QByteArray settings = s.bytes(QStringLiteral("Quarn.hst"));
+    const QByteArray card = s.bytes(QStringLiteral("Card.qrn"));
+    FailingLayoutWrites fault;
+    s.st.writeFaults = &fault;
+
+    bool keptOpen = false;
+    ModalAnswer user([&](QDialog& d) {
+        commit(d, QStringLiteral("Fresh"));
+        keptOpen = d.isVisible();
+    });
+    QTest::mouseClick(s.find<QPushButton>(QStringLiteral("cmdFileWrite")), Qt::LeftButton);
+    QVERIFY(keptOpen);
+    QCOMPARE(s.ui.messages, Lines{"[Fresh]に書込めません。\r\n設定ファイルの保存に失敗しました。"});
+    QCOMPARE(s.bytes(QStringLiteral("Quarn.hst")), settings);
+    QVERIFY(!s.exists("Fresh.qrn"));
+    QCOMPARE(s.st.XNameQrn, std::string("Card"));
+
+    s.ui.messages.clear();
+    s.find<QAction>(QStringLiteral("miOverWrite"))->trigger();
+    QCOMPARE(s.ui.messages, Lines{"[Card]に書込めません。\r\n設定ファイルの保存に失敗しました。"});
+    QCOMPARE(s.bytes(QStringLiteral("Quarn.hst")), settings);
+    QCOMPARE(s.bytes(QStringLiteral("Card.qrn")), card);
+    QCOMPARE(s.st.flgChange, int16_t(1));
+    QVERIFY(s.w->isWindowModified());
+
+    // Once the layout can be written, both files are.
+    s.st.writeFaults = nullptr;
+    s.find<QAction>(QStringLiteral("miOverWrite"))->trigger();
+    QCOMPARE(s.read(QStringLiteral("Quarn.hst")), (QStringList{"'DBG=ON", "Card", "Mine"}));
+}
+
+// A layout file named on the command line: one from another folder is copied into the program's
+// folder under its name and shown; opened again unchanged it asks nothing; a different file of
+// the same name there is replaced only after Yes to the overwrite question.
+void TestFileCommands::openFileFromElsewhere()
+{
+    Session s;
+    startWithAString(s);
+    frmMain& w = *s.w;
+    pomelda::test::TestFolder elsewhere;
+    const QString path = QString::fromStdString(elsewhere.path()) + QStringLiteral("/名刺 2027.qrn");
+    const auto writeElsewhere = [&](const QString& caption) {
+        std::string bytes;
+        for (const QString& l : pomelda::test::card(pomelda::test::str(1, caption, {}))) {
+            pomelda::utf8ToCp932(l.toStdString(), bytes);
+            bytes += "\r\n";
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    };
+    writeElsewhere(QStringLiteral("外"));
+    w.openLayoutFile(path);
+    QVERIFY(s.ui.questions.empty());
+    QVERIFY(s.ui.messages.empty());
+    QCOMPARE(s.st.XNameQrn, std::string("名刺 2027"));
+    QCOMPARE(w.preview()->label1(0).text(), QStringLiteral("外"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("名刺 2027[*] - Pomelda"));
+    QCOMPARE(s.find<QComboBox>(QStringLiteral("cboFName"))->currentText(), QStringLiteral("名刺 2027"));
+    QFile copy(s.file(QStringLiteral("名刺 2027.qrn")));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QFile original(path);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), original.readAll());
+    copy.close();
+
+    w.openLayoutFile(path);
+    QVERIFY(s.ui.questions.empty());
+
+    writeElsewhere(QStringLiteral("新"));
+    const QByteArray before = s.bytes(QStringLiteral("名刺 2027.qrn"));
+    s.ui.answers = {false};
+    w.openLayoutFile(path);
+    QCOMPARE(s.ui.questions, Lines{Overwrite});
+    QCOMPARE(s.bytes(QStringLiteral("名刺 2027.qrn")), before);
+    QCOMPARE(w.preview()->label1(0).text(), QStringLiteral("外"));
+    s.ui.answers = {true};
+    w.openLayoutFile(path);
+    QCOMPARE(w.preview()->label1(0).text(), QStringLiteral("新"));
+    QVERIFY(s.ui.messages.empty());
+
+    // With unsaved changes the save question comes first; Esc opens nothing.
+    change(s, QStringLiteral("5"));
+    s.ui.answers = {pomelda::Platform::Answer::Cancel};
+    s.ui.questions.clear();
+    w.openLayoutFile(s.file(QStringLiteral("Card.qrn")));
+    QCOMPARE(s.ui.questions, Lines{SaveQuestion});
+    QCOMPARE(s.st.XNameQrn, std::string("名刺 2027"));
+    // A file of the program's folder is opened where it is.
+    s.ui.answers = {false};
+    w.openLayoutFile(s.file(QStringLiteral("Card.qrn")));
+    QCOMPARE(s.st.XNameQrn, std::string("Card"));
+    QCOMPARE(w.preview()->label1(0).text(), QStringLiteral("A"));
+}
 
 void TestFileCommands::newLayout_data()
 {
@@ -201,11 +511,11 @@ void TestFileCommands::saveAsRefusals()
     const std::vector<Refusal> refusals = {
         {QString(), ""},
         {QStringLiteral("   "), ""},
-        {QStringLiteral("a/b"), pomelda::ForbiddenCharsMessage},
-        {QStringLiteral("a:b"), pomelda::ForbiddenCharsMessage},
-        {QStringLiteral(" Sample "), pomelda::SampleNameMessage},
-        {tooLong, pomelda::NameTooLongMessage},
-        {QStringLiteral("caf\u00e9"), pomelda::NameNotStorableMessage},
+        {QStringLiteral("a/b"), "使用できない文字があります。"},
+        {QStringLiteral("a:b"), "使用できない文字があります。"},
+        {QStringLiteral(" Sample "), "[Sample]は変更できません。\r\n別の名前を入力してください。"},
+        {tooLong, "名前が長すぎます。\r\n短い名前を入力してください。"},
+        {QStringLiteral("caf\u00e9"), "ファイル名に使えない文字があります。\r\n別の名前を入力してください。"},
     };
     bool closed = false;
     ModalAnswer user([&](QDialog& d) {

@@ -30,6 +30,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -124,16 +126,21 @@ void TestFrmMain::windowFrame()
     QVERIFY(s.loaded);
     QVERIFY(w.isVisible());
     QCOMPARE(w.objectName(), QStringLiteral("frmMain"));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Pomelda"));
+    // The layout's name, and Qt's changed mark, which shows nothing while nothing has changed.
+    QCOMPARE(w.windowTitle(), QStringLiteral("Card[*] - Pomelda"));
+    QVERIFY(!w.isWindowModified());
     QCOMPARE(w.scale().perPixelX, 1440.0 / w.logicalDpiX());
     QCOMPARE(w.scale().toPixelsX(1440), w.logicalDpiX());
 
-    // Fixed size; the client area 9450 x 6180 twips right below the menu bar.
+    // Fixed size; the client area 9450 x 6180 twips right below the menu bar, whole, with no
+    // scroll bar where the screen has room for it.
     QCOMPARE(w.minimumSize(), w.maximumSize());
-    QCOMPARE(w.client(), w.centralWidget());
+    QCOMPARE(w.clientScroll(), w.centralWidget());
     QCOMPARE(w.client()->size(), QSize(px(w, 9450), px(w, 6180)));
-    QCOMPARE(w.client()->y(), w.menuBar()->geometry().bottom() + 1);
+    QCOMPARE(w.client()->mapTo(&w, QPoint(0, 0)), QPoint(0, w.menuBar()->geometry().bottom() + 1));
     QCOMPARE(w.size(), QSize(w.client()->width(), w.menuBar()->height() + w.client()->height()));
+    QVERIFY(!w.clientScroll()->verticalScrollBar()->isVisible());
+    QVERIFY(!w.clientScroll()->horizontalScrollBar()->isVisible());
 
     // Centred, 180 twips above the middle of the screen.
     const QRect screen = w.screen()->geometry();
@@ -290,10 +297,13 @@ void TestFrmMain::menus_data()
     QTest::addColumn<QStringList>("items");  // "name=caption", "-" for a separator
 
     QTest::newRow("mnuFile") << QStringLiteral("mnuFile") << QStringLiteral("ﾌｧｲﾙ(&F)") << true
-                             << QStringList{QStringLiteral("miNew=印刷ﾃﾞｰﾀを新規作成"),
-                                            QStringLiteral("miOverWrite=印刷ﾃﾞｰﾀを上書き保存"),
-                                            QStringLiteral("miNameAs=印刷ﾃﾞｰﾀを名前をつけて保存"), QStringLiteral("-"),
-                                            QStringLiteral("miExit=終了(&X)")};
+                             << QStringList{QStringLiteral("miNew=印刷ﾃﾞｰﾀを新規作成 Ctrl+N"),
+                                            QStringLiteral("miOverWrite=印刷ﾃﾞｰﾀを上書き保存 Ctrl+S"),
+                                            QStringLiteral("miNameAs=印刷ﾃﾞｰﾀを名前をつけて保存"),
+                                            QStringLiteral("-"),
+                                            QStringLiteral("miPrint=印 刷 Ctrl+P"),
+                                            QStringLiteral("-"),
+                                            QStringLiteral("miExit=終了(&X) Ctrl+Q")};
     QTest::newRow("mnuPrn") << QStringLiteral("mnuPrn") << QStringLiteral("ﾌﾟﾘﾝﾀ設定") << true
                             << QStringList{QStringLiteral("miSetPrn=基準位置検出・設定"),
                                            QStringLiteral("miPreview=印刷プレビュー"),
@@ -320,9 +330,12 @@ void TestFrmMain::menus()
     QCOMPARE(m->menuAction()->isVisible(), inMenuBar);
     QCOMPARE(w.menuBar()->actionGeometry(m->menuAction()).isEmpty(), !inMenuBar);
 
+    // Each item with the key the menu shows beside it, if any.
     QStringList got;
     for (QAction* a : m->actions()) {
-        got << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + u'=' + a->text());
+        const QString key = a->shortcut().toString(QKeySequence::PortableText);
+        got << (a->isSeparator() ? QStringLiteral("-")
+                                 : a->objectName() + u'=' + a->text() + (key.isEmpty() ? QString() : u' ' + key));
     }
     QCOMPARE(got, items);
 }
@@ -461,8 +474,8 @@ void TestFrmMain::leaving_data()
     QTest::addColumn<bool>("answerYes");
     QTest::addColumn<bool>("ends");
 
-    const QStringList ways{QStringLiteral("F1"), QStringLiteral("F1 in a text box"), QStringLiteral("cmdFin"),
-                           QStringLiteral("miExit"), QStringLiteral("close box")};
+    const QStringList ways{QStringLiteral("F1"),     QStringLiteral("F1 in a text box"), QStringLiteral("cmdFin"),
+                           QStringLiteral("miExit"), QStringLiteral("Ctrl+Q"),           QStringLiteral("close box")};
     for (const QString& how : ways) {
         const QByteArray h = how.toUtf8();
         QTest::newRow((h + ", unchanged").constData()) << how << false << false << true;
@@ -511,6 +524,10 @@ void TestFrmMain::leaving()
         QTest::mouseClick(s.find<QPushButton>(QStringLiteral("cmdFin")), Qt::LeftButton);
     } else if (how == QLatin1String("miExit")) {
         s.find<QAction>(QStringLiteral("miExit"))->trigger();
+    } else if (how == QLatin1String("Ctrl+Q")) {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(w.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
     } else {
         closed = w.close();
         QCOMPARE(closed, ends);
@@ -715,6 +732,16 @@ void TestFrmMain::qtPlatformMessages()
     QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
     answerNextBox(seen, QMessageBox::No);
     QVERIFY(!platform.askYesNo("データが変更されています。現在のデータを保存しますか？"));
+
+    // The question that can be withdrawn answers its two buttons as they say (Esc and its close
+    // button: test_file_commands).
+    using Answer = pomelda::Platform::Answer;
+    answerNextBox(seen, QMessageBox::Yes);
+    QCOMPARE(platform.askYesNoOrCancel("データが変更されています。現在のデータを保存しますか？"), Answer::Yes);
+    QCOMPARE(seen.title, QStringLiteral("Pomelda"));
+    QCOMPARE(seen.text, QStringLiteral("データが変更されています。現在のデータを保存しますか？"));
+    answerNextBox(seen, QMessageBox::No);
+    QCOMPARE(platform.askYesNoOrCancel("データが変更されています。現在のデータを保存しますか？"), Answer::No);
 }
 
 // The Qt desktop ends the program also before the event loop runs (an end during start-up):

@@ -4,12 +4,18 @@
 #include "core/layout/layout_file.h"
 #include "core/layout/sheet_panel.h"
 #include "core/shell/app_flow.h"
+#include "core/shell/program_folder.h"
 #include "core/shell/settings.h"
 #include "widgets/commands/frmInpStr.h"
 
 namespace pomelda {
 
 FileCommands::FileCommands(State& st, Editor& editor, View view) : st_(st), editor_(editor), view_(std::move(view)) {}
+
+Platform::Answer FileCommands::askToSave()
+{
+    return st_.flgChange == 1 ? st_.ui->askYesNoOrCancel(SaveQuestion) : Platform::Answer::No;
+}
 
 NameCommit FileCommands::saveUnderName()
 {
@@ -24,10 +30,13 @@ NameCommit FileCommands::saveUnderName()
 void FileCommands::newLayout()
 {
     putDbg(st_, "**** Enter cmdNewData_Click");
-    if (st_.flgChange == 1 && st_.ui->askYesNo(SaveQuestion)) {
+    switch (askToSave()) {
+    case Platform::Answer::Yes:
         // The user saves first and gives the command again.
         saveUnderName();
         return;
+    case Platform::Answer::Cancel: return;
+    case Platform::Answer::No: break;
     }
     if (!view_.closeItemDialogs()) {
         return;
@@ -51,8 +60,9 @@ void FileCommands::settlePanel()
 void FileCommands::overwrite()
 {
     settlePanel();
-    WriteX(st_);
+    // The layout file first, as in a save under a new name: a save that fails writes nothing.
     if (WriteXX(st_)) {
+        WriteX(st_);
         editor_.markSaved();
     }
 }
@@ -64,8 +74,10 @@ void FileCommands::saveAs()
 
 bool FileCommands::exit()
 {
-    if (exitRequested(st_) == ExitOutcome::Ended) {
-        return true;
+    switch (exitRequested(st_)) {
+    case ExitOutcome::Ended: return true;
+    case ExitOutcome::Cancelled: return false;
+    case ExitOutcome::OpenNameDialog: break;
     }
     if (saveUnderName() == NameCommit::Ended) {
         return true;
@@ -75,12 +87,14 @@ bool FileCommands::exit()
     return false;
 }
 
-std::vector<std::string> FileCommands::openChooser()
+std::optional<std::vector<std::string>> FileCommands::openChooser()
 {
     putDbg(st_, "**** Enter cmdChgFile_Click");
     // Asked before the list is built, so that a layout saved under a new name is in it.
-    if (st_.flgChange == 1 && st_.ui->askYesNo(SaveQuestion)) {
-        saveUnderName();
+    switch (askToSave()) {
+    case Platform::Answer::Yes: saveUnderName(); break;
+    case Platform::Answer::Cancel: return std::nullopt;
+    case Platform::Answer::No: break;
     }
     return listLayouts(st_);
 }
@@ -90,7 +104,28 @@ void FileCommands::choose(int index)
     if (index < 0 || index >= static_cast<int>(st_.FNameQrn.size())) {
         return;
     }
-    const std::string name = st_.FNameQrn[static_cast<size_t>(index)];
+    switchTo(st_.FNameQrn[static_cast<size_t>(index)]);
+}
+
+void FileCommands::openFile(const std::string& path)
+{
+    switch (askToSave()) {
+    case Platform::Answer::Yes:
+        // Opened once the changes are safe; a save cancelled keeps the layout shown.
+        if (saveUnderName() != NameCommit::Saved) {
+            return;
+        }
+        break;
+    case Platform::Answer::Cancel: return;
+    case Platform::Answer::No: break;
+    }
+    if (const std::optional<std::string> name = bringLayoutIn(st_, path)) {
+        switchTo(*name);
+    }
+}
+
+void FileCommands::switchTo(const std::string& name)
+{
     if (name.empty() || !view_.closeItemDialogs()) {
         return;
     }

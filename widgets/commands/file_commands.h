@@ -1,13 +1,16 @@
 #pragma once
 // The layout file commands of the main window: 新規作成, 上書き保存, 名前をつけて保存 and ﾃﾞｰﾀ保存,
-// leaving (F1, 終 了, 終了(&X) and the close box), and the layout chooser's list and switch. The
-// save question guards unsaved changes; its Yes runs the name dialog, which is modal, so that no
-// switch of layout can come between the question and the save.
+// leaving (F1, 終 了, 終了(&X), Ctrl+Q and the close box), and the layout chooser's list and
+// switch. The save question guards unsaved changes; its Yes runs the name dialog, which is modal,
+// so that no switch of layout can come between the question and the save. Withdrawn (Esc, or the
+// question's close button), it cancels the command: nothing is emptied, switched or ended.
 
+#include "core/base/platform.h"
 #include "core/layout/model.h"
 #include "core/shell/layout_names.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +42,8 @@ public:
     // A dialog bound to an item closes first, since its item is going; when it will not close,
     // nothing is emptied.
     void newLayout();
-    // 上書き保存: the settings file and the layout file of the current name, asking nothing.
+    // 上書き保存: the layout file of the current name, then the settings file, asking nothing.
+    // When the layout file cannot be written, neither is the settings file.
     void overwrite();
     // 名前をつけて保存 and ﾃﾞｰﾀ保存: the name dialog.
     void saveAs();
@@ -47,14 +51,24 @@ public:
     // exit, so that a later save through the dialog does not end the program.
     bool exit();
 
-    // The chooser's list opening: the save question, then the folder's layout names.
-    std::vector<std::string> openChooser();
+    // The chooser's list opening: the save question, then the folder's layout names; nothing
+    // when the question was withdrawn, and the list then does not open.
+    std::optional<std::vector<std::string>> openChooser();
+    // A layout file given by its path (the command line, a file manager): after the save
+    // question, it is brought into the program's folder (copied in under its name when it lies
+    // elsewhere) and read and shown, as a layout chosen in the list is.
+    void openFile(const std::string& path);
+
     // Entry `index` of the list last opened chosen: that layout is read and shown, or the previous
     // one again when its barcode items fail their check. Dialogs bound to an item close first, as
     // for a new layout.
     void choose(int index);
 
 private:
+    // Reads and shows the layout of `name`, the item dialogs closed first.
+    void switchTo(const std::string& name);
+    // The save question when the layout has unsaved changes; No when it has none.
+    Platform::Answer askToSave();
     NameCommit saveUnderName();
     // The panel texts that would read back as another value, or not at all, replaced by the
     // values the layout holds, so that the file reads back as the screen shows it.

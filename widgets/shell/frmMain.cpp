@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,8 +40,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QWindow>
+
+#include <algorithm>
 
 using pomelda::ElementKind;
 using pomelda::PanelField;
@@ -57,6 +64,13 @@ QString q(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
+// Where a window of `size` at `topLeft` lies whole within `room`, as far as it fits.
+QPoint within(const QRect& room, QPoint topLeft, QSize size)
+{
+    return {std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())),
+            std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()))};
+}
+
 QString indexed(const char* name, int i)
 {
     return q(name) + u'(' + QString::number(i) + u')';
@@ -66,8 +80,8 @@ QString indexed(const char* name, int i)
 
 void DropDownCombo::showPopup()
 {
-    if (onDropDown) {
-        onDropDown();
+    if (onDropDown && !onDropDown()) {
+        return;
     }
     QComboBox::showPopup();
 }
@@ -76,14 +90,18 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     : QMainWindow(parent), st_(st), editor_(std::make_unique<pomelda::Editor>(st))
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Pomelda"));
     setFont(pomelda::uiFont());
 
-    // The client area: the card preview below everything else, then the panels and buttons.
-    client_ = new QWidget(this);
+    // The client area: the card preview below everything else, then the panels and buttons. It
+    // keeps its size; on a screen too small for it (a large scale on a small screen) it scrolls.
+    client_ = new QWidget;
     client_->setObjectName(QStringLiteral("client"));
     client_->setFixedSize(scale().toPixelsX(ClientWidth), scale().toPixelsY(ClientHeight));
-    setCentralWidget(client_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("clientScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(client_);
+    setCentralWidget(scroll_);
     preview_ = new pomelda::CardPreview(scale(), client_);
     preview_->setGeometry(0, 0, client_->width(), client_->height());
     // The card shows the document: refreshed whole by dspData, and item by item as the editor
@@ -131,6 +149,7 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     connect(print_, &pomelda::PrintSession::printingChanged, this, [this](bool printing) {
         cmdCommit_->setEnabled(!printing);
         cmdPrnTest_->setEnabled(!printing);
+        miPrint_->setEnabled(!printing);
         miPreview_->setEnabled(!printing);
     });
     // A leave that waited for the print goes on once the print has ended and said all it had to
@@ -182,20 +201,38 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
         st_, *editor_,
         pomelda::FileCommands::View{this, closeItemDialogs, [this] { clrData(); }, [this] { dspData(); },
                                     [this] { setChooserText(cboFName_, st_.XNameQrn); }});
-    connect(findChild<QAction*>(QStringLiteral("miNew")), &QAction::triggered, this, [this] { files_->newLayout(); });
+    // A save clears the changed mark without a change of the document: the title follows each
+    // command.
+    const auto fileCommand = [this](void (pomelda::FileCommands::*command)()) {
+        return [this, command] {
+            ((*files_).*command)();
+            showTitle();
+        };
+    };
+    connect(findChild<QAction*>(QStringLiteral("miNew")), &QAction::triggered, this,
+            fileCommand(&pomelda::FileCommands::newLayout));
     connect(findChild<QPushButton*>(QStringLiteral("cmdNewData")), &QPushButton::clicked, this,
-            [this] { files_->newLayout(); });
+            fileCommand(&pomelda::FileCommands::newLayout));
     connect(findChild<QAction*>(QStringLiteral("miOverWrite")), &QAction::triggered, this,
-            [this] { files_->overwrite(); });
-    connect(findChild<QAction*>(QStringLiteral("miNameAs")), &QAction::triggered, this, [this] { files_->saveAs(); });
+            fileCommand(&pomelda::FileCommands::overwrite));
+    connect(findChild<QAction*>(QStringLiteral("miNameAs")), &QAction::triggered, this,
+            fileCommand(&pomelda::FileCommands::saveAs));
     connect(findChild<QPushButton*>(QStringLiteral("cmdFileWrite")), &QPushButton::clicked, this,
-            [this] { files_->saveAs(); });
-    cboFName_->onDropDown = [this] { cboFNameDropDown(); };
+            fileCommand(&pomelda::FileCommands::saveAs));
+    cboFName_->onDropDown = [this] { return cboFNameDropDown(); };
     connect(cboFName_, &QComboBox::activated, this, [this](int i) { cboFNameActivated(i); });
 
-    // Fixed size: the client area as given, with the menu bar above it.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    adjustSize();
+    // The title bar shows the layout's name, marked while it has unsaved changes; the editor
+    // tells of every change and of every undo back to the state last saved.
+    titleHooks_ = std::make_unique<pomelda::EditorHooks>(*editor_);
+    titleHooks_->onItem = [this](pomelda::ItemRef) { showTitle(); };
+    titleHooks_->onSheet = [this] { showTitle(); };
+    titleHooks_->onHistory = [this] { showTitle(); };
+    showTitle();
+
+    // Fixed size: the client area as given, with the menu bar above it, as far as the screen
+    // has room for it.
+    fitToScreen();
 }
 
 frmMain::~frmMain()
@@ -247,7 +284,10 @@ void frmMain::buildRightPanel()
     cboPrn_ = new DropDownCombo(client_);
     cboPrn_->setObjectName(QStringLiteral("cboPrn"));
     place(cboPrn_, {7440, 120, 1890, 315});
-    cboPrn_->onDropDown = [this] { cboPrnDropDown(); };
+    cboPrn_->onDropDown = [this] {
+        cboPrnDropDown();
+        return true;
+    };
     connect(cboPrn_, &QComboBox::activated, this, [this](int i) { cboPrnActivated(i); });
 
     auto* fileLabel =
@@ -305,13 +345,20 @@ void frmMain::buildMenus()
         a->setObjectName(q(name));
         return a;
     };
+    // The desktop's usual keys, shown in the menu beside their commands.
     QMenu* file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    add(file, "miNew", "印刷ﾃﾞｰﾀを新規作成");
-    add(file, "miOverWrite", "印刷ﾃﾞｰﾀを上書き保存");
+    add(file, "miNew", "印刷ﾃﾞｰﾀを新規作成")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    add(file, "miOverWrite", "印刷ﾃﾞｰﾀを上書き保存")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     add(file, "miNameAs", "印刷ﾃﾞｰﾀを名前をつけて保存");
     file->addSeparator();
+    // The 印 刷 button's command.
+    miPrint_ = add(file, "miPrint", "印 刷");
+    miPrint_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(miPrint_, &QAction::triggered, this, &frmMain::cmdCommitClick);
+    file->addSeparator();
     QAction* exit = add(file, "miExit", "終了(&X)");
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit, &QAction::triggered, this, &frmMain::keyF1);
 
     // Undo and redo of every change through the editor; nothing under a drag.
@@ -344,6 +391,31 @@ void frmMain::buildMenus()
 
 // ---- Start-up ---------------------------------------------------------------------------
 
+void frmMain::fitToScreen()
+{
+    const QSize whole(client_->width(), client_->height() + menuBar()->sizeHint().height());
+    QSize size = whole;
+    bool acrossCut = false;
+    bool downCut = false;
+    if (QScreen* s = screen()) {
+        // The frame the window system gives the window counts, once it is known.
+        const QSize frame = frameGeometry().size() - geometry().size();
+        fittedFrame_ = frame;
+        const QSize room = s->availableGeometry().size() - frame;
+        // A side cut short scrolls, and its scroll bar takes room across the other side.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+        acrossCut = whole.width() > room.width();
+        downCut = whole.height() > room.height();
+        acrossCut = acrossCut || (downCut && whole.width() + bar > room.width());
+        downCut = downCut || (acrossCut && whole.height() + bar > room.height());
+        size = QSize(whole.width() + (downCut ? bar : 0), whole.height() + (acrossCut ? bar : 0)).boundedTo(room);
+    }
+    // Scroll bars only on a side cut short: a window with room for the whole shows it as it is.
+    scroll_->setHorizontalScrollBarPolicy(acrossCut ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(downCut ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setFixedSize(size);
+}
+
 void frmMain::centreOnScreen()
 {
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -354,7 +426,8 @@ void frmMain::centreOnScreen()
     const QSize sz = frameGeometry().size();
     const int left = g.x() + (g.width() - sz.width()) / 2;
     const int top = g.y() + (g.height() - sz.height()) / 2 - scale().toPixelsY(180);
-    move(left, top);
+    // Never past the screen's available area, where the window fits whole.
+    move(within(s->availableGeometry(), {left, top}, sz));
 }
 
 bool frmMain::load(const QString& programFolder, const QString& shippedFolder)
@@ -385,7 +458,14 @@ bool frmMain::load(const QString& programFolder, const QString& shippedFolder)
     // A layout read starts a history of its own.
     editor_->resetHistory();
     show();
+    // Now that the frame is known, the window fits the screen's room with it, and again on
+    // another screen.
+    fitToScreen();
     centreOnScreen();
+    if (!screenFollowed_ && windowHandle()) {
+        screenFollowed_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { fitToScreen(); });
+    }
     return true;
 }
 
@@ -425,6 +505,14 @@ void frmMain::dspData()
     fileListShown_ = false;
     // The box fills above set flgChange; a refresh leaves the layout unchanged.
     st_.flgChange = 0;
+    showTitle();
+}
+
+void frmMain::showTitle()
+{
+    const QString name = QString::fromStdString(st_.XNameQrn);
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Pomelda[*]") : name + QStringLiteral("[*] - Pomelda"));
+    setWindowModified(st_.flgChange == 1);
 }
 
 // ---- Printer chooser --------------------------------------------------------------------
@@ -467,14 +555,22 @@ void frmMain::cboPrnActivated(int index)
 
 // ---- Layout chooser ---------------------------------------------------------------------
 
-void frmMain::cboFNameDropDown()
+void frmMain::openLayoutFile(const QString& path)
 {
-    const std::vector<std::string> names = files_->openChooser();
-    if (st_.programEnded) {
-        return;
+    files_->openFile(QFile::encodeName(path).toStdString());
+    showTitle();
+}
+
+bool frmMain::cboFNameDropDown()
+{
+    const std::optional<std::vector<std::string>> names = files_->openChooser();
+    showTitle();
+    if (!names || st_.programEnded) {
+        return false;
     }
     fileListShown_ = true;
-    fillChooser(cboFName_, names, st_.XNameQrn);
+    fillChooser(cboFName_, *names, st_.XNameQrn);
+    return true;
 }
 
 void frmMain::cboFNameActivated(int index)
@@ -484,6 +580,7 @@ void frmMain::cboFNameActivated(int index)
         return;
     }
     files_->choose(index);
+    showTitle();
 }
 
 // ---- Printing ---------------------------------------------------------------------------
@@ -589,6 +686,23 @@ frmProperty* frmMain::propertyDialog() const
 bool frmMain::isForeground() const
 {
     return QApplication::activeWindow() == this && QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void frmMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // A window manager may give the window its frame only after it has shown, moving it into the
+    // frame: the size then counts the frame, and the window is kept on the screen.
+    if (!isVisible() || frameGeometry().size() - geometry().size() == fittedFrame_) {
+        return;
+    }
+    fitToScreen();
+    if (QScreen* s = screen()) {
+        const QRect frame = frameGeometry();
+        if (!s->availableGeometry().contains(frame)) {
+            move(within(s->availableGeometry(), frame.topLeft(), frame.size()));
+        }
+    }
 }
 
 void frmMain::changeEvent(QEvent* event)

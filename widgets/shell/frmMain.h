@@ -24,6 +24,7 @@
 
 class QAction;
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -48,11 +49,12 @@ class frmPreview;
 class frmProperty;
 
 // A drop-down list that tells its owner when the list is about to open, before it is shown, so
-// that the owner can refill it (the "DropDown" event of the choosers).
+// that the owner can refill it (the "DropDown" event of the choosers). When the owner returns
+// false the list stays closed.
 class DropDownCombo : public QComboBox {
 public:
     using QComboBox::QComboBox;
-    std::function<void()> onDropDown;
+    std::function<bool()> onDropDown;
     void showPopup() override;
 };
 
@@ -72,13 +74,18 @@ public:
     void dspData();
     // Empties the items of the model and hides their elements.
     void clrData();
-    // Leaving: F1, the 終 了 button and the menu's 終了(&X).
+    // Leaving: F1, the 終 了 button, the menu's 終了(&X) and Ctrl+Q.
     void keyF1();
+    // Opens the layout file at `path` (the command line's): copied into the program's folder when
+    // it lies elsewhere, then read and shown as a layout chosen in the layout chooser is.
+    void openLayoutFile(const QString& path);
 
     // Twips and screen pixels (twips per pixel = 1440 / logical DPI, 15 at 96 DPI).
     pomelda::ScreenScale scale() const;
 
     QWidget* client() const { return client_; }
+    // The view of the client area: it scrolls when the screen has no room for the whole.
+    QScrollArea* clientScroll() const { return scroll_; }
     pomelda::CardPreview* preview() const { return preview_; }
     // What the card shows of the document.
     pomelda::CardRefresh& cardRefresh() const { return *refresh_; }
@@ -124,6 +131,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void buildRightPanel();
@@ -133,7 +141,12 @@ private:
     QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, QRectF twips);
     QPushButton* addButton(const QString& name, const QString& text, QRectF twips);
     void place(QWidget* w, QRectF twips);
+    // The window's fixed size: the client area and the menu bar, bounded by the screen's
+    // available area, less the window's frame.
+    void fitToScreen();
     void centreOnScreen();
+    // The layout's name and, while it has unsaved changes, the changed mark in the title bar.
+    void showTitle();
     void setChooserText(QComboBox* combo, const std::string& name);
     // Refills a chooser's list with `names`, the current name shown while it is open.
     void fillChooser(QComboBox* combo, const std::vector<std::string>& names, const std::string& current);
@@ -144,13 +157,15 @@ private:
     // A leave asked for while a print runs: asks whether to stop the print, and on Yes stops it
     // and leaves once it has ended. True when a print was running, whatever the answer.
     bool leaveDuringPrint();
-    void cboFNameDropDown();
+    // False when the list is not to open.
+    bool cboFNameDropDown();
     void cboFNameActivated(int index);
     // The property dialog for the item a right-click made the edit target.
     void openProperty();
 
     pomelda::State& st_;
     QWidget* client_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     pomelda::CardPreview* preview_ = nullptr;
     pomelda::SheetPanel* panel_ = nullptr;
     DropDownCombo* cboPrn_ = nullptr;
@@ -160,6 +175,7 @@ private:
     QLabel* lblMsg6_ = nullptr;
     QPushButton* cmdCommit_ = nullptr;
     QPushButton* cmdPrnTest_ = nullptr;
+    QAction* miPrint_ = nullptr;
     QAction* miPreview_ = nullptr;
     pomelda::PrintSession* print_ = nullptr;
     QPointer<frmInpNum> inpNum_;
@@ -172,6 +188,7 @@ private:
     std::unique_ptr<pomelda::CardFollower> follower_;  // after the editor, so that it goes first
     // Told by the editor for as long as the window lives; they go before the editor does.
     std::unique_ptr<pomelda::EditorHooks> sheetHooks_;
+    std::unique_ptr<pomelda::EditorHooks> titleHooks_;
     std::unique_ptr<pomelda::UndoCommands> undo_;
     std::unique_ptr<pomelda::CardMouse> mouse_;
     std::unique_ptr<pomelda::AlignmentCommands> alignment_;
@@ -180,4 +197,6 @@ private:
     bool prnListShown_ = false;     // cboPrn holds the list its drop-down built
     bool fileListShown_ = false;    // cboFName holds the list its drop-down built
     bool leaveAfterPrint_ = false;  // the user chose to stop the print and leave
+    bool screenFollowed_ = false;   // the window's size follows the screen it is on
+    QSize fittedFrame_;             // the window's frame that its size last counted
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 
 namespace pomelda {
@@ -38,6 +39,26 @@ bool QtPlatform::askYesNo(const std::string& text)
                     parentFor(window_));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+Platform::Answer QtPlatform::askYesNoOrCancel(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Question, title, forDisplay(text), QMessageBox::Yes | QMessageBox::No,
+                    parentFor(window_));
+    box.setDefaultButton(QMessageBox::Yes);
+    // Esc and the close button press a button of their own that is never shown. Without it the
+    // box takes No for them, and a user who only meant to back out would lose the changes.
+    QPushButton* withdraw = box.addButton(QMessageBox::Cancel);
+    withdraw->hide();
+    box.setEscapeButton(withdraw);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) {
+        return Answer::Yes;
+    }
+    if (box.clickedButton() == box.button(QMessageBox::No)) {
+        return Answer::No;
+    }
+    return Answer::Cancel;
 }
 
 void QtPlatform::endProgram()

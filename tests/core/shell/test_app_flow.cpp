@@ -135,6 +135,17 @@ TEST_F(Flow, LeavingWithUnsavedChanges)
     EXPECT_EQ(st.ModeInpStr, 1);
     EXPECT_EQ(ui.ended, 0);
 
+    // Esc: the question withdrawn, the exit is over; nothing is written and the program goes on.
+    const std::string settings = dir.readBytes("Quarn.hst");
+    ui.answers = {Platform::Answer::Cancel};
+    EXPECT_EQ(exitRequested(st), ExitOutcome::Cancelled);
+    EXPECT_EQ(ui.questions.size(), 2u);
+    EXPECT_EQ(st.flgFin, 0);
+    EXPECT_EQ(st.flgChange, 1);
+    EXPECT_EQ(ui.ended, 0);
+    EXPECT_EQ(dir.readBytes("Quarn.hst"), settings);
+    EXPECT_EQ(dir.readBytes("Sample.qrn"), layout);
+
     // No: the settings file is written, the layout file is not, and the program ends.
     std::filesystem::remove(dir.file("Quarn.hst"));
     ui.answers = {false};

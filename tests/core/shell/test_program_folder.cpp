@@ -1,6 +1,8 @@
 #include "core/shell/program_folder.h"
+#include "support/core_fixture.h"
 #include "support/test_folder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -200,4 +202,119 @@ TEST_F(ProgramFolderTest, AReadOnlyFolderWithTheFilesSeedsTheUserFolderFromItsel
     EXPECT_FALSE(r.portable);
     EXPECT_EQ(r.folder, userFolder());
     EXPECT_EQ(read(userFolder() + "/Sample.qrn"), "beside the program\r\n");
+}
+
+namespace {
+
+// The program's folder (the fixture's) and a folder elsewhere that holds the layout to open.
+struct BringIn : pomelda::test::CoreFixture {
+    TestFolder elsewhere;
+    std::string bring(const std::string& file, const std::string& bytes)
+    {
+        elsewhere.writeBytes(file, bytes);
+        return bringLayoutIn(st, elsewhere.file(file)).value_or("(nothing)");
+    }
+    std::string inFolder(const std::string& file) const { return Scene::read(dir.file(file)); }
+};
+
+}  // namespace
+
+// A layout of another folder is copied in under its name, byte for byte; opened again unchanged
+// it asks nothing; a different file of that name is replaced only after Yes.
+TEST_F(BringIn, CopiesALayoutFromElsewhereUnderItsName)
+{
+    EXPECT_EQ(bring("名刺 2027.qrn", "ラベル幅=91\r\n' a comment the writer would not keep\r\n"), "名刺 2027");
+    EXPECT_EQ(inFolder("名刺 2027.qrn"), "ラベル幅=91\r\n' a comment the writer would not keep\r\n");
+    EXPECT_EQ(bring("名刺 2027.qrn", "ラベル幅=91\r\n' a comment the writer would not keep\r\n"), "名刺 2027");
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(ui.messages.empty());
+
+    ui.answers = {false};
+    EXPECT_EQ(bring("名刺 2027.qrn", "ラベル幅=50\r\n"), "(nothing)");
+    EXPECT_EQ(ui.questions, std::vector<std::string>{"同名のファイルがあります。上書きしてよろしいですか？"});
+    EXPECT_EQ(inFolder("名刺 2027.qrn"), "ラベル幅=91\r\n' a comment the writer would not keep\r\n");
+    ui.answers = {true};
+    EXPECT_EQ(bring("名刺 2027.qrn", "ラベル幅=50\r\n"), "名刺 2027");
+    EXPECT_EQ(inFolder("名刺 2027.qrn"), "ラベル幅=50\r\n");
+
+    // The extension in other letter case; a file of the folder whose extension differs in case
+    // is the one replaced.
+    dir.writeBytes("Mine.QRN", "ラベル幅=1\r\n");
+    ui.answers = {true};
+    EXPECT_EQ(bring("Mine.Qrn", "ラベル幅=2\r\n"), "Mine");
+    EXPECT_EQ(inFolder("Mine.QRN"), "ラベル幅=2\r\n");
+    EXPECT_FALSE(fs::exists(dir.file("Mine.Qrn")));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// A file of the program's folder is opened where it is: nothing is copied or asked.
+TEST_F(BringIn, AFileOfTheFolderIsOpenedWhereItIs)
+{
+    dir.writeBytes("Here.qrn", "ラベル幅=91\r\n");
+    EXPECT_EQ(bringLayoutIn(st, dir.file("Here.qrn")), std::optional<std::string>("Here"));
+    EXPECT_EQ(bringLayoutIn(st, dir.file("sub/../Here.qrn")), std::nullopt);  // no folder "sub"
+    fs::create_directory(dir.file("sub"));
+    EXPECT_EQ(bringLayoutIn(st, dir.file("sub/../Here.qrn")), std::optional<std::string>("Here"));
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// What cannot be opened says why and leaves the program's folder as it was.
+TEST_F(BringIn, RefusalsSayWhy)
+{
+    const std::string e = elsewhere.path();
+    fs::create_directory(elsewhere.file("folder.qrn"));
+    elsewhere.writeBytes("notes.txt", "x\r\n");
+    elsewhere.writeBytes("Sample.qrn", "ラベル幅=1\r\n");
+    elsewhere.writeBytes("a;b.qrn", "ラベル幅=1\r\n");
+    elsewhere.writeBytes("...qrn", "ラベル幅=1\r\n");
+    elsewhere.writeBytes("caf\xc3\xa9.qrn", "ラベル幅=1\r\n");
+    elsewhere.writeBytes("tab\t.qrn", "ラベル幅=1\r\n");
+    elsewhere.writeBytes("Linked.qrn", "ラベル幅=1\r\n");
+    dir.writeBytes("Sample.qrn", "the user's sample\r\n");
+    // A link in the folder that leads nowhere: a copy through it would land outside the folder.
+    ASSERT_EQ(::symlink(elsewhere.file("gone/Linked.qrn").c_str(), dir.file("Linked.qrn").c_str()), 0);
+    struct Case {
+        std::string path, message;
+    } cases[] = {
+        {e + "/notes.txt", e + "/notes.txt はレイアウトファイル（.qrn）ではありません。"},
+        {e + "/.qrn", e + "/.qrn はレイアウトファイル（.qrn）ではありません。"},
+        {e + "/none.qrn", e + "/none.qrn がありません。"},
+        {e + "/folder.qrn", e + "/folder.qrn を読めません。"},
+        {e + "/Sample.qrn", "[Sample]は変更できません。\r\nファイルの名前を変えてから開いてください。"},
+        {e + "/a;b.qrn", "[a;b]はレイアウトの名前に使えません。\r\nファイルの名前を変えてから開いてください。"},
+        {e + "/...qrn", "[..]はレイアウトの名前に使えません。\r\nファイルの名前を変えてから開いてください。"},
+        {e + "/caf\xc3\xa9.qrn",
+         "[caf\xc3\xa9]はレイアウトの名前に使えません。\r\nファイルの名前を変えてから開いてください。"},
+        {e + "/tab\t.qrn", "[tab\t]はレイアウトの名前に使えません。\r\nファイルの名前を変えてから開いてください。"},
+        {e + "/Linked.qrn", "[Linked]に書込めません。\r\nレイアウトファイルを開けませんでした。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ui.messages.clear();
+        EXPECT_EQ(bringLayoutIn(st, c.path), std::nullopt);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
+    }
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_EQ(inFolder("Sample.qrn"), "the user's sample\r\n");
+    EXPECT_FALSE(fs::exists(elsewhere.file("gone")));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Linked.qrn", "Sample.qrn"}));
+}
+
+// A copy that cannot be written whole (a full disk) says so and leaves the old file as it was.
+TEST_F(BringIn, AFailedCopyKeepsTheOldFile)
+{
+    dir.writeBytes("Card.qrn", "old\r\n");
+    pomelda::test::FailAtLine full(0);
+    st.writeFaults = &full;
+    ui.answers = {true};
+    EXPECT_EQ(bring("Card.qrn", "new\r\n"), "(nothing)");
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"[Card]に書込めません。\r\nレイアウトファイルを開けませんでした。"});
+    EXPECT_EQ(inFolder("Card.qrn"), "old\r\n");
 }
