@@ -13,7 +13,6 @@
 #include <QMarginsF>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QtGlobal>
 
@@ -57,8 +56,8 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
         st.ui->msgBox(problem);
         return BatchFailed;
     }
-    QSaveFile out(pdfPath);
-    if (!out.open(QIODevice::WriteOnly)) {
+    WholeFile out(pdfPath);
+    if (!out.open()) {
         st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を書けません（" + local(out.errorString()) + "）");
         return BatchFailed;
     }
@@ -80,22 +79,17 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
     printForBatch(st, args, surface, *view);
     if (!surface.finish()) {
         st.ui->msgBox(surface.error());
-        out.cancelWriting();
+        out.cancel();
         return BatchFailed;
     }
-    if (out.pos() == 0) {
+    if (out.handedOver() == 0) {
         st.ui->msgBox("PDF ファイル " + local(pdfPath) + " に何も書かれませんでした");
-        out.cancelWriting();
-        return BatchFailed;
-    }
-    if (const std::string why = shortWrite(out); !why.empty()) {
-        st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を最後まで書けませんでした（" + why +
-                      "）。元のファイルはそのままです");
-        out.cancelWriting();
+        out.cancel();
         return BatchFailed;
     }
     if (!out.commit()) {
-        st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を書けません（" + local(out.errorString()) + "）");
+        st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を最後まで書けませんでした（" + out.failure() +
+                      "）。元のファイルはそのままです");
         return BatchFailed;
     }
     return BatchWritten;

@@ -447,4 +447,36 @@ inline void checkOutline(const QString& pdf, const std::vector<TwipsRect>& rects
                                         .arg(first.y())));
 }
 
+// A photograph of noise, 1000 pixels square, as a PNG file: it compresses to nothing, so its
+// squares make a PDF of about 3 MB.
+inline void writeNoisePhoto(const std::string& path)
+{
+    QImage noise(1000, 1000, QImage::Format_RGB32);
+    quint32 seed = 19;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    QVERIFY(noise.save(QString::fromStdString(path), "PNG"));
+}
+
+// A one-card sheet whose card shows noise.png in a box of 15000 twips, 1000 screen pixels square.
+inline std::vector<std::string> noisePhotoLayout()
+{
+    return {"上余白=10",
+            "左余白=10",
+            "ラベル幅=91",
+            "ラベル高さ=55",
+            "列数=1",
+            "行数=1",
+            "画像1上余白=0",
+            "画像1左余白=200",
+            "画像1幅=15000",
+            "画像1高さ=15000",
+            "画像1ファイル名=noise.png"};
+}
+
 }  // namespace pomelda::test

@@ -4,6 +4,7 @@
 // copy, a first run in a fresh home; and --help, --version and the window without a display.
 
 #include "core/base/units.h"
+#include "support/small_disk.h"
 #include "support/test_folder.h"
 #include "widgets/print_marks.h"
 
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -394,6 +396,36 @@ private slots:
         QVERIFY2(r.err.startsWith("pomelda: PDF ファイル ") && r.err.count('\n') == 1, qPrintable(r.err));
         QCOMPARE(caller_->readBytes("cards.pdf"), std::string("the old file"));
         QCOMPARE(callerEntries(), std::vector<std::string>{"cards.pdf"});  // no temporary file left
+    }
+
+    // A real file system that fills up: a photograph of noise 1000 pixels square (a PDF of about
+    // 3 MB) printed onto a tmpfs of 2 MB, where a write goes in short and the next one fails.
+    void aFullFileSystemKeepsTheOldFile()
+    {
+        const SmallDisk disk(2);
+        if (!disk.ok()) {
+            QSKIP(qPrintable(QString::fromStdString("no small file system to fill: " + disk.why())));
+        }
+        writeNoisePhoto(prog_->file("noise.png"));
+        prog_->writeSjis("Photo.qrn", noisePhotoLayout());
+        const std::string pdf = disk.file("cards.pdf");
+        std::ofstream(pdf, std::ios::binary) << "the old file";
+        const Run r = run({"--pdf", QString::fromStdString(pdf), "Photo"});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        const QString said = "pomelda: PDF ファイル " + QString::fromStdString(pdf) + " を最後まで書けませんでした（";
+        QVERIFY2(r.err.startsWith(said) && r.err.endsWith("）。元のファイルはそのままです\n") && r.err.count('\n') == 1,
+                 qPrintable(r.err));
+        std::string kept;
+        QVERIFY(readFileBytes(pdf, kept));
+        QCOMPARE(kept, std::string("the old file"));
+        QCOMPARE(std::distance(fs::directory_iterator(disk.path()), fs::directory_iterator()),
+                 1);  // nothing left beside it
+
+        // The same run with room for it writes the whole PDF: the photograph is what filled the disk.
+        const Run roomy = run({"--pdf", "photo.pdf", "Photo"});
+        QVERIFY2(roomy.finished && roomy.exitCode == 0, qPrintable(roomy.err));
+        QVERIFY2(fs::file_size(caller_->file("photo.pdf")) > 2u << 20, "the PDF would fit the small disk");
     }
 
     // A layout kept anywhere, by its path: its pictures beside it come before the program's

@@ -8,6 +8,7 @@
 #include "gui/fonts/fonts.h"
 #include "gui/print/file_picture.h"
 #include "gui/print/print_thread.h"
+#include "support/small_disk.h"
 #include "support/window_session.h"
 #include "widgets/commands/frmChkPrn.h"
 #include "widgets/design/card_preview.h"
@@ -15,6 +16,7 @@
 #include "widgets/print/frmPosLabel.h"
 #include "widgets/print/preview_card_view.h"
 #include "widgets/print/print_session.h"
+#include "widgets/print_marks.h"
 #include "widgets/shell/frmMain.h"
 
 #include <QAbstractItemView>
@@ -255,6 +257,7 @@ private slots:
     void printerSetUp();
     void qtOutput();
     void printToAFile();
+    void printToAFullFileSystem();
     void cardViewReadsThePreview();
     void sharpPicturesFromTheirFiles();
     void windowProgress();
@@ -1220,6 +1223,49 @@ void TestPrintDialogs::printToAFile()
     QVERIFY(QFileInfo(pdf).exists() && !QFileInfo(pdf).isFile());
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(leftovers(), QStringList());
+}
+
+// A print to a PDF file on a real file system that fills up: a photograph of noise 1000 pixels
+// square (about 3 MB of PDF) onto a tmpfs of 2 MB. The old file stays, the user is told, and the
+// window never says the file was written.
+void TestPrintDialogs::printToAFullFileSystem()
+{
+    const pomelda::test::SmallDisk disk(2);
+    if (!disk.ok()) {
+        QSKIP(qPrintable(QString::fromStdString("no small file system to fill: " + disk.why())));
+    }
+    QStringList photo;
+    for (const std::string& line : pomelda::test::noisePhotoLayout()) {
+        photo << QString::fromStdString(line);
+    }
+    PrintFixture f(
+        photo, [](Session& s) { pomelda::test::writeNoisePhoto(s.file(QStringLiteral("noise.png")).toStdString()); });
+    f.w->printSession().setOutput(std::make_unique<pomelda::QtPrintOutput>());
+    QPrinter& printer = f.w->printSession().printer();
+    const QString pdf = QString::fromStdString(disk.file("cards.pdf"));
+    {
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old file");
+    }
+    printer.setOutputFileName(pdf);
+    f.s.st.StartPos = 0;
+    QVERIFY(!f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに書き込めません。(" + pdf.toStdString() + ")"});
+    QFile kept(pdf);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the old file"));
+    QCOMPARE(
+        QDir(QString::fromStdString(disk.path())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("cards.pdf")});
+
+    // With room for it, the same print is written whole: the photograph is what filled the disk.
+    f.s.ui.messages.clear();
+    const QString roomy = f.s.file(QStringLiteral("cards.pdf"));
+    printer.setOutputFileName(roomy);
+    QVERIFY(f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに出力しました。\r\n" + roomy.toStdString()});
+    QVERIFY2(QFileInfo(roomy).size() > (2 << 20), "the PDF would fit the small disk");
 }
 
 // What the composer reads is what the card shows; reading makes no element and moves none.

@@ -14,7 +14,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -39,7 +38,7 @@ class FileRun : public RunSurface {
 public:
     explicit FileRun(QPrinter& printer) : path_(absolutePdfPath(printer)), file_(path_)
     {
-        opened_ = file_.open(QIODevice::WriteOnly);
+        opened_ = file_.open();
         if (opened_) {
             writer_ = std::make_unique<QPdfWriter>(&file_);
             writer_->setCreator(QStringLiteral("Pomelda"));
@@ -68,17 +67,16 @@ public:
             return false;
         }
         if (!drawn) {
-            file_.cancelWriting();
+            file_.cancel();
             error = surface_->error();
             return false;
         }
-        // A write cut short by a full disk is not always reported as failed: the file is only
-        // taken when it holds every byte the PDF writer gave it, and has reached the disk.
-        const bool whole = file_.pos() > 0 && shortWrite(file_).empty();
-        if (!whole) {
-            file_.cancelWriting();
+        // A write cut short by a full disk is not reported by the PDF writer: the file is only
+        // taken when every write of it went through and it has reached the disk.
+        if (file_.handedOver() == 0) {
+            file_.cancel();
         }
-        if (!whole || !file_.commit()) {
+        if (file_.handedOver() == 0 || !file_.commit()) {
             error = pdfNotWritten(path_);
             return false;
         }
@@ -90,7 +88,7 @@ public:
 
 private:
     QString path_;
-    QSaveFile file_;
+    WholeFile file_;
     bool opened_ = false;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QtPrinterSurface> surface_;
