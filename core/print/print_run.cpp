@@ -59,7 +59,8 @@ int sheetsToPrint(std::string_view text)
     if (!count) {
         return 0;
     }
-    return std::max(0, *count + 1);
+    const int sheets = *count + 1;
+    return sheets >= 1 && sheets <= MaxSheets ? sheets : 0;
 }
 
 int slotsPerSheet(const Document& st)

@@ -25,12 +25,17 @@ void refreshSheetFromPanel(State& st);
 // The prompt of the number dialog in its sheet-count mode: "1面 10枚(2×5)を".
 std::string sheetCountPrompt(const Document& st);
 
+// The most sheets one print run prints, from the window and in the batch alike: the run counts
+// its sheets in 16 bits.
+inline constexpr int MaxSheets = 32767;
+
 // The number of sheets the number box asks for: its leading number, minus 1, rounded half to
-// even into 16 bits, plus 1; 0 when that is below 1 ("3" 3, "2.5" 3, "1.5" 1, "" 0, "-2" 0).
+// even into 16 bits, plus 1; 0 when that is below 1 or above MaxSheets ("3" 3, "2.5" 3, "1.5" 1,
+// "" 0, "-2" 0, "32768" 0).
 int sheetsToPrint(std::string_view text);
 
 // The message of a number box that gives no sheets (empty, 0, negative, no number, too many).
-inline constexpr const char* NoSheetsMessage = "印刷する枚数を1から32768までの数で入力してください。";
+inline constexpr const char* NoSheetsMessage = "印刷する枚数を1から32767までの数で入力してください。";
 
 // What a print run shows while it prints, and how it is told to stop.
 struct RunHooks {

@@ -90,7 +90,7 @@ std::string helpText()
            "\n"
            "  --pdf FILE    書き出す PDF ファイル。1 ページが台紙 1 枚です\n"
            "  --sheets N    台紙 N 枚を印刷します（1 から " +
-           std::to_string(MaxBatchSheets) +
+           std::to_string(MaxSheets) +
            "。省略すると 1 枚）\n"
            "  --slot K      テスト印刷: 位置 K に 1 枚だけ印刷します（左上を 0 として行ごとに数える）\n"
            "  LAYOUT        レイアウトファイルのパス（/ を含むか .qrn で終わるもの）、または\n"
@@ -211,11 +211,11 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
             r.pdf = value;
             havePdf = true;
         } else if (name == "--sheets") {
-            const std::optional<int> n = wholeIn(value, 1, MaxBatchSheets);
+            const std::optional<int> n = wholeIn(value, 1, MaxSheets);
             if (haveSheets) {
                 r.error = "--sheets は一度だけです";
             } else if (!n) {
-                r.error = "--sheets の N は 1 から " + std::to_string(MaxBatchSheets) + " までの整数です: " + value;
+                r.error = "--sheets の N は 1 から " + std::to_string(MaxSheets) + " までの整数です: " + value;
             } else {
                 r.sheets = *n;
             }

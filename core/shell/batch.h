@@ -44,9 +44,6 @@ enum BatchExit : int {
     BatchBadArguments = 2,  // the command line was wrong: the reason and the usage are on the stream
 };
 
-// The largest sheet count: the print run counts its sheets in 16 bits.
-inline constexpr int MaxBatchSheets = 32767;
-
 struct BatchArgs {
     bool help = false;       // --help (or -h) anywhere: print the help and do nothing else
     bool version = false;    // --version anywhere (and no --help before it)

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -443,7 +444,7 @@ void TestPrintDialogs::noSheetsIsTold_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("how");
-    const char* texts[] = {"", "0", "-2", "abc", "0.4枚", "40000"};
+    const char* texts[] = {"", "0", "-2", "abc", "0.4枚", "32768", "40000"};
     for (const char* how : {"click", "enter", "space"}) {
         for (const char* text : texts) {
             QTest::newRow(qPrintable(QStringLiteral("%1, \"%2\"").arg(QLatin1String(how), QString::fromUtf8(text))))
@@ -463,7 +464,18 @@ void TestPrintDialogs::noSheetsIsTold()
     frmInpNum* d = f.openInpNum();
     QPointer<frmInpNum> alive = d;
     auto* box = child<QLineEdit>(d, "txtInput");
-    box->setText(text);
+    box->setFocus();
+    // Typed, as the user types a count: a letter beyond ASCII comes as the input method gives it.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(box, &commit);
+        }
+    }
+    QCOMPARE(box->text(), text);
     auto* cmdCommit = child<QPushButton>(d, "cmdCommit");
     cmdCommit->setFocus();
     if (how == QLatin1String("click")) {
@@ -477,7 +489,7 @@ void TestPrintDialogs::noSheetsIsTold()
     QVERIFY(alive);
     QVERIFY(d->isVisible());
     QCOMPARE(f.out->begun, 0);
-    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"印刷する枚数を1から32768までの数で入力してください。"});
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"印刷する枚数を1から32767までの数で入力してください。"});
     QCOMPARE(QApplication::focusWidget(), box);
     QCOMPARE(box->selectedText(), text);
 }

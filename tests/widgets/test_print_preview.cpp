@@ -251,7 +251,8 @@ void TestPrintPreview::fromTheNumberDialog_data()
     QTest::newRow("3") << "3" << 3;
     QTest::newRow("2.5 as the print reads it") << "2.5" << 3;
     QTest::newRow("one") << "1" << 1;
-    QTest::newRow("the most a run prints") << "32768" << 32768;
+    QTest::newRow("the most a run prints") << "32767" << 32767;
+    QTest::newRow("one more than a run prints") << "32768" << 0;
     QTest::newRow("empty") << "" << 0;
     QTest::newRow("0") << "0" << 0;
     QTest::newRow("negative") << "-2" << 0;

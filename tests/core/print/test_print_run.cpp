@@ -96,7 +96,7 @@ TEST_F(PrintRun, CountsTheSheetsAsked)
         int sheets;
     } cases[] = {
         {"3", 3},   {"2.5", 3},  {"1.5", 1},       {"", 0},      {"0", 0},     {"-2", 0},
-        {"abc", 0}, {" 4枚", 4}, {"32768", 32768}, {"40000", 0}, {"1e300", 0},
+        {"abc", 0}, {" 4枚", 4}, {"32767", 32767}, {"32768", 0}, {"40000", 0}, {"1e300", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sheetsToPrint(c.text), c.sheets) << c.text;
