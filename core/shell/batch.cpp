@@ -452,7 +452,13 @@ std::string BatchSources::picturePath(const State& st, const std::string& name) 
             return beside;
         }
     }
-    return st.path(name);
+    const std::string own = st.path(name);
+    // The placeholder is a shipped file: where the program's folder lacks it (a home the window
+    // never ran in), it is read where it is installed, as the card would show it.
+    if (name == PlaceholderPicture && !shippedFolder.empty() && !entryExists(own)) {
+        return shippedFolder + "/" + name;
+    }
+    return own;
 }
 
 BatchExit loadForBatch(State& st, const BatchArgs& args, BatchSources& sources)

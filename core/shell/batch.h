@@ -105,7 +105,8 @@ struct BatchSources {
     // The folder whose Msgbox02.ico is the placeholder: the program's folder when it has one.
     std::string placeholderFolder(const State& st) const;
     // The path of the picture file an item names (not empty): an absolute name as it stands, a
-    // relative one beside the layout file when it is there, else in the program's folder.
+    // relative one beside the layout file when it is there, else in the program's folder; the
+    // placeholder's name, when neither has it, among the installed shipped files.
     std::string picturePath(const State& st, const std::string& name) const;
 };
 

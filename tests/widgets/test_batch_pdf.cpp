@@ -568,6 +568,29 @@ private slots:
     }
 
     // What the program says without opening a window; the window itself needs a display.
+    // In a home where the window never ran, a layout kept elsewhere that shows the placeholder
+    // (as every new picture item does) prints it from the installed shipped files; only the
+    // picture that is really missing is named.
+    void thePlaceholderIsFoundAmongTheShippedFiles()
+    {
+        const TestFolder prefix;
+        const QString exe = install(prefix);
+        QVERIFY(fs::create_directory(caller_->file("cards")));
+        caller_->writeSjis("cards/mine.qrn",
+                           {"上余白=10", "左余白=10", "ラベル幅=91", "ラベル高さ=55", "列数=1", "行数=1",
+                            "画像1上余白=300", "画像1左余白=300", "画像1幅=600", "画像1高さ=600",
+                            "画像1ファイル名=Msgbox02.ico", "画像2上余白=1000", "画像2左余白=300", "画像2幅=600",
+                            "画像2高さ=600", "画像2ファイル名=gone.png"});
+        const Run r = run({"--pdf", "cards.pdf", "cards/mine.qrn"}, exe);
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString("pomelda: 画像2のファイルがみつかりません(gone.png)。その画像は印刷されません\n"));
+        const QImage page = renderPdfPage(inCaller("cards.pdf"));
+        QVERIFY(!page.isNull());
+        QVERIFY2(!marksOf(page).isEmpty(), "the placeholder was not printed");
+        QVERIFY2(fs::is_empty(home_->path()), "the run made files in the home");
+    }
+
     void withoutAWindow_data()
     {
         QTest::addColumn<QStringList>("args");
