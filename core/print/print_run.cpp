@@ -71,6 +71,16 @@ int slotsPerSheet(const Document& st)
     return std::min(MaxSlots, st.ColLabel * st.RowLabel);
 }
 
+std::string printTitle(const std::string& layout)
+{
+    return layout.empty() ? std::string("Pomelda") : layout;
+}
+
+std::string sheetTitle(const std::string& layout, int sheet, int sheets)
+{
+    return printTitle(layout) + " " + fmtInt(sheet) + "/" + fmtInt(sheets);
+}
+
 std::string sheetProgressCaption(int sheet, int card, int cards)
 {
     return fmtInt(sheet) + " 枚目 (" + fmtInt(card) + "/" + fmtInt(cards) + ")";
@@ -94,6 +104,7 @@ bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress&
         printer.setPortrait();
     }
     for (int k = 1; k <= sheets; ++k) {
+        printer.setTitle(sheetTitle(st.XNameQrn, k, sheets));
         for (int j = 0; j < slots; ++j) {
             show(hooks.sheetCaption, sheetProgressCaption(k, j + 1, slots));
             show(hooks.slotCaption, std::string("/").append(fmtInt(j + 1)));
@@ -206,6 +217,7 @@ int chooseSlot(const State& st, const Miniature& m, TwipsPoint p)
 void testPrint(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int slot)
 {
     st.StartPos = static_cast<int16_t>(std::clamp(slot, 0, MaxSlots - 1));
+    printer.setTitle(printTitle(st.XNameQrn));
     printer.setHighQuality();
     printer.setPortrait();
     // The page ends with this card, whichever print command was started last.

@@ -46,6 +46,12 @@ struct RunHooks {
     std::function<bool()> stopRequested = {};
 };
 
+// The title of a print of the layout `layout` (its name, "Pomelda" when it has none), and of
+// sheet `sheet` of a run of `sheets` ("Card 2/3"): each sheet is a job of its own, and a print
+// service that keeps one file a job (cups-pdf) names the file by it.
+std::string printTitle(const std::string& layout);
+std::string sheetTitle(const std::string& layout, int sheet, int sheets);
+
 // The number dialog's progress: sheet `sheet`, card `card` of `cards` in it ("1 枚目 (3/10)").
 std::string sheetProgressCaption(int sheet, int card, int cards);
 

@@ -63,7 +63,10 @@ public:
     TwipsRect printable{0, 0, 200 * TwipPerMm, 287 * TwipPerMm};
 
     std::vector<RecordedCall> calls;
+    // The titles set, in order (kept apart from the calls, which they do not draw).
+    std::vector<std::string> titles;
 
+    void setTitle(const std::string& title) override { titles.push_back(title); }
     void setPortrait() override;
     void setHighQuality() override;
     void setScaleTwips() override;

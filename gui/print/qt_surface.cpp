@@ -104,6 +104,10 @@ bool QtPrinterSurface::begin()
         return false;
     }
     applyPageLayout();
+    if (target_.title && canvas_ == nullptr) {
+        // The job takes its name when it begins.
+        target_.title(title_);
+    }
     if (!painter_) {
         painter_ = std::make_unique<QPainter>();
     }

@@ -40,12 +40,16 @@ public:
         // The PDF file the device writes, when it writes one: named in the message when the file
         // cannot be written. Empty for the system printer.
         std::string pdfFile;
+        // Names the next job of the print service (a QPrinter's document name), if the device has
+        // jobs; called with the surface's title before each document begins.
+        std::function<void(const std::string&)> title = nullptr;
     };
     explicit QtPrinterSurface(Target target);
     ~QtPrinterSurface() override;
     QtPrinterSurface(const QtPrinterSurface&) = delete;
     QtPrinterSurface& operator=(const QtPrinterSurface&) = delete;
 
+    void setTitle(const std::string& title) override { title_ = title; }
     void setPortrait() override;
     void setHighQuality() override;
     void setScaleTwips() override;
@@ -109,6 +113,7 @@ private:
     QPaintDevice* canvas_ = nullptr;
     std::function<void(QPainter&)> canvasBegun_;
     std::string error_;
+    std::string title_;
     std::unique_ptr<QPainter> painter_;
     bool newPagePending_ = false;  // a document of the file has ended; the next drawing opens a page
     int documents_ = 0;

@@ -147,6 +147,8 @@ std::unique_ptr<RunSurface> QtPrintOutput::begin(QPrinter& printer)
     QtPrinterSurface::Target t;
     t.device = &printer;
     t.monochrome = printer.colorMode() == QPrinter::GrayScale;
+    // Each sheet is a job of its own, named by its title, so that no job's file replaces another's.
+    t.title = [&printer](const std::string& title) { printer.setDocName(QString::fromStdString(title)); };
     t.highQuality = [&printer] {
         // The finest resolution the printer offers, if it is finer than the high resolution the
         // printer already has (a PDF offers only 72 dpi); it can change only before the page
@@ -252,6 +254,9 @@ bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardVie
         WindowThreadPlatform desktop(*st_.ui);
         printed.ui = &desktop;
         printed_ = &printed;
+        // A PDF file of the run is titled after the layout; a job of the print service takes
+        // the title of its own sheet from the surface.
+        printer().setDocName(QString::fromStdString(printTitle(st_.XNameQrn)));
         std::unique_ptr<RunSurface> run = output_->begin(printer());
         {
             WindowProgress progress(lblCount_);

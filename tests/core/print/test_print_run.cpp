@@ -146,6 +146,29 @@ TEST_F(PrintRun, PrintsEverySlotOfEverySheet)
     EXPECT_EQ(st.flgTest, 0);
 }
 
+// Each sheet is a job of its own and has a title of its own, the layout's name and the sheet's
+// number, so that a print service that keeps a file a job keeps every sheet; a test print is
+// titled after the layout alone, and a layout of no name is Pomelda's.
+TEST_F(PrintRun, TitlesEverySheetAfterTheLayout)
+{
+    sheet("10", "10", "91", "55", "2", "5");
+    addString("A");
+    st.XNameQrn = "Card";
+    run(3);
+    EXPECT_EQ(printer.titles, (std::vector<std::string>{"Card 1/3", "Card 2/3", "Card 3/3"}));
+    EXPECT_EQ(printer.of(Kind::EndDoc).size(), 3u);
+
+    printer.titles.clear();
+    ModelCardView view(st);
+    testPrint(st, printer, view, progress, 3);
+    EXPECT_EQ(printer.titles, std::vector<std::string>{"Card"});
+
+    printer.titles.clear();
+    st.XNameQrn.clear();
+    run(1);
+    EXPECT_EQ(printer.titles, std::vector<std::string>{"Pomelda 1/1"});
+}
+
 // Enter on the focused 確 定: the same documents, without orientation and captions.
 TEST_F(PrintRun, PrintsQuietlyTheSameSheets)
 {
