@@ -76,7 +76,11 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
     if (!args.calibrationMark && !args.outline) {
         reportMissingPictures(st, sources, *view);
     }
-    printForBatch(st, args, surface, *view);
+    if (!printForBatch(st, args, surface, *view)) {
+        surface.finish();
+        out.cancel();
+        return BatchFailed;
+    }
     if (!surface.finish()) {
         st.ui->msgBox(surface.error());
         out.cancel();

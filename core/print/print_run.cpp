@@ -125,6 +125,33 @@ bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress&
     return true;
 }
 
+bool anyCardOnPaper(const State& st, PrinterSurface& printer, int slot)
+{
+    const TwipsRect paper = printer.printableArea();
+    // A printer that has no page to tell of (no device at all) fails the print on its own.
+    if (!(paper.width > 0 && paper.height > 0)) {
+        return true;
+    }
+    const auto onPaper = [&](int n) {
+        const TwipsRect card = slotOnPrinter(st, n);
+        // The scales move a card's corner about the drawing origin; its size stays.
+        const float left = card.left * st.ScaleX;
+        const float top = card.top * st.ScaleY;
+        return left <= paper.right() && left + card.width >= paper.left && top <= paper.bottom() &&
+               top + card.height >= paper.top;
+    };
+    if (slot >= 0) {
+        return onPaper(std::min(slot, MaxSlots - 1));
+    }
+    const int slots = slotsPerSheet(st);
+    for (int n = 0; n < slots; ++n) {
+        if (onPaper(n)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<MissingPicture> missingPictures(const State& st, const CardView& view,
                                             const std::function<std::string(const std::string&)>& pathOf)
 {

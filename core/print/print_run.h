@@ -70,6 +70,15 @@ int slotsPerSheet(const Document& st);
 bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
               const RunHooks& hooks, bool quiet = false);
 
+// Whether a print of the card at `slot`, or of every slot of the sheet when `slot` is below 0,
+// puts any card on the paper: a card's rectangle on the printer (through the profile's scales)
+// that meets the printable area, even in part. Margins or printer offsets that put every card
+// off the page would print blank paper and report it as printed; the print commands refuse such
+// a print with NoCardOnPaperMessage instead. A sheet without slots has no card to put.
+bool anyCardOnPaper(const State& st, PrinterSurface& printer, int slot = -1);
+inline constexpr const char* NoCardOnPaperMessage =
+    "用紙の上に印刷される名刺がありません。\r\n上余白・左余白とプリンタの基準位置を確認してください。";
+
 // A picture item whose file is not there at print time: its number (1 for the first item, as
 // the layout file counts it) and the file it names.
 struct MissingPicture {

@@ -532,25 +532,31 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
     }
 }
 
-void printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view)
+bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view)
 {
     QuietProgress progress;
     if (args.calibrationMark) {
         printCalibrationMark(st, printer);
-        return;
+        return true;
+    }
+    // Blank paper is no print: margins or offsets that put every card off the page are told.
+    if (!anyCardOnPaper(st, printer, args.outline ? -1 : args.slot)) {
+        st.ui->msgBox(NoCardOnPaperMessage);
+        return false;
     }
     if (args.outline) {
         printOutline(st, printer);
-        return;
+        return true;
     }
     if (args.slot >= 0) {
         // The test print: one card at the slot, on one page that PrnEach ends.
         testPrint(st, printer, view, progress, args.slot);
-        return;
+        return true;
     }
     st.flgTest = 0;
     const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
     printRun(st, printer, view, progress, args.sheets, hooks);
+    return true;
 }
 
 }  // namespace pomelda

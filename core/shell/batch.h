@@ -138,7 +138,8 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
 // every slot of every sheet, a document a sheet; or the test print of slot args.slot, one card
 // on one page; or the calibration mark of ﾌﾟﾘﾝﾀ設定, alone on one page; or the outline of every slot
 // of the sheet, on one page. Progress is not shown. The layout must have been loaded by
-// loadForBatch.
-void printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view);
+// loadForBatch. False, with the reason on st.ui and nothing drawn, when no card of it would land
+// on the paper (anyCardOnPaper).
+bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view);
 
 }  // namespace pomelda

@@ -356,6 +356,40 @@ private slots:
         QCOMPARE(caller_->readBytes("old.pdf"), std::string("the old file"));
     }
 
+    // Margins or a profile's offsets that put every card off the paper would print blank pages:
+    // the run fails and says why, and the old file stays.
+    void noCardOnThePaperFails_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("a left margin beyond the page")
+            << QStringList{"上余白=10", "左余白=300"} << QStringList{"--sheets", "2"};
+        QTest::newRow("a top margin beyond the page, test print")
+            << QStringList{"上余白=400", "左余白=10"} << QStringList{"--slot", "1"};
+        QTest::newRow("cards left of the page, outline")
+            << QStringList{"上余白=10", "左余白=-500"} << QStringList{"--outline"};
+    }
+    void noCardOnThePaperFails()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, args);
+        std::vector<std::string> layout = {"ラベル幅=91", "ラベル高さ=55", "列数=2",       "行数=2",
+                                           "直線1X1=800", "直線1Y1=2500",  "直線1X2=3800", "直線1Y2=2500"};
+        for (const QString& l : lines) {
+            layout.push_back(l.toStdString());
+        }
+        prog_->writeSjis("Off.qrn", layout);
+        caller_->writeBytes("old.pdf", "the old file");
+        const Run r = run(QStringList{"--pdf", "old.pdf"} + args + QStringList{"Off"});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err,
+                 QString("pomelda: 用紙の上に印刷される名刺がありません。\n上余白・左余白とプリンタの基準位置を確認"
+                         "してください。\n"));
+        QCOMPARE(caller_->readBytes("old.pdf"), std::string("the old file"));
+        QCOMPARE(callerEntries(), std::vector<std::string>{"old.pdf"});
+    }
+
     // Only a regular file or a new name is written: a FIFO (or a device, or a folder) keeps its
     // place, and nothing waits for a reader.
     void aFifoIsRefused()

@@ -259,6 +259,7 @@ private slots:
     void qtOutput();
     void printToAFile();
     void printToAFullFileSystem();
+    void noCardOnThePaperIsNoSuccess();
     void cardViewReadsThePreview();
     void sharpPicturesFromTheirFiles();
     void windowProgress();
@@ -1278,6 +1279,49 @@ void TestPrintDialogs::printToAFullFileSystem()
     QVERIFY(f.w->printSession().printTestSlot());
     QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに出力しました。\r\n" + roomy.toStdString()});
     QVERIFY2(QFileInfo(roomy).size() > (2 << 20), "the PDF would fit the small disk");
+}
+
+// A left margin typed so wide that every card lies beyond the paper prints blank paper: the
+// print is refused with a message, the PDF file is not written, and the window never says it was.
+void TestPrintDialogs::noCardOnThePaperIsNoSuccess()
+{
+    PrintFixture f(OneString);
+    f.w->printSession().setOutput(std::make_unique<pomelda::QtPrintOutput>());
+    const QString pdf = f.s.file(QStringLiteral("cards.pdf"));
+    f.w->printSession().printer().setOutputFileName(pdf);
+    auto* left = f.s.find<QLineEdit>(QStringLiteral("txtLeftMargin"));
+    left->setFocus();
+    left->selectAll();
+    QTest::keyClicks(left, QStringLiteral("300"));
+    QCOMPARE(left->text(), QStringLiteral("300"));
+    const std::string refused = "用紙の上に印刷される名刺がありません。\r\n上余白・左余白とプリンタの基準位置を確認"
+                                "してください。";
+
+    frmInpNum* d = f.openInpNum();
+    QVERIFY(d);
+    QPointer<frmInpNum> alive = d;
+    auto* box = child<QLineEdit>(d, "txtInput");
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("2"));
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QTRY_VERIFY(!f.w->printSession().printing());
+    QCOMPARE(f.s.ui.messages, (std::vector<std::string>{DiskMessage, refused}));
+    QVERIFY(!QFileInfo::exists(pdf));
+
+    // The test print of a slot off the paper is refused the same way.
+    f.s.ui.messages.clear();
+    f.s.st.StartPos = 1;
+    QVERIFY(!f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{refused});
+    QVERIFY(!QFileInfo::exists(pdf));
+
+    // With the margin back on the paper, the same print is written.
+    f.s.ui.messages.clear();
+    left->setFocus();
+    left->selectAll();
+    QTest::keyClicks(left, QStringLiteral("12.5"));
+    QVERIFY(f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに出力しました。\r\n" + pdf.toStdString()});
 }
 
 // What the composer reads is what the card shows; reading makes no element and moves none.

@@ -213,7 +213,7 @@ void PrintSession::stop()
     }
 }
 
-bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
+bool PrintSession::run(const std::function<std::string(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
                        const std::function<void()>& settle, bool withCard)
 {
     if (!ready()) {
@@ -230,6 +230,7 @@ bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardVie
     }
     bool ok = false;
     std::string error;
+    std::string refused;
     std::string written;
     {
         // The flag and the buttons come back however the print ends.
@@ -263,7 +264,7 @@ bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardVie
             const bool ended = runBeside([&] {
                 bool drawn = true;
                 try {
-                    draw(printed, run->surface(), view, progress);
+                    refused = draw(printed, run->surface(), view, progress);
                 } catch (...) {
                     // The document is ended all the same, and the print reported as failed.
                     drawn = false;
@@ -271,6 +272,11 @@ bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardVie
                 ok = run->finish(error) && drawn;
             });
             ok = ok && ended;
+        }
+        if (!refused.empty()) {
+            // Nothing was drawn: the file or the job that would have been blank is dropped.
+            ok = false;
+            error = refused;
         }
         st_.StartPos = printed.StartPos;
         st_.flgTest = printed.flgTest;
@@ -319,11 +325,15 @@ bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet)
         asking.start(10);
     }
     return run(
-        [&](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) {
+        [&](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) -> std::string {
+            if (slotsPerSheet(printed) > 0 && !anyCardOnPaper(printed, surface)) {
+                return NoCardOnPaperMessage;
+            }
             // Whole sheets, whatever the start-slot dialog set last: a card a page would waste
             // the sheets.
             printed.flgTest = 0;
             printRun(printed, surface, view, progress, sheets, onThread, quiet);
+            return {};
         },
         [&] {
             sheetCaption.flush();
@@ -333,8 +343,12 @@ bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet)
 
 bool PrintSession::printTestSlot()
 {
-    return run([](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) {
+    return run([](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) -> std::string {
+        if (!anyCardOnPaper(printed, surface, printed.StartPos)) {
+            return NoCardOnPaperMessage;
+        }
         testPrint(printed, surface, view, progress, printed.StartPos);
+        return {};
     });
 }
 
@@ -342,9 +356,12 @@ std::optional<TwipsPoint> PrintSession::printCalibrationMark()
 {
     std::optional<TwipsPoint> far;
     TwipsPoint drawn;
-    const bool ok = run([&drawn](State& printed, PrinterSurface& surface, CardView&,
-                                 PrintProgress&) { drawn = pomelda::printCalibrationMark(printed, surface); },
-                        {}, false);
+    const bool ok = run(
+        [&drawn](State& printed, PrinterSurface& surface, CardView&, PrintProgress&) -> std::string {
+            drawn = pomelda::printCalibrationMark(printed, surface);
+            return {};
+        },
+        {}, false);
     if (ok) {
         far = drawn;
     }
@@ -354,9 +371,15 @@ std::optional<TwipsPoint> PrintSession::printCalibrationMark()
 bool PrintSession::printOutline()
 {
     // The outline shows nothing of the card, so no picture is looked for.
-    return run([](State& printed, PrinterSurface& surface, CardView&,
-                  PrintProgress&) { pomelda::printOutline(printed, surface); },
-               {}, false);
+    return run(
+        [](State& printed, PrinterSurface& surface, CardView&, PrintProgress&) -> std::string {
+            if (slotsPerSheet(printed) > 0 && !anyCardOnPaper(printed, surface)) {
+                return NoCardOnPaperMessage;
+            }
+            pomelda::printOutline(printed, surface);
+            return {};
+        },
+        {}, false);
 }
 
 QString proposedPdfFile(const State& st)

@@ -152,7 +152,8 @@ private:
     // the printing flag held; then `settle` on the window's thread, before a failure or the file
     // written is reported. The slot the copy printed last is the document's afterwards.
     // `withCard` false: the print shows nothing of the card, so its pictures are not looked for.
-    bool run(const std::function<void(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
+    // A `draw` that refuses to print returns why, for the user; it then draws nothing.
+    bool run(const std::function<std::string(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
              const std::function<void()>& settle = {}, bool withCard = true);
 
     State& st_;
