@@ -44,6 +44,15 @@ void refreshSheetFromPanel(State& st)
     }
 }
 
+void leaveOutPrinterOffsets(State& st)
+{
+    st.AdjustX = 0;
+    st.AdjustY = 0;
+    st.ScaleX = 1;
+    st.ScaleY = 1;
+    refreshSheetFromPanel(st);
+}
+
 std::string sheetCountPrompt(const Document& st)
 {
     const double cols = panelNumber(st, PanelField::Col);

@@ -22,6 +22,12 @@ inline constexpr const char* DiskSpaceMessage = "印刷処理はハードディ�
 // even), works out yy0, xx0, NextX and NextY. Values that do not fit keep the model's.
 void refreshSheetFromPanel(State& st);
 
+// Makes `st` a print to a file: a PDF page is the paper itself, drawn from its corner and
+// stretched by nothing, so the printer profile's offsets and scales, which tell where a printer
+// puts its drawing origin and how it stretches, are left out (0 and 1), and the margins net of
+// them are the panel's own. The file then holds the sheet as the print preview shows it.
+void leaveOutPrinterOffsets(State& st);
+
 // The prompt of the number dialog in its sheet-count mode: "1面 10枚(2×5)を".
 std::string sheetCountPrompt(const Document& st);
 

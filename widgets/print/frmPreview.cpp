@@ -66,10 +66,14 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
     copy.FlgDbg = 0;
     copy.writeFaults = nullptr;
     pomelda::refreshSheetFromPanel(copy);
+    QPrinter& p = session.printer();
+    // A print to a file is drawn without the printer's offsets: so is its preview.
+    if (pomelda::printsToFile(p)) {
+        pomelda::leaveOutPrinterOffsets(copy);
+    }
     // Given the state, the view also finds each picture's file, for a print of sharp pictures.
     view_ = std::make_unique<pomelda::PreviewCardView>(session.cardPreview(), &copy);
 
-    QPrinter& p = session.printer();
     printer_.layout = p.pageLayout();
     printer_.resolution = p.resolution();
     printer_.monochrome = p.colorMode() == QPrinter::GrayScale;

@@ -252,6 +252,10 @@ bool PrintSession::run(const std::function<std::string(State&, PrinterSurface&, 
         } printing(*this);
         // The print's own copy of the document: its messages go through the window's thread.
         State printed = st_;
+        // A PDF file holds what the print preview shows: no printer's offsets move its page.
+        if (printsToFile(printer())) {
+            leaveOutPrinterOffsets(printed);
+        }
         WindowThreadPlatform desktop(*st_.ui);
         printed.ui = &desktop;
         printed_ = &printed;
