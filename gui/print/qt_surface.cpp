@@ -207,9 +207,9 @@ TwipsRect QtPrinterSurface::printableArea()
 
 void QtPrinterSurface::setPortrait()
 {
-    if (target_.device != nullptr && target_.device->pageLayout().orientation() != QPageLayout::Portrait) {
+    if (target_.device != nullptr && target_.device->pageLayout().orientation() != target_.upright) {
         // While a file is open this takes effect from its next page.
-        target_.device->setPageOrientation(QPageLayout::Portrait);
+        target_.device->setPageOrientation(target_.upright);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QRectF>
 
@@ -43,6 +44,9 @@ public:
         // Names the next job of the print service (a QPrinter's document name), if the device has
         // jobs; called with the surface's title before each document begins.
         std::function<void(const std::string&)> title = nullptr;
+        // How the sheet stands upright on the page, which setPortrait() turns the page to: the
+        // orientation of the layout's paper (landscape for a paper that lies across).
+        QPageLayout::Orientation upright = QPageLayout::Portrait;
     };
     explicit QtPrinterSurface(Target target);
     ~QtPrinterSurface() override;

@@ -56,6 +56,26 @@ inline int pdfPageCount(const QString& pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// The size of every page of `pdf` in points, as pdfinfo gives them; empty when it cannot read it.
+inline QList<QSizeF> pdfPageSizes(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdfinfo", {"-f", "1", "-l", "100000", pdf});
+    QList<QSizeF> sizes;
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return sizes;
+    }
+    QRegularExpressionMatchIterator m =
+        QRegularExpression(QStringLiteral("^Page\\s+\\d+\\s+size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                           QRegularExpression::MultilineOption)
+            .globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (m.hasNext()) {
+        const QRegularExpressionMatch page = m.next();
+        sizes << QSizeF(page.captured(1).toDouble(), page.captured(2).toDouble());
+    }
+    return sizes;
+}
+
 // Page `page` (from 1) of `pdf` rendered in grey at RenderDpi, the paper's corner at pixel
 // (0, 0); a null image when it cannot be rendered.
 inline QImage renderPdfPage(const QString& pdf, int page = 1)

@@ -390,6 +390,42 @@ private slots:
         QCOMPARE(callerEntries(), std::vector<std::string>{"old.pdf"});
     }
 
+    // A layout chosen from a preset of another paper prints on that paper: every page of a run,
+    // the test print and the outline; a layout that names no paper is on A4.
+    void printsOnTheLayoutsPaper_data()
+    {
+        QTest::addColumn<QString>("paper");  // the layout's 用紙 line, empty for none
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QSizeF>("points");
+        const QSizeF letter(612, 792), a4(595.276, 841.89);
+        QTest::newRow("US Letter, two sheets") << "用紙=US Letter" << QStringList{"--sheets", "2"} << letter;
+        QTest::newRow("US Letter, test print") << "用紙=US Letter" << QStringList{"--slot", "3"} << letter;
+        QTest::newRow("US Letter, outline") << "用紙=US Letter" << QStringList{"--outline"} << letter;
+        QTest::newRow("A4 across") << "用紙=A4横" << QStringList{"--sheets", "2"} << a4.transposed();
+        QTest::newRow("no paper named") << "" << QStringList{"--sheets", "2"} << a4;
+    }
+    void printsOnTheLayoutsPaper()
+    {
+        QFETCH(QString, paper);
+        QFETCH(QStringList, args);
+        QFETCH(QSizeF, points);
+        std::vector<std::string> layout = {"上余白=12.7", "左余白=19.05", "ラベル幅=88.9",    "ラベル高さ=50.8",
+                                           "列数=2",      "行数=5",       "文字列1内容=山田", "文字列1上余白=5"};
+        if (!paper.isEmpty()) {
+            layout.push_back(paper.toStdString());
+        }
+        prog_->writeSjis("Letter.qrn", layout);
+        const Run r = run(QStringList{"--pdf", "out.pdf"} + args + QStringList{"Letter"});
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QList<QSizeF> pages = pdfPageSizes(inCaller("out.pdf"));
+        QCOMPARE(pages.size(), args.first() == "--sheets" ? 2 : 1);
+        for (const QSizeF& page : pages) {
+            QVERIFY2(std::abs(page.width() - points.width()) < 1 && std::abs(page.height() - points.height()) < 1,
+                     qPrintable(QString("%1 x %2 pt").arg(page.width()).arg(page.height())));
+        }
+    }
+
     // Only a regular file or a new name is written: a FIFO (or a device, or a folder) keeps its
     // place, and nothing waits for a reader.
     void aFifoIsRefused()

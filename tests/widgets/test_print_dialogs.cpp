@@ -14,6 +14,7 @@
 #include "widgets/design/card_preview.h"
 #include "widgets/print/frmInpNum.h"
 #include "widgets/print/frmPosLabel.h"
+#include "widgets/print/frmPreview.h"
 #include "widgets/print/preview_card_view.h"
 #include "widgets/print/print_session.h"
 #include "widgets/print_marks.h"
@@ -260,6 +261,7 @@ private slots:
     void printToAFile();
     void printToAFullFileSystem();
     void noCardOnThePaperIsNoSuccess();
+    void printsOnTheLayoutsPaper();
     void cardViewReadsThePreview();
     void sharpPicturesFromTheirFiles();
     void windowProgress();
@@ -1322,6 +1324,49 @@ void TestPrintDialogs::noCardOnThePaperIsNoSuccess()
     QTest::keyClicks(left, QStringLiteral("12.5"));
     QVERIFY(f.w->printSession().printTestSlot());
     QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに出力しました。\r\n" + pdf.toStdString()});
+}
+
+// A layout on US Letter prints on US Letter, whatever the printer's set-up chose: the sheets of
+// a run, the outline and the print preview.
+void TestPrintDialogs::printsOnTheLayoutsPaper()
+{
+    QVERIFY2(pomelda::test::havePopplerTools(), "pdfinfo and pdftoppm are missing: scripts/deps test");
+    PrintFixture f(
+        {QStringLiteral("用紙=US Letter"), QStringLiteral("文字列1内容=山田"), QStringLiteral("文字列1上余白=5")});
+    QVERIFY(f.s.st.paper == (pomelda::Paper{"US Letter", 215.9f, 279.4f}));
+    f.w->printSession().setOutput(std::make_unique<pomelda::QtPrintOutput>());
+    QPrinter& printer = f.w->printSession().printer();
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QString pdf = f.s.file(QStringLiteral("cards.pdf"));
+    printer.setOutputFileName(pdf);
+    const QSizeF letter(612, 792);
+    const auto onLetter = [&](int pages) {
+        const QList<QSizeF> sizes = pomelda::test::pdfPageSizes(pdf);
+        QCOMPARE(sizes.size(), pages);
+        for (const QSizeF& s : sizes) {
+            QVERIFY2(std::abs(s.width() - letter.width()) < 1 && std::abs(s.height() - letter.height()) < 1,
+                     qPrintable(QStringLiteral("%1 x %2 pt").arg(s.width()).arg(s.height())));
+        }
+    };
+
+    frmInpNum* d = f.openInpNum();
+    QVERIFY(d);
+    auto* box = child<QLineEdit>(d, "txtInput");
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("2"));
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QTRY_VERIFY(!f.w->printSession().printing());
+    QCOMPARE(f.s.ui.messages.back(), "PDFファイルに出力しました。\r\n" + pdf.toStdString());
+    onLetter(2);
+
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QVERIFY(f.w->printSession().printOutline());
+    onLetter(1);
+
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    frmPreview* preview = frmPreview::open(f.s.st, *f.w, f.w->printSession(), 1);
+    QCOMPARE(preview->sheetLayout().paper, (pomelda::TwipsRect{0, 0, 612 * 20, 792 * 20}));
+    preview->close();
 }
 
 // What the composer reads is what the card shows; reading makes no element and moves none.

@@ -2,6 +2,7 @@
 
 #include "core/print/calibration_mark.h"
 #include "core/print/outline.h"
+#include "gui/print/paper_page.h"
 #include "gui/print/print_thread.h"
 #include "gui/print/qt_surface.h"
 #include "gui/print/whole_file.h"
@@ -53,6 +54,7 @@ public:
         QtPrinterSurface::Target t;
         t.device = writer_.get();
         t.oneFile = true;
+        t.upright = printer.pageLayout().orientation();
         t.monochrome = printer.colorMode() == QPrinter::GrayScale;
         surface_ = std::make_unique<QtPrinterSurface>(std::move(t));
     }
@@ -114,6 +116,12 @@ private:
 
 }  // namespace
 
+void putOnPaper(QPrinter& printer, const Paper& paper)
+{
+    printer.setPageSize(pageSizeOf(paper));
+    printer.setPageOrientation(orientationOf(paper));
+}
+
 bool printsToFile(const QPrinter& p)
 {
     return p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty();
@@ -147,6 +155,7 @@ std::unique_ptr<RunSurface> QtPrintOutput::begin(QPrinter& printer)
     QtPrinterSurface::Target t;
     t.device = &printer;
     t.monochrome = printer.colorMode() == QPrinter::GrayScale;
+    t.upright = printer.pageLayout().orientation();
     // Each sheet is a job of its own, named by its title, so that no job's file replaces another's.
     t.title = [&printer](const std::string& title) { printer.setDocName(QString::fromStdString(title)); };
     t.highQuality = [&printer] {
@@ -262,6 +271,7 @@ bool PrintSession::run(const std::function<std::string(State&, PrinterSurface&, 
         // A PDF file of the run is titled after the layout; a job of the print service takes
         // the title of its own sheet from the surface.
         printer().setDocName(QString::fromStdString(printTitle(st_.XNameQrn)));
+        putOnPaper(printer(), st_.paper);
         std::unique_ptr<RunSurface> run = output_->begin(printer());
         {
             WindowProgress progress(lblCount_);

@@ -91,6 +91,10 @@ QString proposedPdfFile(const State& st);
 // then have no border.
 bool printsToFile(const QPrinter& printer);
 
+// Puts `printer` on the layout's paper: its page size and orientation. Every print of the
+// session, and its preview, is on the paper of the layout it prints.
+void putOnPaper(QPrinter& printer, const Paper& paper);
+
 class PrintSession : public QObject {
     Q_OBJECT
 
