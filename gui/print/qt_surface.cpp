@@ -104,8 +104,8 @@ bool QtPrinterSurface::begin()
         return false;
     }
     applyPageLayout();
-    if (target_.title && canvas_ == nullptr) {
-        // The job takes its name when it begins.
+    if (target_.title && canvas_ == nullptr && !title_.empty()) {
+        // The job takes its name when it begins; a print that sets none keeps the device's.
         target_.title(title_);
     }
     if (!painter_) {

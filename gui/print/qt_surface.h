@@ -42,7 +42,7 @@ public:
         // cannot be written. Empty for the system printer.
         std::string pdfFile;
         // Names the next job of the print service (a QPrinter's document name), if the device has
-        // jobs; called with the surface's title before each document begins.
+        // jobs; called with the surface's title (once one is set) before each document begins.
         std::function<void(const std::string&)> title = nullptr;
         // How the sheet stands upright on the page, which setPortrait() turns the page to: the
         // orientation of the layout's paper (landscape for a paper that lies across).
