@@ -74,7 +74,7 @@ bool WholeFile::flushKept()
                  " バイトしか書けませんでした");
         return false;
     }
-    kept_.clear();
+    kept_.resize(0);  // the room is kept for the next bytes
     return true;
 }
 
