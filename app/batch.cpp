@@ -3,6 +3,7 @@
 #include "app/batch_view.h"
 #include "app/program_folder_of_copy.h"
 #include "gui/fonts/fonts.h"
+#include "gui/print/paper_page.h"
 #include "gui/print/qt_surface.h"
 #include "gui/print/whole_file.h"
 
@@ -13,7 +14,6 @@
 #include <QMarginsF>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QtGlobal>
 
@@ -57,45 +57,47 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
         st.ui->msgBox(problem);
         return BatchFailed;
     }
-    QSaveFile out(pdfPath);
-    if (!out.open(QIODevice::WriteOnly)) {
+    WholeFile out(pdfPath);
+    if (!out.open()) {
         st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を書けません（" + local(out.errorString()) + "）");
         return BatchFailed;
     }
     QPdfWriter writer(&out);
     writer.setCreator(QStringLiteral("Pomelda"));
     writer.setTitle(QString::fromStdString(st.XNameQrn));
-    // A sheet of card stock is A4; a PDF page has no unprintable border, so the drawing
-    // origin is the page's corner.
-    writer.setPageSize(QPageSize(QPageSize::A4));
+    // The layout's paper (A4 unless its preset was on another); a PDF page has no unprintable
+    // border, so the drawing origin is the page's corner.
+    writer.setPageSize(pageSizeOf(st.paper));
+    writer.setPageOrientation(orientationOf(st.paper));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
 
     // No file name for the surface to check: the file is ours to commit once it is written.
-    QtPrinterSurface surface({&writer, true, false, {}, {}});
+    QtPrinterSurface::Target target{&writer, true, false, {}, {}};
+    target.upright = orientationOf(st.paper);
+    QtPrinterSurface surface(std::move(target));
     const std::unique_ptr<CardView> view = makeBatchCardView(st, sources, screenScale());
     // The mark and the outline print no card, so no picture of it is looked for.
     if (!args.calibrationMark && !args.outline) {
         reportMissingPictures(st, sources, *view);
     }
-    printForBatch(st, args, surface, *view);
+    if (!printForBatch(st, args, surface, *view)) {
+        surface.finish();
+        out.cancel();
+        return BatchFailed;
+    }
     if (!surface.finish()) {
         st.ui->msgBox(surface.error());
-        out.cancelWriting();
+        out.cancel();
         return BatchFailed;
     }
-    if (out.pos() == 0) {
+    if (out.handedOver() == 0) {
         st.ui->msgBox("PDF ファイル " + local(pdfPath) + " に何も書かれませんでした");
-        out.cancelWriting();
-        return BatchFailed;
-    }
-    if (const std::string why = shortWrite(out); !why.empty()) {
-        st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を最後まで書けませんでした（" + why +
-                      "）。元のファイルはそのままです");
-        out.cancelWriting();
+        out.cancel();
         return BatchFailed;
     }
     if (!out.commit()) {
-        st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を書けません（" + local(out.errorString()) + "）");
+        st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を最後まで書けませんでした（" + out.failure() +
+                      "）。元のファイルはそのままです");
         return BatchFailed;
     }
     return BatchWritten;

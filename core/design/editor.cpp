@@ -122,7 +122,7 @@ void Editor::put(ItemRef item, const Record& r, int16_t n)
 Editor::SheetPart Editor::sheet() const
 {
     return {st_.panel,    st_.yy0,  st_.xx0,  st_.WidthLabel, st_.HeightLabel, st_.ColLabel,
-            st_.RowLabel, st_.GapX, st_.GapY, st_.NextX,      st_.NextY};
+            st_.RowLabel, st_.GapX, st_.GapY, st_.NextX,      st_.NextY,       st_.paper};
 }
 
 void Editor::setSheet(const SheetPart& s)
@@ -138,6 +138,7 @@ void Editor::setSheet(const SheetPart& s)
     st_.GapY = s.GapY;
     st_.NextX = s.NextX;
     st_.NextY = s.NextY;
+    st_.paper = s.paper;
 }
 
 void Editor::touch(ItemRef item)
@@ -403,6 +404,17 @@ void Editor::changePanel(PanelField f, const std::string& text)
     if (depth_ == 1) {
         openJoins_ = static_cast<int>(f) + 1;
     }
+}
+
+void Editor::changePaper(const Paper& paper)
+{
+    if (st_.paper == paper) {
+        return;
+    }
+    EditStep step(*this);
+    touchSheet();
+    st_.paper = paper;
+    openMarks_ = true;
 }
 
 SizeCheck Editor::leaveSizeBox(PanelField f, std::string_view text)

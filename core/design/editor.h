@@ -94,6 +94,9 @@ public:
     void changePanel(PanelField f, const std::string& text);
     // The width or height box losing the focus with `text` in it, by the panel's rules.
     SizeCheck leaveSizeBox(PanelField f, std::string_view text);
+    // The paper the sheet prints on (a card-stock preset's); marks the layout changed. The same
+    // paper is no change.
+    void changePaper(const Paper& paper);
 
     // Changes until the matching endStep() are one step. Steps nest; the outermost counts.
     void beginStep();
@@ -126,6 +129,7 @@ private:
         float yy0 = 0, xx0 = 0, WidthLabel = 0, HeightLabel = 0;
         int16_t ColLabel = 0, RowLabel = 0;
         float GapX = 0, GapY = 0, NextX = 0, NextY = 0;
+        Paper paper;
         friend bool operator==(const SheetPart&, const SheetPart&) = default;
     };
     using Record = std::variant<StrItem, PicItem, LinItem>;

@@ -49,7 +49,7 @@ std::string mmText(double v)
     return fmtGeneral(static_cast<float>(std::round(v * 100) / 100));
 }
 
-std::string paperText(const Paper& p)
+std::string paperShown(const Paper& p)
 {
     return p.name + " " + fmtGeneral(p.width) + "×" + fmtGeneral(p.height) + "mm";
 }
@@ -71,6 +71,35 @@ const std::vector<Paper>& knownPapers()
         {"US Letter横", 279.4f, 215.9f},
     };
     return papers;
+}
+
+std::optional<Paper> paperFromText(std::string_view text)
+{
+    const std::string_view name = trimSpaces(text);
+    for (const Paper& p : knownPapers()) {
+        if (name == p.name) {
+            return p;
+        }
+    }
+    const std::vector<std::string_view> f = splitFields(name);
+    if (f.size() != 3 || f[0].empty()) {
+        return std::nullopt;
+    }
+    const auto w = length(f[1], true), h = length(f[2], true);
+    if (!w || !h || !std::isfinite(*w) || !std::isfinite(*h)) {
+        return std::nullopt;
+    }
+    return Paper{std::string(f[0]), *w, *h};
+}
+
+std::string paperText(const Paper& p)
+{
+    for (const Paper& known : knownPapers()) {
+        if (known == p) {
+            return p.name;
+        }
+    }
+    return p.name + "," + fmtGeneral(p.width) + "," + fmtGeneral(p.height);
 }
 
 std::optional<CardStock> parseCardStockLine(std::string_view line)
@@ -220,7 +249,7 @@ std::string fitMessage(const CardStock& s)
         by += (by.empty() ? "" : "、") + std::string("縦に") +
               (o.down < s.paper.height ? mmText(o.down) + "mm" : std::string("用紙の高さ以上"));
     }
-    return "「" + s.name + "」は用紙（" + paperText(s.paper) + "）に収まりません。\r\n名刺の並びが" + by +
+    return "「" + s.name + "」は用紙（" + paperShown(s.paper) + "）に収まりません。\r\n名刺の並びが" + by +
            "はみ出します。";
 }
 

@@ -20,17 +20,14 @@
 
 namespace pomelda {
 
-// A sheet of paper as it lies in the printer, in mm.
-struct Paper {
-    std::string name;
-    float width = 0;
-    float height = 0;
-    friend bool operator==(const Paper&, const Paper&) = default;
-};
-
-// The papers a user's own sheet can be on, in the order the dialog offers them. A sheet of
-// vertical cards lies across the paper, hence the papers turned as well.
+// The papers a user's own sheet can be on, in the order the dialog offers them (A4 first). A
+// sheet of vertical cards lies across the paper, hence the papers turned as well.
 const std::vector<Paper>& knownPapers();
+
+// A layout's paper as its file holds it (the value of PaperKey): the name of a known paper, or
+// NAME,WIDTH,HEIGHT (mm) for another; nothing for a value that names no paper.
+std::optional<Paper> paperFromText(std::string_view text);
+std::string paperText(const Paper& p);
 
 struct CardStock {
     std::string name;

@@ -4,6 +4,7 @@
 #include "core/base/numbers.h"
 #include "core/base/save_text.h"
 #include "core/base/text.h"
+#include "core/layout/card_stock.h"
 
 #include <cmath>
 #include <new>
@@ -247,6 +248,12 @@ void setPara(State& st, std::string_view Str1)
         return;
     }
     std::string_view v = kv.value;
+    if (kv.key == PaperKey) {
+        if (const std::optional<Paper> paper = paperFromText(v)) {
+            st.paper = *paper;
+        }
+        return;
+    }
     switch (findKey(BufPara, kv.key)) {
     case 0:
         if (auto f = toSingle(v); f && netMargin(*f, st.AdjustY)) {
@@ -321,10 +328,12 @@ void loadLayoutLines(State& st, std::string_view fileBytes)
 
 namespace {
 
-// A load starts from no items of any kind, barcodes included, and clears the two flags.
+// A load starts from no items of any kind, barcodes included, on A4 (a file that names no
+// paper), and clears the two flags.
 void emptyForLoad(State& st)
 {
     emptyItems(st, true);
+    st.paper = a4Paper();
     st.flgChange = 0;
     st.flgFin = 0;
 }
@@ -334,11 +343,12 @@ struct Sheet {
     float yy0, xx0, WidthLabel, HeightLabel;
     int16_t ColLabel, RowLabel;
     float GapX, GapY;
+    Paper paper;
 };
 
 Sheet sheetOf(const State& st)
 {
-    return {st.yy0, st.xx0, st.WidthLabel, st.HeightLabel, st.ColLabel, st.RowLabel, st.GapX, st.GapY};
+    return {st.yy0, st.xx0, st.WidthLabel, st.HeightLabel, st.ColLabel, st.RowLabel, st.GapX, st.GapY, st.paper};
 }
 
 void restoreSheet(State& st, const Sheet& saved)
@@ -351,6 +361,7 @@ void restoreSheet(State& st, const Sheet& saved)
     st.RowLabel = saved.RowLabel;
     st.GapX = saved.GapX;
     st.GapY = saved.GapY;
+    st.paper = saved.paper;
 }
 
 // Parses a file that has been read. When memory runs out part way, the file counts as one that
@@ -523,6 +534,9 @@ std::string layoutText(const State& st)
         if (dbg) {
             putDbg(st, "BufPara(" + std::to_string(i) + ") = " + BufPara[i] + ", Buf1 = " + std::string(line));
         }
+    }
+    if (!(st.paper == a4Paper())) {
+        appendLine(out, {}, PaperKey, paperText(st.paper));
     }
     forEachSection([&](const auto& sec) { appendSection(st, sec, out, buf); });
     return out;

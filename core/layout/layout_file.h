@@ -14,6 +14,9 @@ namespace pomelda {
 // The sheet keys, in the order the writer writes them. The item keys are in layout_fields.h.
 inline constexpr const char* BufPara[8] = {"上余白", "左余白", "ラベル幅",         "ラベル高さ",
                                            "列数",   "行数",   "横方向ﾗﾍﾞﾙ間余白", "縦方向ﾗﾍﾞﾙ間余白"};
+// The sheet's paper, after the eight sheet keys: written only when it is not A4, so that a
+// layout on A4 writes as it always did; a file without it is on A4.
+inline constexpr const char* PaperKey = "用紙";
 
 // One line of a layout file: a sheet key, or a line of an item section, which goes to the
 // section's parser (setParaStr and its siblings).

@@ -90,6 +90,20 @@ struct PanelTexts {
     const std::string& operator[](PanelField f) const { return text[static_cast<int>(f)]; }
 };
 
+// A sheet of paper as it lies in the printer, in mm.
+struct Paper {
+    std::string name;
+    float width = 0;
+    float height = 0;
+    friend bool operator==(const Paper&, const Paper&) = default;
+};
+
+// The paper of a layout that names none: every layout before papers were remembered is on it.
+inline Paper a4Paper()
+{
+    return {"A4", 210, 297};
+}
+
 // The layout itself: its items, their counts, the sheet settings and the panel texts, as a
 // layout file holds them and as undo takes them back. A value: it can be copied and compared.
 struct Document {
@@ -117,6 +131,8 @@ struct Document {
     float GapY = 0;
     float NextX = 0;
     float NextY = 0;
+    // The paper the sheet is printed on: the paper of the card-stock preset it was chosen from.
+    Paper paper = a4Paper();
 
     friend bool operator==(const Document&, const Document&) = default;
 };

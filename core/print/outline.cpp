@@ -12,6 +12,7 @@ int printOutline(const State& st, PrinterSurface& printer)
     if (slots == 0) {
         return 0;
     }
+    printer.setTitle(printTitle(st.XNameQrn));
     printer.setPortrait();
     withProfileScale(st, printer, [&](PrinterSurface& p) {
         // The thinnest line the printer can draw: enough to see against the light, and the

@@ -44,6 +44,15 @@ void refreshSheetFromPanel(State& st)
     }
 }
 
+void leaveOutPrinterOffsets(State& st)
+{
+    st.AdjustX = 0;
+    st.AdjustY = 0;
+    st.ScaleX = 1;
+    st.ScaleY = 1;
+    refreshSheetFromPanel(st);
+}
+
 std::string sheetCountPrompt(const Document& st)
 {
     const double cols = panelNumber(st, PanelField::Col);
@@ -59,7 +68,8 @@ int sheetsToPrint(std::string_view text)
     if (!count) {
         return 0;
     }
-    return std::max(0, *count + 1);
+    const int sheets = *count + 1;
+    return sheets >= 1 && sheets <= MaxSheets ? sheets : 0;
 }
 
 int slotsPerSheet(const Document& st)
@@ -68,6 +78,16 @@ int slotsPerSheet(const Document& st)
         return 0;
     }
     return std::min(MaxSlots, st.ColLabel * st.RowLabel);
+}
+
+std::string printTitle(const std::string& layout)
+{
+    return layout.empty() ? std::string("Pomelda") : layout;
+}
+
+std::string sheetTitle(const std::string& layout, int sheet, int sheets)
+{
+    return printTitle(layout) + " " + fmtInt(sheet) + "/" + fmtInt(sheets);
 }
 
 std::string sheetProgressCaption(int sheet, int card, int cards)
@@ -93,6 +113,7 @@ bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress&
         printer.setPortrait();
     }
     for (int k = 1; k <= sheets; ++k) {
+        printer.setTitle(sheetTitle(st.XNameQrn, k, sheets));
         for (int j = 0; j < slots; ++j) {
             show(hooks.sheetCaption, sheetProgressCaption(k, j + 1, slots));
             show(hooks.slotCaption, std::string("/").append(fmtInt(j + 1)));
@@ -111,6 +132,33 @@ bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress&
         printer.endDoc();
     }
     return true;
+}
+
+bool anyCardOnPaper(const State& st, PrinterSurface& printer, int slot)
+{
+    const TwipsRect paper = printer.printableArea();
+    // A printer that has no page to tell of (no device at all) fails the print on its own.
+    if (!(paper.width > 0 && paper.height > 0)) {
+        return true;
+    }
+    const auto onPaper = [&](int n) {
+        const TwipsRect card = slotOnPrinter(st, n);
+        // The scales move a card's corner about the drawing origin; its size stays.
+        const float left = card.left * st.ScaleX;
+        const float top = card.top * st.ScaleY;
+        return left <= paper.right() && left + card.width >= paper.left && top <= paper.bottom() &&
+               top + card.height >= paper.top;
+    };
+    if (slot >= 0) {
+        return onPaper(std::min(slot, MaxSlots - 1));
+    }
+    const int slots = slotsPerSheet(st);
+    for (int n = 0; n < slots; ++n) {
+        if (onPaper(n)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<MissingPicture> missingPictures(const State& st, const CardView& view,
@@ -205,6 +253,7 @@ int chooseSlot(const State& st, const Miniature& m, TwipsPoint p)
 void testPrint(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int slot)
 {
     st.StartPos = static_cast<int16_t>(std::clamp(slot, 0, MaxSlots - 1));
+    printer.setTitle(printTitle(st.XNameQrn));
     printer.setHighQuality();
     printer.setPortrait();
     // The page ends with this card, whichever print command was started last.

@@ -22,15 +22,26 @@ inline constexpr const char* DiskSpaceMessage = "印刷処理はハードディ�
 // even), works out yy0, xx0, NextX and NextY. Values that do not fit keep the model's.
 void refreshSheetFromPanel(State& st);
 
+// Makes `st` a print to a file: a PDF page is the paper itself, drawn from its corner and
+// stretched by nothing, so the printer profile's offsets and scales, which tell where a printer
+// puts its drawing origin and how it stretches, are left out (0 and 1), and the margins net of
+// them are the panel's own. The file then holds the sheet as the print preview shows it.
+void leaveOutPrinterOffsets(State& st);
+
 // The prompt of the number dialog in its sheet-count mode: "1面 10枚(2×5)を".
 std::string sheetCountPrompt(const Document& st);
 
+// The most sheets one print run prints, from the window and in the batch alike: the run counts
+// its sheets in 16 bits.
+inline constexpr int MaxSheets = 32767;
+
 // The number of sheets the number box asks for: its leading number, minus 1, rounded half to
-// even into 16 bits, plus 1; 0 when that is below 1 ("3" 3, "2.5" 3, "1.5" 1, "" 0, "-2" 0).
+// even into 16 bits, plus 1; 0 when that is below 1 or above MaxSheets ("3" 3, "2.5" 3, "1.5" 1,
+// "" 0, "-2" 0, "32768" 0).
 int sheetsToPrint(std::string_view text);
 
 // The message of a number box that gives no sheets (empty, 0, negative, no number, too many).
-inline constexpr const char* NoSheetsMessage = "印刷する枚数を1から32768までの数で入力してください。";
+inline constexpr const char* NoSheetsMessage = "印刷する枚数を1から32767までの数で入力してください。";
 
 // What a print run shows while it prints, and how it is told to stop.
 struct RunHooks {
@@ -40,6 +51,12 @@ struct RunHooks {
     // Asked after every card: true ends the run there, the sheet under way ended as a document.
     std::function<bool()> stopRequested = {};
 };
+
+// The title of a print of the layout `layout` (its name, "Pomelda" when it has none), and of
+// sheet `sheet` of a run of `sheets` ("Card 2/3"): each sheet is a job of its own, and a print
+// service that keeps one file a job (cups-pdf) names the file by it.
+std::string printTitle(const std::string& layout);
+std::string sheetTitle(const std::string& layout, int sheet, int sheets);
 
 // The number dialog's progress: sheet `sheet`, card `card` of `cards` in it ("1 枚目 (3/10)").
 std::string sheetProgressCaption(int sheet, int card, int cards);
@@ -58,6 +75,15 @@ int slotsPerSheet(const Document& st);
 // was stopped.
 bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
               const RunHooks& hooks, bool quiet = false);
+
+// Whether a print of the card at `slot`, or of every slot of the sheet when `slot` is below 0,
+// puts any card on the paper: a card's rectangle on the printer (through the profile's scales)
+// that meets the printable area, even in part. Margins or printer offsets that put every card
+// off the page would print blank paper and report it as printed; the print commands refuse such
+// a print with NoCardOnPaperMessage instead. A sheet without slots has no card to put.
+bool anyCardOnPaper(const State& st, PrinterSurface& printer, int slot = -1);
+inline constexpr const char* NoCardOnPaperMessage =
+    "用紙の上に印刷される名刺がありません。\r\n上余白・左余白とプリンタの基準位置を確認してください。";
 
 // A picture item whose file is not there at print time: its number (1 for the first item, as
 // the layout file counts it) and the file it names.

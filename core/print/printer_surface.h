@@ -66,6 +66,8 @@ public:
     virtual ~PrinterSurface() = default;
 
     // The job's settings.
+    // The title of the documents begun from now on: the print service names each job by it.
+    virtual void setTitle(const std::string&) {}
     virtual void setPortrait() = 0;
     virtual void setHighQuality() = 0;
     virtual void setScaleTwips() = 0;

@@ -66,7 +66,10 @@ public:
     int sharpBudget = -1;
 
     std::vector<RecordedCall> calls;
+    // The titles set, in order (kept apart from the calls, which they do not draw).
+    std::vector<std::string> titles;
 
+    void setTitle(const std::string& title) override { titles.push_back(title); }
     void setPortrait() override;
     void setHighQuality() override;
     void setScaleTwips() override;

@@ -13,6 +13,7 @@ class ScaledSurface : public PrinterSurface {
 public:
     ScaledSurface(PrinterSurface& to, float scaleX, float scaleY) : to_(to), sx_(scaleX), sy_(scaleY) {}
 
+    void setTitle(const std::string& title) override { to_.setTitle(title); }
     void setPortrait() override { to_.setPortrait(); }
     void setHighQuality() override { to_.setHighQuality(); }
     void setScaleTwips() override { to_.setScaleTwips(); }

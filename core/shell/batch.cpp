@@ -92,7 +92,7 @@ std::string helpText()
            "\n"
            "  --pdf FILE    書き出す PDF ファイル。1 ページが台紙 1 枚です\n"
            "  --sheets N    台紙 N 枚を印刷します（1 から " +
-           std::to_string(MaxBatchSheets) +
+           std::to_string(MaxSheets) +
            "。省略すると 1 枚）\n"
            "  --slot K      テスト印刷: 位置 K に 1 枚だけ印刷します（左上を 0 として行ごとに数える）\n"
            "  LAYOUT        レイアウトファイルのパス（/ を含むか .qrn で終わるもの）、または\n"
@@ -213,11 +213,11 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
             r.pdf = value;
             havePdf = true;
         } else if (name == "--sheets") {
-            const std::optional<int> n = wholeIn(value, 1, MaxBatchSheets);
+            const std::optional<int> n = wholeIn(value, 1, MaxSheets);
             if (haveSheets) {
                 r.error = "--sheets は一度だけです";
             } else if (!n) {
-                r.error = "--sheets の N は 1 から " + std::to_string(MaxBatchSheets) + " までの整数です: " + value;
+                r.error = "--sheets の N は 1 から " + std::to_string(MaxSheets) + " までの整数です: " + value;
             } else {
                 r.sheets = *n;
             }
@@ -454,7 +454,13 @@ std::string BatchSources::picturePath(const State& st, const std::string& name) 
             return beside;
         }
     }
-    return st.path(name);
+    const std::string own = st.path(name);
+    // The placeholder is a shipped file: where the program's folder lacks it (a home the window
+    // never ran in), it is read where it is installed, as the card would show it.
+    if (name == PlaceholderPicture && !shippedFolder.empty() && !entryExists(own)) {
+        return shippedFolder + "/" + name;
+    }
+    return own;
 }
 
 BatchExit loadForBatch(State& st, const BatchArgs& args, BatchSources& sources)
@@ -528,25 +534,31 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
     }
 }
 
-void printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view)
+bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view)
 {
     QuietProgress progress;
     if (args.calibrationMark) {
         printCalibrationMark(st, printer);
-        return;
+        return true;
+    }
+    // Blank paper is no print: margins or offsets that put every card off the page are told.
+    if (!anyCardOnPaper(st, printer, args.outline ? -1 : args.slot)) {
+        st.ui->msgBox(NoCardOnPaperMessage);
+        return false;
     }
     if (args.outline) {
         printOutline(st, printer);
-        return;
+        return true;
     }
     if (args.slot >= 0) {
         // The test print: one card at the slot, on one page that PrnEach ends.
         testPrint(st, printer, view, progress, args.slot);
-        return;
+        return true;
     }
     st.flgTest = 0;
     const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
     printRun(st, printer, view, progress, args.sheets, hooks);
+    return true;
 }
 
 }  // namespace pomelda

@@ -44,9 +44,6 @@ enum BatchExit : int {
     BatchBadArguments = 2,  // the command line was wrong: the reason and the usage are on the stream
 };
 
-// The largest sheet count: the print run counts its sheets in 16 bits.
-inline constexpr int MaxBatchSheets = 32767;
-
 struct BatchArgs {
     bool help = false;       // --help (or -h) anywhere: print the help and do nothing else
     bool version = false;    // --version anywhere (and no --help before it)
@@ -108,7 +105,8 @@ struct BatchSources {
     // The folder whose Msgbox02.ico is the placeholder: the program's folder when it has one.
     std::string placeholderFolder(const State& st) const;
     // The path of the picture file an item names (not empty): an absolute name as it stands, a
-    // relative one beside the layout file when it is there, else in the program's folder.
+    // relative one beside the layout file when it is there, else in the program's folder; the
+    // placeholder's name, when neither has it, among the installed shipped files.
     std::string picturePath(const State& st, const std::string& name) const;
 };
 
@@ -140,7 +138,8 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
 // every slot of every sheet, a document a sheet; or the test print of slot args.slot, one card
 // on one page; or the calibration mark of ﾌﾟﾘﾝﾀ設定, alone on one page; or the outline of every slot
 // of the sheet, on one page. Progress is not shown. The layout must have been loaded by
-// loadForBatch.
-void printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view);
+// loadForBatch. False, with the reason on st.ui and nothing drawn, when no card of it would land
+// on the paper (anyCardOnPaper).
+bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view);
 
 }  // namespace pomelda

@@ -148,6 +148,10 @@ bool QtPrinterSurface::begin()
         return false;
     }
     applyPageLayout();
+    if (target_.title && canvas_ == nullptr && !title_.empty()) {
+        // The job takes its name when it begins; a print that sets none keeps the device's.
+        target_.title(title_);
+    }
     if (!painter_) {
         painter_ = std::make_unique<QPainter>();
     }
@@ -251,9 +255,9 @@ TwipsRect QtPrinterSurface::printableArea()
 
 void QtPrinterSurface::setPortrait()
 {
-    if (target_.device != nullptr && target_.device->pageLayout().orientation() != QPageLayout::Portrait) {
+    if (target_.device != nullptr && target_.device->pageLayout().orientation() != target_.upright) {
         // While a file is open this takes effect from its next page.
-        target_.device->setPageOrientation(QPageLayout::Portrait);
+        target_.device->setPageOrientation(target_.upright);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QRectF>
 
@@ -48,12 +49,19 @@ public:
         // The PDF file the device writes, when it writes one: named in the message when the file
         // cannot be written. Empty for the system printer.
         std::string pdfFile;
+        // Names the next job of the print service (a QPrinter's document name), if the device has
+        // jobs; called with the surface's title (once one is set) before each document begins.
+        std::function<void(const std::string&)> title = nullptr;
+        // How the sheet stands upright on the page, which setPortrait() turns the page to: the
+        // orientation of the layout's paper (landscape for a paper that lies across).
+        QPageLayout::Orientation upright = QPageLayout::Portrait;
     };
     explicit QtPrinterSurface(Target target);
     ~QtPrinterSurface() override;
     QtPrinterSurface(const QtPrinterSurface&) = delete;
     QtPrinterSurface& operator=(const QtPrinterSurface&) = delete;
 
+    void setTitle(const std::string& title) override { title_ = title; }
     void setPortrait() override;
     void setHighQuality() override;
     void setScaleTwips() override;
@@ -138,6 +146,7 @@ private:
     QPaintDevice* canvas_ = nullptr;
     std::function<void(QPainter&)> canvasBegun_;
     std::string error_;
+    std::string title_;
     std::unique_ptr<QPainter> painter_;
     bool newPagePending_ = false;  // a document of the file has ended; the next drawing opens a page
     int documents_ = 0;

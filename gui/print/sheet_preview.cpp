@@ -26,7 +26,7 @@ constexpr double MaxPixels = 64.0 * 1024 * 1024;
 QPageLayout portrait(const PreviewPrinter& printer)
 {
     QPageLayout layout = printer.layout;
-    layout.setOrientation(QPageLayout::Portrait);
+    layout.setOrientation(printer.upright);
     if (printer.wholePage) {
         layout.setMinimumMargins(QMarginsF());
     }

@@ -21,10 +21,11 @@ namespace pomelda {
 
 // What the preview needs of the printer, taken from it once.
 struct PreviewPrinter {
-    // The page: its size and minimum margins (the printable area). A print run is portrait,
-    // whatever the layout says.
+    // The page: its size and minimum margins (the printable area), turned as `upright` says
+    // whatever the layout says: a print run turns it so.
     QPageLayout layout;
-    int resolution = 1200;  // dpi, of the device that measures text
+    QPageLayout::Orientation upright = QPageLayout::Portrait;  // the paper's own orientation
+    int resolution = 1200;                                     // dpi, of the device that measures text
     bool monochrome = false;
     // The printer prints to the page's edges (a PDF file): no border.
     bool wholePage = false;

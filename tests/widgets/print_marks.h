@@ -56,6 +56,26 @@ inline int pdfPageCount(const QString& pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// The size of every page of `pdf` in points, as pdfinfo gives them; empty when it cannot read it.
+inline QList<QSizeF> pdfPageSizes(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdfinfo", {"-f", "1", "-l", "100000", pdf});
+    QList<QSizeF> sizes;
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return sizes;
+    }
+    QRegularExpressionMatchIterator m =
+        QRegularExpression(QStringLiteral("^Page\\s+\\d+\\s+size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                           QRegularExpression::MultilineOption)
+            .globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (m.hasNext()) {
+        const QRegularExpressionMatch page = m.next();
+        sizes << QSizeF(page.captured(1).toDouble(), page.captured(2).toDouble());
+    }
+    return sizes;
+}
+
 // Page `page` (from 1) of `pdf` rendered in grey at RenderDpi, the paper's corner at pixel
 // (0, 0); a null image when it cannot be rendered.
 inline QImage renderPdfPage(const QString& pdf, int page = 1)
@@ -445,6 +465,38 @@ inline void checkOutline(const QString& pdf, const std::vector<TwipsRect>& rects
                                         .arg(stray)
                                         .arg(first.x())
                                         .arg(first.y())));
+}
+
+// A photograph of noise, 1000 pixels square, as a PNG file: it compresses to nothing, so its
+// squares make a PDF of about 3 MB.
+inline void writeNoisePhoto(const std::string& path)
+{
+    QImage noise(1000, 1000, QImage::Format_RGB32);
+    quint32 seed = 19;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    QVERIFY(noise.save(QString::fromStdString(path), "PNG"));
+}
+
+// A one-card sheet whose card shows noise.png in a box of 15000 twips, 1000 screen pixels square.
+inline std::vector<std::string> noisePhotoLayout()
+{
+    return {"上余白=10",
+            "左余白=10",
+            "ラベル幅=91",
+            "ラベル高さ=55",
+            "列数=1",
+            "行数=1",
+            "画像1上余白=0",
+            "画像1左余白=200",
+            "画像1幅=15000",
+            "画像1高さ=15000",
+            "画像1ファイル名=noise.png"};
 }
 
 }  // namespace pomelda::test

@@ -4,6 +4,7 @@
 // copy, a first run in a fresh home; and --help, --version and the window without a display.
 
 #include "core/base/units.h"
+#include "support/small_disk.h"
 #include "support/test_folder.h"
 #include "widgets/print_marks.h"
 
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sys/resource.h>
@@ -355,6 +357,76 @@ private slots:
         QCOMPARE(caller_->readBytes("old.pdf"), std::string("the old file"));
     }
 
+    // Margins or a profile's offsets that put every card off the paper would print blank pages:
+    // the run fails and says why, and the old file stays.
+    void noCardOnThePaperFails_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("a left margin beyond the page")
+            << QStringList{"上余白=10", "左余白=300"} << QStringList{"--sheets", "2"};
+        QTest::newRow("a top margin beyond the page, test print")
+            << QStringList{"上余白=400", "左余白=10"} << QStringList{"--slot", "1"};
+        QTest::newRow("cards left of the page, outline")
+            << QStringList{"上余白=10", "左余白=-500"} << QStringList{"--outline"};
+    }
+    void noCardOnThePaperFails()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, args);
+        std::vector<std::string> layout = {"ラベル幅=91", "ラベル高さ=55", "列数=2",       "行数=2",
+                                           "直線1X1=800", "直線1Y1=2500",  "直線1X2=3800", "直線1Y2=2500"};
+        for (const QString& l : lines) {
+            layout.push_back(l.toStdString());
+        }
+        prog_->writeSjis("Off.qrn", layout);
+        caller_->writeBytes("old.pdf", "the old file");
+        const Run r = run(QStringList{"--pdf", "old.pdf"} + args + QStringList{"Off"});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err,
+                 QString("pomelda: 用紙の上に印刷される名刺がありません。\n上余白・左余白とプリンタの基準位置を確認"
+                         "してください。\n"));
+        QCOMPARE(caller_->readBytes("old.pdf"), std::string("the old file"));
+        QCOMPARE(callerEntries(), std::vector<std::string>{"old.pdf"});
+    }
+
+    // A layout chosen from a preset of another paper prints on that paper: every page of a run,
+    // the test print and the outline; a layout that names no paper is on A4.
+    void printsOnTheLayoutsPaper_data()
+    {
+        QTest::addColumn<QString>("paper");  // the layout's 用紙 line, empty for none
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QSizeF>("points");
+        const QSizeF letter(612, 792), a4(595.276, 841.89);
+        QTest::newRow("US Letter, two sheets") << "用紙=US Letter" << QStringList{"--sheets", "2"} << letter;
+        QTest::newRow("US Letter, test print") << "用紙=US Letter" << QStringList{"--slot", "3"} << letter;
+        QTest::newRow("US Letter, outline") << "用紙=US Letter" << QStringList{"--outline"} << letter;
+        QTest::newRow("A4 across") << "用紙=A4横" << QStringList{"--sheets", "2"} << a4.transposed();
+        QTest::newRow("no paper named") << "" << QStringList{"--sheets", "2"} << a4;
+    }
+    void printsOnTheLayoutsPaper()
+    {
+        QFETCH(QString, paper);
+        QFETCH(QStringList, args);
+        QFETCH(QSizeF, points);
+        std::vector<std::string> layout = {"上余白=12.7", "左余白=19.05", "ラベル幅=88.9",    "ラベル高さ=50.8",
+                                           "列数=2",      "行数=5",       "文字列1内容=山田", "文字列1上余白=5"};
+        if (!paper.isEmpty()) {
+            layout.push_back(paper.toStdString());
+        }
+        prog_->writeSjis("Letter.qrn", layout);
+        const Run r = run(QStringList{"--pdf", "out.pdf"} + args + QStringList{"Letter"});
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QList<QSizeF> pages = pdfPageSizes(inCaller("out.pdf"));
+        QCOMPARE(pages.size(), args.first() == "--sheets" ? 2 : 1);
+        for (const QSizeF& page : pages) {
+            QVERIFY2(std::abs(page.width() - points.width()) < 1 && std::abs(page.height() - points.height()) < 1,
+                     qPrintable(QString("%1 x %2 pt").arg(page.width()).arg(page.height())));
+        }
+    }
+
     // Only a regular file or a new name is written: a FIFO (or a device, or a folder) keeps its
     // place, and nothing waits for a reader.
     void aFifoIsRefused()
@@ -395,6 +467,36 @@ private slots:
         QVERIFY2(r.err.startsWith("pomelda: PDF ファイル ") && r.err.count('\n') == 1, qPrintable(r.err));
         QCOMPARE(caller_->readBytes("cards.pdf"), std::string("the old file"));
         QCOMPARE(callerEntries(), std::vector<std::string>{"cards.pdf"});  // no temporary file left
+    }
+
+    // A real file system that fills up: a photograph of noise 1000 pixels square (a PDF of about
+    // 3 MB) printed onto a tmpfs of 2 MB, where a write goes in short and the next one fails.
+    void aFullFileSystemKeepsTheOldFile()
+    {
+        const SmallDisk disk(2);
+        if (!disk.ok()) {
+            QSKIP(qPrintable(QString::fromStdString("no small file system to fill: " + disk.why())));
+        }
+        writeNoisePhoto(prog_->file("noise.png"));
+        prog_->writeSjis("Photo.qrn", noisePhotoLayout());
+        const std::string pdf = disk.file("cards.pdf");
+        std::ofstream(pdf, std::ios::binary) << "the old file";
+        const Run r = run({"--pdf", QString::fromStdString(pdf), "Photo"});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        const QString said = "pomelda: PDF ファイル " + QString::fromStdString(pdf) + " を最後まで書けませんでした（";
+        QVERIFY2(r.err.startsWith(said) && r.err.endsWith("）。元のファイルはそのままです\n") && r.err.count('\n') == 1,
+                 qPrintable(r.err));
+        std::string kept;
+        QVERIFY(readFileBytes(pdf, kept));
+        QCOMPARE(kept, std::string("the old file"));
+        QCOMPARE(std::distance(fs::directory_iterator(disk.path()), fs::directory_iterator()),
+                 1);  // nothing left beside it
+
+        // The same run with room for it writes the whole PDF: the photograph is what filled the disk.
+        const Run roomy = run({"--pdf", "photo.pdf", "Photo"});
+        QVERIFY2(roomy.finished && roomy.exitCode == 0, qPrintable(roomy.err));
+        QVERIFY2(fs::file_size(caller_->file("photo.pdf")) > 2u << 20, "the PDF would fit the small disk");
     }
 
     // A layout kept anywhere, by its path: its pictures beside it come before the program's
@@ -595,6 +697,29 @@ private slots:
     }
 
     // What the program says without opening a window; the window itself needs a display.
+    // In a home where the window never ran, a layout kept elsewhere that shows the placeholder
+    // (as every new picture item does) prints it from the installed shipped files; only the
+    // picture that is really missing is named.
+    void thePlaceholderIsFoundAmongTheShippedFiles()
+    {
+        const TestFolder prefix;
+        const QString exe = install(prefix);
+        QVERIFY(fs::create_directory(caller_->file("cards")));
+        caller_->writeSjis("cards/mine.qrn",
+                           {"上余白=10", "左余白=10", "ラベル幅=91", "ラベル高さ=55", "列数=1", "行数=1",
+                            "画像1上余白=300", "画像1左余白=300", "画像1幅=600", "画像1高さ=600",
+                            "画像1ファイル名=Msgbox02.ico", "画像2上余白=1000", "画像2左余白=300", "画像2幅=600",
+                            "画像2高さ=600", "画像2ファイル名=gone.png"});
+        const Run r = run({"--pdf", "cards.pdf", "cards/mine.qrn"}, exe);
+        QVERIFY(r.finished);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString("pomelda: 画像2のファイルがみつかりません(gone.png)。その画像は印刷されません\n"));
+        const QImage page = renderPdfPage(inCaller("cards.pdf"));
+        QVERIFY(!page.isNull());
+        QVERIFY2(!marksOf(page).isEmpty(), "the placeholder was not printed");
+        QVERIFY2(fs::is_empty(home_->path()), "the run made files in the home");
+    }
+
     void withoutAWindow_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -158,8 +158,11 @@ void TestCardStock::choosingFillsTheBoxes()
     QCOMPARE(w.preview()->cardRect().width, 88.9f * TwipPerMm);
     QCOMPARE(w.preview()->cardRect().height, 50.8f * TwipPerMm);
     QCOMPARE(t.chooser()->currentIndex(), 2);
+    // The layout remembers the preset's paper.
+    QVERIFY(st.paper == (pomelda::Paper{"US Letter", 215.9f, 279.4f}));
 
-    // Undo takes the whole choice back in one step, the flag and the card too; redo does it again.
+    // Undo takes the whole choice back in one step, the flag, the paper and the card too; redo
+    // does it again.
     QAction* undo = w.findChild<QAction*>(QStringLiteral("miUndo"));
     QAction* redo = w.findChild<QAction*>(QStringLiteral("miRedo"));
     undo->trigger();
@@ -168,10 +171,12 @@ void TestCardStock::choosingFillsTheBoxes()
     QCOMPARE(st.yy0, 10 - 1.5f);
     QCOMPARE(w.preview()->cardRect().height, 55 * TwipPerMm);
     QCOMPARE(t.chooser()->currentIndex(), -1);
+    QVERIFY(st.paper == pomelda::a4Paper());
     QVERIFY(!w.editor().canUndo());
     redo->trigger();
     QCOMPARE(boxTexts(w), (QStringList{"12.7", "19.05", "88.9", "50.8", "0", "0", "2", "5"}));
     QCOMPARE(st.flgChange, int16_t{1});
+    QVERIFY(st.paper == (pomelda::Paper{"US Letter", 215.9f, 279.4f}));
 
     // Typing a box away from the preset leaves the chooser at its prompt; typing it back shows
     // the preset again.

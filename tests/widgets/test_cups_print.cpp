@@ -19,6 +19,7 @@
 #include "gui/print/qt_surface.h"
 #include "support/fake_platform.h"
 #include "support/test_folder.h"
+#include "widgets/print/print_session.h"
 #include "widgets/print_marks.h"
 
 #include <QDir>
@@ -268,6 +269,59 @@ private slots:
         checkOutline(
             pdf, marksSlots(), printer.resolution(), origin,
             {origin.x, origin.y, static_cast<float>(paint.width() * 20), static_cast<float>(paint.height() * 20)});
+    }
+
+    // A run of three sheets through the program's print output: each sheet is a job of its own,
+    // titled after the layout and the sheet's number, so that cups-pdf keeps a file a sheet
+    // rather than each job's file replacing the one before.
+    void everySheetIsAFileOfItsOwn()
+    {
+        TestFolder dir;
+        FakePlatform ui;
+        State st;
+        QVERIFY(loadMarks(dir, ui, st));
+        QPrinter printer(QPrinter::HighResolution);
+        const QString tag = setUp(printer, queues_.front(), "pomelda-cups-sheets");
+        QVERIFY(printer.isValid());
+        st.XNameQrn = tag.toStdString();  // the layout's name: the file's name is found by it
+
+        QtPrintOutput output;
+        QCOMPARE(output.unavailable(printer), std::string());
+        const std::unique_ptr<RunSurface> run = output.begin(printer);
+        ModelCardView view(st);
+        QuietProgress progress;
+        QVERIFY(printRun(st, run->surface(), view, progress, 3, RunHooks{}));
+        std::string error;
+        QVERIFY2(run->finish(error), error.c_str());
+
+        QStringList files;
+        QElapsedTimer t;
+        t.start();
+        while (files.size() < 3 && t.elapsed() < 60000) {
+            QTest::qWait(200);
+            files.clear();
+            for (const QString& name : QDir(outDir_).entryList({"*" + tag + "*.pdf"}, QDir::Files)) {
+                const QString path = outDir_ + "/" + name;
+                if (!made_.contains(path)) {
+                    made_ << path;
+                }
+                if (pdfPageCount(path) >= 1) {
+                    files << path;
+                }
+            }
+        }
+        QVERIFY2(
+            files.size() == 3,
+            qPrintable(
+                QString("%1 files of the three sheets in %2: %3").arg(files.size()).arg(outDir_, files.join(", "))));
+        for (const QString& name : {QString("_1_3"), QString("_2_3"), QString("_3_3")}) {
+            QVERIFY2(std::any_of(files.begin(), files.end(), [&](const QString& f) { return f.contains(name); }),
+                     qPrintable("no file of sheet " + name + " among " + files.join(", ")));
+        }
+        for (const QString& f : files) {
+            QCOMPARE(pdfPageCount(f), 1);
+            checkMarks(renderPdfPage(f), {0, 1, 2, 3}, originOf(printer));
+        }
     }
 
     // The calibration mark through the Qt surface: the near L's corner at the printable area's

@@ -8,13 +8,16 @@
 #include "gui/fonts/fonts.h"
 #include "gui/print/file_picture.h"
 #include "gui/print/print_thread.h"
+#include "support/small_disk.h"
 #include "support/window_session.h"
 #include "widgets/commands/frmChkPrn.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/print/frmInpNum.h"
 #include "widgets/print/frmPosLabel.h"
+#include "widgets/print/frmPreview.h"
 #include "widgets/print/preview_card_view.h"
 #include "widgets/print/print_session.h"
+#include "widgets/print_marks.h"
 #include "widgets/shell/frmMain.h"
 
 #include <QAbstractItemView>
@@ -258,6 +261,9 @@ private slots:
     void printerSetUp();
     void qtOutput();
     void printToAFile();
+    void printToAFullFileSystem();
+    void noCardOnThePaperIsNoSuccess();
+    void printsOnTheLayoutsPaper();
     void cardViewReadsThePreview();
     void sharpPicturesFromTheirFiles();
     void aPictureTooLargeIsToldOnceARun();
@@ -469,7 +475,7 @@ void TestPrintDialogs::noSheetsIsTold_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("how");
-    const char* texts[] = {"", "0", "-2", "abc", "0.4枚", "40000"};
+    const char* texts[] = {"", "0", "-2", "abc", "0.4枚", "32768", "40000"};
     for (const char* how : {"click", "enter", "space"}) {
         for (const char* text : texts) {
             QTest::newRow(qPrintable(QStringLiteral("%1, \"%2\"").arg(QLatin1String(how), QString::fromUtf8(text))))
@@ -489,7 +495,18 @@ void TestPrintDialogs::noSheetsIsTold()
     frmInpNum* d = f.openInpNum();
     QPointer<frmInpNum> alive = d;
     auto* box = child<QLineEdit>(d, "txtInput");
-    box->setText(text);
+    box->setFocus();
+    // Typed, as the user types a count: a letter beyond ASCII comes as the input method gives it.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(box, &commit);
+        }
+    }
+    QCOMPARE(box->text(), text);
     auto* cmdCommit = child<QPushButton>(d, "cmdCommit");
     cmdCommit->setFocus();
     if (how == QLatin1String("click")) {
@@ -503,7 +520,7 @@ void TestPrintDialogs::noSheetsIsTold()
     QVERIFY(alive);
     QVERIFY(d->isVisible());
     QCOMPARE(f.out->begun, 0);
-    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"印刷する枚数を1から32768までの数で入力してください。"});
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"印刷する枚数を1から32767までの数で入力してください。"});
     QCOMPARE(QApplication::focusWidget(), box);
     QCOMPARE(box->selectedText(), text);
 }
@@ -1257,6 +1274,135 @@ void TestPrintDialogs::printToAFile()
     QVERIFY(QFileInfo(pdf).exists() && !QFileInfo(pdf).isFile());
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(leftovers(), QStringList());
+}
+
+// A print to a PDF file on a real file system that fills up: a photograph of noise 1000 pixels
+// square (about 3 MB of PDF) onto a tmpfs of 2 MB. The old file stays, the user is told, and the
+// window never says the file was written.
+void TestPrintDialogs::printToAFullFileSystem()
+{
+    const pomelda::test::SmallDisk disk(2);
+    if (!disk.ok()) {
+        QSKIP(qPrintable(QString::fromStdString("no small file system to fill: " + disk.why())));
+    }
+    QStringList photo;
+    for (const std::string& line : pomelda::test::noisePhotoLayout()) {
+        photo << QString::fromStdString(line);
+    }
+    PrintFixture f(
+        photo, [](Session& s) { pomelda::test::writeNoisePhoto(s.file(QStringLiteral("noise.png")).toStdString()); });
+    f.w->printSession().setOutput(std::make_unique<pomelda::QtPrintOutput>());
+    QPrinter& printer = f.w->printSession().printer();
+    const QString pdf = QString::fromStdString(disk.file("cards.pdf"));
+    {
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old file");
+    }
+    printer.setOutputFileName(pdf);
+    f.s.st.StartPos = 0;
+    QVERIFY(!f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに書き込めません。(" + pdf.toStdString() + ")"});
+    QFile kept(pdf);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the old file"));
+    QCOMPARE(
+        QDir(QString::fromStdString(disk.path())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("cards.pdf")});
+
+    // With room for it, the same print is written whole: the photograph is what filled the disk.
+    f.s.ui.messages.clear();
+    const QString roomy = f.s.file(QStringLiteral("cards.pdf"));
+    printer.setOutputFileName(roomy);
+    QVERIFY(f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに出力しました。\r\n" + roomy.toStdString()});
+    QVERIFY2(QFileInfo(roomy).size() > (2 << 20), "the PDF would fit the small disk");
+}
+
+// A left margin typed so wide that every card lies beyond the paper prints blank paper: the
+// print is refused with a message, the PDF file is not written, and the window never says it was.
+void TestPrintDialogs::noCardOnThePaperIsNoSuccess()
+{
+    PrintFixture f(OneString);
+    f.w->printSession().setOutput(std::make_unique<pomelda::QtPrintOutput>());
+    const QString pdf = f.s.file(QStringLiteral("cards.pdf"));
+    f.w->printSession().printer().setOutputFileName(pdf);
+    auto* left = f.s.find<QLineEdit>(QStringLiteral("txtLeftMargin"));
+    left->setFocus();
+    left->selectAll();
+    QTest::keyClicks(left, QStringLiteral("300"));
+    QCOMPARE(left->text(), QStringLiteral("300"));
+    const std::string refused = "用紙の上に印刷される名刺がありません。\r\n上余白・左余白とプリンタの基準位置を確認"
+                                "してください。";
+
+    frmInpNum* d = f.openInpNum();
+    QVERIFY(d);
+    QPointer<frmInpNum> alive = d;
+    auto* box = child<QLineEdit>(d, "txtInput");
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("2"));
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QTRY_VERIFY(!f.w->printSession().printing());
+    QCOMPARE(f.s.ui.messages, (std::vector<std::string>{DiskMessage, refused}));
+    QVERIFY(!QFileInfo::exists(pdf));
+
+    // The test print of a slot off the paper is refused the same way.
+    f.s.ui.messages.clear();
+    f.s.st.StartPos = 1;
+    QVERIFY(!f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{refused});
+    QVERIFY(!QFileInfo::exists(pdf));
+
+    // With the margin back on the paper, the same print is written.
+    f.s.ui.messages.clear();
+    left->setFocus();
+    left->selectAll();
+    QTest::keyClicks(left, QStringLiteral("12.5"));
+    QVERIFY(f.w->printSession().printTestSlot());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"PDFファイルに出力しました。\r\n" + pdf.toStdString()});
+}
+
+// A layout on US Letter prints on US Letter, whatever the printer's set-up chose: the sheets of
+// a run, the outline and the print preview.
+void TestPrintDialogs::printsOnTheLayoutsPaper()
+{
+    QVERIFY2(pomelda::test::havePopplerTools(), "pdfinfo and pdftoppm are missing: scripts/deps test");
+    PrintFixture f(
+        {QStringLiteral("用紙=US Letter"), QStringLiteral("文字列1内容=山田"), QStringLiteral("文字列1上余白=5")});
+    QVERIFY(f.s.st.paper == (pomelda::Paper{"US Letter", 215.9f, 279.4f}));
+    f.w->printSession().setOutput(std::make_unique<pomelda::QtPrintOutput>());
+    QPrinter& printer = f.w->printSession().printer();
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QString pdf = f.s.file(QStringLiteral("cards.pdf"));
+    printer.setOutputFileName(pdf);
+    const QSizeF letter(612, 792);
+    const auto onLetter = [&](int pages) {
+        const QList<QSizeF> sizes = pomelda::test::pdfPageSizes(pdf);
+        QCOMPARE(sizes.size(), pages);
+        for (const QSizeF& s : sizes) {
+            QVERIFY2(std::abs(s.width() - letter.width()) < 1 && std::abs(s.height() - letter.height()) < 1,
+                     qPrintable(QStringLiteral("%1 x %2 pt").arg(s.width()).arg(s.height())));
+        }
+    };
+
+    frmInpNum* d = f.openInpNum();
+    QVERIFY(d);
+    auto* box = child<QLineEdit>(d, "txtInput");
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("2"));
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QTRY_VERIFY(!f.w->printSession().printing());
+    QCOMPARE(f.s.ui.messages.back(), "PDFファイルに出力しました。\r\n" + pdf.toStdString());
+    onLetter(2);
+
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QVERIFY(f.w->printSession().printOutline());
+    onLetter(1);
+
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    frmPreview* preview = frmPreview::open(f.s.st, *f.w, f.w->printSession(), 1);
+    QCOMPARE(preview->sheetLayout().paper, (pomelda::TwipsRect{0, 0, 612 * 20, 792 * 20}));
+    preview->close();
 }
 
 // What the composer reads is what the card shows; reading makes no element and moves none.

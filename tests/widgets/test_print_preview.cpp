@@ -79,6 +79,16 @@ struct PreviewFixture {
         p.setPageSize(QPageSize(QPageSize::A4));
     }
 
+    // The session's printer made a printer of the print service's (with or without a queue: the
+    // preview reads only its page), on which the profile's offsets apply.
+    void onAPrinter()
+    {
+        QPrinter& p = w->printSession().printer();
+        p.setOutputFileName(QString());
+        p.setOutputFormat(QPrinter::NativeFormat);
+        p.setPageSize(QPageSize(QPageSize::A4));
+    }
+
     frmPreview* preview() const { return w->findChild<frmPreview*>(QStringLiteral("frmPreview")); }
     int previews() const { return static_cast<int>(w->findChildren<frmPreview*>().size()); }
     frmInpNum* openInpNum()
@@ -172,6 +182,7 @@ private slots:
     void refusedWhileAPrintRuns();
     void zooms();
     void wherePrinterPutsIt();
+    void agreesWithThePdf_data();
     void agreesWithThePdf();
     void showsSharpPicturesAsTheyPrint();
 
@@ -251,7 +262,8 @@ void TestPrintPreview::fromTheNumberDialog_data()
     QTest::newRow("3") << "3" << 3;
     QTest::newRow("2.5 as the print reads it") << "2.5" << 3;
     QTest::newRow("one") << "1" << 1;
-    QTest::newRow("the most a run prints") << "32768" << 32768;
+    QTest::newRow("the most a run prints") << "32767" << 32767;
+    QTest::newRow("one more than a run prints") << "32768" << 0;
     QTest::newRow("empty") << "" << 0;
     QTest::newRow("0") << "0" << 0;
     QTest::newRow("negative") << "-2" << 0;
@@ -407,11 +419,14 @@ void TestPrintPreview::wherePrinterPutsIt()
     std::vector<TwipsRect> plainSlots;
     {
         PreviewFixture f({"上余白=0", "左余白=0"}, items);
+        f.onAPrinter();
         frmPreview* p = frmPreview::open(f.s.st, *f.w, f.w->printSession(), 1);
         plain = grey(p->sheetImage(pomelda::test::RenderDpi, false));
         plainSlots = p->sheetLayout().slotRects;
     }
     PreviewFixture f({"上余白=2", "左余白=3", "横倍率=1.02", "縦倍率=0.98"}, items);
+    f.onAPrinter();
+    QVERIFY(!pomelda::printsToFile(f.w->printSession().printer()));
     frmPreview* p = frmPreview::open(f.s.st, *f.w, f.w->printSession(), 1);
     const pomelda::SheetLayout& sheet = p->sheetLayout();
     QCOMPARE(sheet.origin.x, 3 * 56.7f);
@@ -459,10 +474,19 @@ void TestPrintPreview::wherePrinterPutsIt()
     QCOMPARE(guides.pixel(slot0.left() + 3, slot0.top() + 3), qRgb(255, 255, 255));
 }
 
+void TestPrintPreview::agreesWithThePdf_data()
+{
+    QTest::addColumn<QStringList>("profile");
+    QTest::newRow("a profile of no offsets") << QStringList{"上余白=0", "左余白=0"};
+    // A print to a file leaves the printer's offsets and scales out, and so does its preview.
+    QTest::newRow("a calibrated profile") << QStringList{"上余白=3", "左余白=4.3", "横倍率=1.02", "縦倍率=0.98"};
+}
+
 void TestPrintPreview::agreesWithThePdf()
 {
+    QFETCH(QStringList, profile);
     QVERIFY2(pomelda::test::havePopplerTools(), "pdfinfo and pdftoppm are missing: scripts/deps test");
-    PreviewFixture f;
+    PreviewFixture f(profile);
     frmInpNum* d = f.openInpNum();
     QVERIFY(d);
     child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("2"));

@@ -66,11 +66,23 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
     copy.FlgDbg = 0;
     copy.writeFaults = nullptr;
     pomelda::refreshSheetFromPanel(copy);
+    QPrinter& p = session.printer();
+    // A print to a file is drawn without the printer's offsets: so is its preview.
+    if (pomelda::printsToFile(p)) {
+        pomelda::leaveOutPrinterOffsets(copy);
+    }
     // Given the state, the view also finds each picture's file, for a print of sharp pictures.
     view_ = std::make_unique<pomelda::PreviewCardView>(session.cardPreview(), &copy);
 
-    QPrinter& p = session.printer();
-    printer_.layout = p.pageLayout();
+    {
+        // The page of the layout's paper, as its print will put the printer on it (with that
+        // printer's own border for it); the preview leaves the printer as it was.
+        const QPageLayout chosen = p.pageLayout();
+        pomelda::putOnPaper(p, copy.paper);
+        printer_.layout = p.pageLayout();
+        printer_.upright = p.pageLayout().orientation();
+        p.setPageLayout(chosen);
+    }
     printer_.resolution = p.resolution();
     printer_.monochrome = p.colorMode() == QPrinter::GrayScale;
     printer_.wholePage = pomelda::printsToFile(p);

@@ -2,6 +2,7 @@
 
 #include "core/print/calibration_mark.h"
 #include "core/print/outline.h"
+#include "gui/print/paper_page.h"
 #include "gui/print/print_thread.h"
 #include "gui/print/qt_surface.h"
 #include "gui/print/whole_file.h"
@@ -14,7 +15,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -39,7 +39,7 @@ class FileRun : public RunSurface {
 public:
     explicit FileRun(QPrinter& printer) : path_(absolutePdfPath(printer)), file_(path_)
     {
-        opened_ = file_.open(QIODevice::WriteOnly);
+        opened_ = file_.open();
         if (opened_) {
             writer_ = std::make_unique<QPdfWriter>(&file_);
             writer_->setCreator(QStringLiteral("Pomelda"));
@@ -54,6 +54,7 @@ public:
         QtPrinterSurface::Target t;
         t.device = writer_.get();
         t.oneFile = true;
+        t.upright = printer.pageLayout().orientation();
         t.monochrome = printer.colorMode() == QPrinter::GrayScale;
         surface_ = std::make_unique<QtPrinterSurface>(std::move(t));
     }
@@ -68,17 +69,16 @@ public:
             return false;
         }
         if (!drawn) {
-            file_.cancelWriting();
+            file_.cancel();
             error = surface_->error();
             return false;
         }
-        // A write cut short by a full disk is not always reported as failed: the file is only
-        // taken when it holds every byte the PDF writer gave it, and has reached the disk.
-        const bool whole = file_.pos() > 0 && shortWrite(file_).empty();
-        if (!whole) {
-            file_.cancelWriting();
+        // A write cut short by a full disk is not reported by the PDF writer: the file is only
+        // taken when every write of it went through and it has reached the disk.
+        if (file_.handedOver() == 0) {
+            file_.cancel();
         }
-        if (!whole || !file_.commit()) {
+        if (file_.handedOver() == 0 || !file_.commit()) {
             error = pdfNotWritten(path_);
             return false;
         }
@@ -90,7 +90,7 @@ public:
 
 private:
     QString path_;
-    QSaveFile file_;
+    WholeFile file_;
     bool opened_ = false;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QtPrinterSurface> surface_;
@@ -115,6 +115,12 @@ private:
 };
 
 }  // namespace
+
+void putOnPaper(QPrinter& printer, const Paper& paper)
+{
+    printer.setPageSize(pageSizeOf(paper));
+    printer.setPageOrientation(orientationOf(paper));
+}
 
 bool printsToFile(const QPrinter& p)
 {
@@ -149,6 +155,9 @@ std::unique_ptr<RunSurface> QtPrintOutput::begin(QPrinter& printer)
     QtPrinterSurface::Target t;
     t.device = &printer;
     t.monochrome = printer.colorMode() == QPrinter::GrayScale;
+    t.upright = printer.pageLayout().orientation();
+    // Each sheet is a job of its own, named by its title, so that no job's file replaces another's.
+    t.title = [&printer](const std::string& title) { printer.setDocName(QString::fromStdString(title)); };
     t.highQuality = [&printer] {
         // The finest resolution the printer offers, if it is finer than the high resolution the
         // printer already has (a PDF offers only 72 dpi); it can change only before the page
@@ -232,7 +241,7 @@ void PrintSession::stop()
     }
 }
 
-bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
+bool PrintSession::run(const std::function<std::string(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
                        const std::function<void()>& settle, bool withCard)
 {
     if (!ready()) {
@@ -249,6 +258,7 @@ bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardVie
     }
     bool ok = false;
     std::string error;
+    std::string refused;
     std::string written;
     {
         // The flag and the buttons come back however the print ends.
@@ -270,16 +280,24 @@ bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardVie
         } printing(*this);
         // The print's own copy of the document: its messages go through the window's thread.
         State printed = st_;
+        // A PDF file holds what the print preview shows: no printer's offsets move its page.
+        if (printsToFile(printer())) {
+            leaveOutPrinterOffsets(printed);
+        }
         WindowThreadPlatform desktop(*st_.ui);
         printed.ui = &desktop;
         printed_ = &printed;
+        // A PDF file of the run is titled after the layout; a job of the print service takes
+        // the title of its own sheet from the surface.
+        printer().setDocName(QString::fromStdString(printTitle(st_.XNameQrn)));
+        putOnPaper(printer(), st_.paper);
         std::unique_ptr<RunSurface> run = output_->begin(printer());
         {
             WindowProgress progress(lblCount_);
             const bool ended = runBeside([&] {
                 bool drawn = true;
                 try {
-                    draw(printed, run->surface(), view, progress);
+                    refused = draw(printed, run->surface(), view, progress);
                 } catch (...) {
                     // The document is ended all the same, and the print reported as failed.
                     drawn = false;
@@ -287,6 +305,11 @@ bool PrintSession::run(const std::function<void(State&, PrinterSurface&, CardVie
                 ok = run->finish(error) && drawn;
             });
             ok = ok && ended;
+        }
+        if (!refused.empty()) {
+            // Nothing was drawn: the file or the job that would have been blank is dropped.
+            ok = false;
+            error = refused;
         }
         st_.StartPos = printed.StartPos;
         st_.flgTest = printed.flgTest;
@@ -335,11 +358,15 @@ bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet)
         asking.start(10);
     }
     return run(
-        [&](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) {
+        [&](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) -> std::string {
+            if (slotsPerSheet(printed) > 0 && !anyCardOnPaper(printed, surface)) {
+                return NoCardOnPaperMessage;
+            }
             // Whole sheets, whatever the start-slot dialog set last: a card a page would waste
             // the sheets.
             printed.flgTest = 0;
             printRun(printed, surface, view, progress, sheets, onThread, quiet);
+            return {};
         },
         [&] {
             sheetCaption.flush();
@@ -349,8 +376,12 @@ bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet)
 
 bool PrintSession::printTestSlot()
 {
-    return run([](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) {
+    return run([](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) -> std::string {
+        if (!anyCardOnPaper(printed, surface, printed.StartPos)) {
+            return NoCardOnPaperMessage;
+        }
         testPrint(printed, surface, view, progress, printed.StartPos);
+        return {};
     });
 }
 
@@ -359,9 +390,12 @@ std::optional<PrintedMark> PrintSession::printCalibrationMark()
     std::optional<PrintedMark> mark;
     const std::optional<MarkPage> page = output_->portraitPage(printer());
     TwipsPoint drawn;
-    const bool ok = run([&drawn](State& printed, PrinterSurface& surface, CardView&,
-                                 PrintProgress&) { drawn = pomelda::printCalibrationMark(printed, surface); },
-                        {}, false);
+    const bool ok = run(
+        [&drawn](State& printed, PrinterSurface& surface, CardView&, PrintProgress&) -> std::string {
+            drawn = pomelda::printCalibrationMark(printed, surface);
+            return {};
+        },
+        {}, false);
     if (ok) {
         mark = PrintedMark{drawn, st_.ScaleX, st_.ScaleY, page ? page->paperWidth : 0, page ? page->paperHeight : 0};
     }
@@ -383,9 +417,15 @@ std::optional<PrintedMark> PrintSession::calibrationMarkNow()
 bool PrintSession::printOutline()
 {
     // The outline shows nothing of the card, so no picture is looked for.
-    return run([](State& printed, PrinterSurface& surface, CardView&,
-                  PrintProgress&) { pomelda::printOutline(printed, surface); },
-               {}, false);
+    return run(
+        [](State& printed, PrinterSurface& surface, CardView&, PrintProgress&) -> std::string {
+            if (slotsPerSheet(printed) > 0 && !anyCardOnPaper(printed, surface)) {
+                return NoCardOnPaperMessage;
+            }
+            pomelda::printOutline(printed, surface);
+            return {};
+        },
+        {}, false);
 }
 
 QString proposedPdfFile(const State& st)

@@ -97,6 +97,10 @@ QString proposedPdfFile(const State& st);
 // then have no border.
 bool printsToFile(const QPrinter& printer);
 
+// Puts `printer` on the layout's paper: its page size and orientation. Every print of the
+// session, and its preview, is on the paper of the layout it prints.
+void putOnPaper(QPrinter& printer, const Paper& paper);
+
 class PrintSession : public QObject {
     Q_OBJECT
 
@@ -163,7 +167,8 @@ private:
     // the printing flag held; then `settle` on the window's thread, before a failure or the file
     // written is reported. The slot the copy printed last is the document's afterwards.
     // `withCard` false: the print shows nothing of the card, so its pictures are not looked for.
-    bool run(const std::function<void(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
+    // A `draw` that refuses to print returns why, for the user; it then draws nothing.
+    bool run(const std::function<std::string(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
              const std::function<void()>& settle = {}, bool withCard = true);
 
     State& st_;

@@ -322,6 +322,8 @@ void SheetPanel::chooseStock(int index)
             const auto f = static_cast<PanelField>(i);
             editor_.changePanel(f, stockBoxText(s, f));
         }
+        // The layout remembers the preset's paper, which every print and preview then uses.
+        editor_.changePaper(s.paper);
     }
     showTexts();
     {

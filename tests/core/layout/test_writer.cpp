@@ -80,6 +80,43 @@ TEST_F(Writer, WritesTheFileByteForByte)
     EXPECT_EQ(dir.readBytes("Foo.qrn"), expected);
 }
 
+// A layout remembers the paper of the preset it was chosen from: after the eight sheet lines, and
+// only when it is not A4, so that every layout on A4 writes as it always did. Reading it back
+// gives the same paper; a file without it, or with a value that names no paper, is on A4.
+TEST_F(Writer, ThePaperIsWrittenWhenItIsNotA4AndReadBack)
+{
+    const struct {
+        Paper paper;
+        const char* line;  // nullptr: no line
+    } cases[] = {
+        {{"A4", 210, 297}, nullptr},
+        {{"US Letter", 215.9f, 279.4f}, "用紙=US Letter"},
+        {{"A4横", 297, 210}, "用紙=A4横"},
+        {{"B5", 182, 257}, "用紙=B5,182,257"},
+    };
+    for (const auto& c : cases) {
+        st.paper = c.paper;
+        ASSERT_TRUE(WriteXX(st));
+        const auto lines = dir.readSjis("Foo.qrn");
+        ASSERT_GE(lines.size(), 8u);
+        if (c.line) {
+            ASSERT_EQ(lines.size(), 9u);
+            EXPECT_EQ(lines[8], c.line);
+        } else {
+            EXPECT_EQ(lines.size(), 8u);
+        }
+        st.paper = Paper{"Letter", 1, 1};
+        ASSERT_TRUE(ReadXX(st));
+        EXPECT_EQ(st.paper, c.paper) << c.paper.name;
+    }
+    for (const char* value : {"用紙=", "用紙=Tabloid", "用紙=B5,0,257", "用紙=B5,182", "用紙=B5,x,257"}) {
+        dir.writeSjis("Foo.qrn", {"ラベル幅=91", value});
+        st.paper = Paper{"US Letter", 215.9f, 279.4f};
+        ASSERT_TRUE(ReadXX(st));
+        EXPECT_EQ(st.paper, a4Paper()) << value;
+    }
+}
+
 TEST_F(Writer, PanelTextIsWrittenAsTyped)
 {
     st.panel[PanelField::TopMargin] = "12mm";

@@ -96,7 +96,7 @@ TEST_F(PrintRun, CountsTheSheetsAsked)
         int sheets;
     } cases[] = {
         {"3", 3},   {"2.5", 3},  {"1.5", 1},       {"", 0},      {"0", 0},     {"-2", 0},
-        {"abc", 0}, {" 4枚", 4}, {"32768", 32768}, {"40000", 0}, {"1e300", 0},
+        {"abc", 0}, {" 4枚", 4}, {"32767", 32767}, {"32768", 0}, {"40000", 0}, {"1e300", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sheetsToPrint(c.text), c.sheets) << c.text;
@@ -144,6 +144,64 @@ TEST_F(PrintRun, PrintsEverySlotOfEverySheet)
     twice.insert(twice.end(), expected.begin(), expected.end());
     EXPECT_EQ(slotCaptions, twice);
     EXPECT_EQ(st.flgTest, 0);
+}
+
+// Each sheet is a job of its own and has a title of its own, the layout's name and the sheet's
+// number, so that a print service that keeps a file a job keeps every sheet; a test print is
+// titled after the layout alone, and a layout of no name is Pomelda's.
+TEST_F(PrintRun, TitlesEverySheetAfterTheLayout)
+{
+    sheet("10", "10", "91", "55", "2", "5");
+    addString("A");
+    st.XNameQrn = "Card";
+    run(3);
+    EXPECT_EQ(printer.titles, (std::vector<std::string>{"Card 1/3", "Card 2/3", "Card 3/3"}));
+    EXPECT_EQ(printer.of(Kind::EndDoc).size(), 3u);
+
+    printer.titles.clear();
+    ModelCardView view(st);
+    testPrint(st, printer, view, progress, 3);
+    EXPECT_EQ(printer.titles, std::vector<std::string>{"Card"});
+
+    printer.titles.clear();
+    st.XNameQrn.clear();
+    run(1);
+    EXPECT_EQ(printer.titles, std::vector<std::string>{"Pomelda 1/1"});
+}
+
+// Whether any card of a print lands on the paper (the printable area of 200 x 287 mm), even in
+// part: margins, a profile's offsets and its scales can each put every card off it.
+TEST_F(PrintRun, TellsWhetherAnyCardLandsOnThePaper)
+{
+    const struct {
+        const char* name;
+        const char* top;
+        const char* left;
+        float adjustX, scaleX;
+        int slot;
+        bool onPaper;
+    } cases[] = {
+        {"the sheet as designed", "10", "10", 0, 1, -1, true},
+        {"a left margin beyond the page", "10", "300", 0, 1, -1, false},
+        {"a top margin beyond the page", "400", "10", 0, 1, -1, false},
+        {"cards left of the page", "10", "-300", 0, 1, -1, false},
+        {"the second column partly on it", "10", "-100", 0, 1, -1, true},
+        {"an offset that takes the cards off", "10", "10", -250, 1, -1, false},
+        {"a scale that takes them off", "10", "150", 0, 1.5f, -1, false},
+        {"slot 1 off, though slot 0 is on", "10", "150", 0, 1, 1, false},
+        {"slot 0 on", "10", "150", 0, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        sheet(c.top, c.left, "91", "55", "2", "5");
+        st.AdjustX = c.adjustX;
+        st.ScaleX = c.scaleX;
+        EXPECT_EQ(anyCardOnPaper(st, printer, c.slot), c.onPaper) << c.name;
+    }
+    // A sheet without slots has no card to put on it.
+    sheet("10", "10", "91", "55", "0", "5");
+    st.AdjustX = 0;
+    st.ScaleX = 1;
+    EXPECT_FALSE(anyCardOnPaper(st, printer));
 }
 
 // Enter on the focused 確 定: the same documents, without orientation and captions.
