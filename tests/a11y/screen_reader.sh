@@ -43,6 +43,12 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS
 # The program's bridge on, whatever the desktop settings say.
 export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# In the sanitizers' build: on an X server, the system's keyboard library hands strndup a name
+# that is not NUL-terminated (within its bound), which strict string checks report; this test
+# runs without them, with every other check on.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
 
 # A display of our own, at 96 dpi, with no window manager: windows stand where Pomelda puts them.
 # Xvfb picks a free display number and writes it to the descriptor it is given.
