@@ -7,7 +7,8 @@ It checks that
 - every property dialog opened, one after another (string, line, picture, again and again),
   shows among the program's windows as the dialog 設定変更 with its kind's controls, announced
   to the screen reader when it comes and when it goes, whether the one before was closed by
-  中止, by 確 定 or by the right-click that opens the next one.
+  中止, by 確 定 or by the right-click that opens the next one;
+- F1 with a dialog open ends the program well.
 
 Like a screen reader, the client listens for the program's events and reads the tree from
 within its event loop.
@@ -322,6 +323,19 @@ try:
     unnamed = [r for nm, r, _ in windows() if nm is None]
     if unnamed:
         fail(f"{len(unnamed)} of the program's windows cannot be reached through the bus")
+    # F1 leaves with a dialog open, nothing having changed: the dialog takes its leave of the bus
+    # as the program ends, and the program ends well.
+    n += 1
+    open_property("line", n)
+    activate(main.get_name(), main)
+    xdotool("key", "F1")
+    end = time.monotonic() + TIMEOUT
+    while app_proc.poll() is None and time.monotonic() < end:
+        time.sleep(0.1)
+    if app_proc.poll() is None:
+        fail(f"F1 did not end the program within {TIMEOUT:.0f} s")
+    if app_proc.returncode != 0:
+        fail(f"the program ended with status {app_proc.returncode}")
     print(f"screen_reader: passed ({n} property dialogs)")
 finally:
     app_proc.kill()
