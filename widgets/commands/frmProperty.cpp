@@ -10,6 +10,8 @@
 #include "widgets/design/card_preview.h"
 #include "widgets/print/dialog_twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -116,6 +118,16 @@ QPixmap thicknessIllustration(QSize size)
     return pm;
 }
 
+// A screen reader tells a dialog by its role. To Qt the window is a plain widget, which it would
+// present as a pane: it is presented as the dialog it is.
+QAccessibleInterface* propertyAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("frmProperty") && object && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 frmProperty::frmProperty(pomelda::State& st, pomelda::Editor& editor, pomelda::CardPreview& preview, QMenu* mnuOrder,
@@ -123,12 +135,35 @@ frmProperty::frmProperty(pomelda::State& st, pomelda::Editor& editor, pomelda::C
     : QWidget(main, Qt::Dialog), st_(st), editor_(editor), preview_(preview), mnuOrder_(mnuOrder), main_(main),
       dialogs_(&pomelda::CommonDialogs::system()), item_(pomelda::selectedItem(st))
 {
+    static const bool accessibleAsDialog = (QAccessible::installFactory(propertyAccessible), true);
+    (void)accessibleAsDialog;
     setObjectName(QStringLiteral("frmProperty"));
     setWindowTitle(QStringLiteral("設定変更"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(pomelda::uiFont());
     build();
     setUp();
+}
+
+frmProperty::~frmProperty()
+{
+    // The window leaves the program's windows as a screen reader lists them.
+    if (announced_) {
+        QAccessibleEvent gone(this, QAccessible::ObjectDestroyed);
+        QAccessible::updateAccessibility(&gone);
+    }
+}
+
+void frmProperty::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Qt's bridge to the accessibility bus tells of a new window only when it is told of one: a
+    // screen reader keeps its list of the program's windows by this event.
+    if (!announced_) {
+        announced_ = true;
+        QAccessibleEvent created(this, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&created);
+    }
 }
 
 void frmProperty::build()

@@ -45,6 +45,7 @@ public:
     // alignment menu that 位置揃え pops up.
     frmProperty(pomelda::State& st, pomelda::Editor& editor, pomelda::CardPreview& preview, QMenu* mnuOrder,
                 QWidget* main);
+    ~frmProperty() override;
 
     // The item the dialog edits.
     pomelda::ItemRef item() const { return item_; }
@@ -61,6 +62,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -116,6 +118,8 @@ private:
     // The font the font dialog chose, which 確定 stores; until then the item keeps its own.
     std::optional<QFont> chosenFont_;
     double rich1Height_ = 0;  // twips
+    // Whether the accessibility bus has been told of the window.
+    bool announced_ = false;
 
     QLineEdit* Rich1_ = nullptr;
     QPushButton* cmdFont_ = nullptr;

@@ -164,6 +164,13 @@ SheetPanel::SheetPanel(State& st, Editor& editor, ScreenScale scale, QWidget* pa
         const QString name = q(s.name);
         auto* b = new QLineEdit(this);
         b->setObjectName(name);
+        // A screen reader names the box after its caption, without the colon; left to itself it
+        // would give every box the frame's title.
+        QString caption = q(s.caption);
+        if (caption.endsWith(u'：')) {
+            caption.chop(1);
+        }
+        b->setAccessibleName(caption);
         b->setStyleSheet(boxStyle);
         b->setGeometry(toPixels(scale_, {s.x, s.y, s.w, BoxHeight}));
         b->installEventFilter(this);
