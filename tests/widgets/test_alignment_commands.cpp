@@ -6,6 +6,7 @@
 #include "core/base/units.h"
 #include "core/design/editor.h"
 #include "gui/fonts/fonts.h"
+#include "support/input_method.h"
 #include "support/window_session.h"
 #include "widgets/commands/frmProperty.h"
 #include "widgets/design/card_preview.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontMetricsF>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -303,11 +303,7 @@ void TestAlignmentCommands::aDistanceTypedWithTheInputMethod()
     QPointer<frmInpNum> dlg = d.distanceDialog();
     QVERIFY(dlg);
     auto* box = child<QLineEdit>(dlg, "txtInput");
-    box->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QInputMethodEvent commit;
-    commit.setCommitString(QStringLiteral("３．５　"));
-    QApplication::sendEvent(box, &commit);
+    pomelda::test::typeOver(box, QStringLiteral("３．５　"));
     QTest::keyClick(box, Qt::Key_Return);
     QTRY_VERIFY(!dlg);
     QCOMPARE(d.st().DataStr[0].AlignDistance, 3.5f);

@@ -5,6 +5,7 @@
 #include "core/print/calibration_mark.h"
 #include "core/print/recording_surface.h"
 #include "core/printer/profile.h"
+#include "support/input_method.h"
 #include "support/modal_dialog.h"
 #include "support/window_session.h"
 #include "widgets/commands/frmChkPrn.h"
@@ -12,7 +13,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -126,17 +126,7 @@ struct Calibration {
         }
     }
     // Gives box i the text as an input method commits it, over the whole text selected.
-    void commitWithInputMethod(int i, const QString& text)
-    {
-        QLineEdit* b = box(i);
-        b->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
-        QInputMethodEvent preedit(text, {});
-        QApplication::sendEvent(b, &preedit);
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(b, &commit);
-    }
+    void commitWithInputMethod(int i, const QString& text) { pomelda::test::typeOver(box(i), text); }
     // 設 定 with No to the save question; true when the dialog took the entries and closed.
     bool commitWithoutSaving()
     {

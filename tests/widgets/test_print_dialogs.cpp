@@ -8,6 +8,7 @@
 #include "gui/fonts/fonts.h"
 #include "gui/print/file_picture.h"
 #include "gui/print/print_thread.h"
+#include "support/input_method.h"
 #include "support/small_disk.h"
 #include "support/window_session.h"
 #include "widgets/commands/frmChkPrn.h"
@@ -27,7 +28,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QImage>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -366,11 +366,7 @@ void TestPrintDialogs::numbersTypedWithTheInputMethod()
 {
     PrintFixture f;
     const auto typeIn = [](QLineEdit* b, const QString& text) {
-        b->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(b, &commit);
+        pomelda::test::typeOver(b, text);
         QCOMPARE(b->text(), text);
     };
     typeIn(f.w->panelBox(pomelda::PanelField::Col), QStringLiteral("３"));
@@ -501,9 +497,7 @@ void TestPrintDialogs::noSheetsIsTold()
         if (c.unicode() < 0x80) {
             QTest::keyClick(box, c.toLatin1());
         } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QApplication::sendEvent(box, &commit);
+            pomelda::test::commitText(box, QString(c));
         }
     }
     QCOMPARE(box->text(), text);

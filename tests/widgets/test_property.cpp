@@ -9,6 +9,7 @@
 #include "core/design/properties.h"
 #include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
+#include "support/input_method.h"
 #include "support/modal_dialog.h"
 #include "support/window_session.h"
 #include "widgets/commands/common_dialogs.h"
@@ -27,7 +28,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -726,11 +726,7 @@ void TestProperty::typedNumbers()
     Desk d;
     QVERIFY(d.open());
     const auto typeIn = [](QLineEdit* b, const QString& text) {
-        b->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(b, &commit);
+        pomelda::test::typeOver(b, text);
         QCOMPARE(b->text(), text);
     };
     QPointer<frmProperty> p = d.openLine(0);

@@ -5,13 +5,13 @@
 #include "core/base/units.h"
 #include "core/layout/model.h"
 #include "gui/fonts/fonts.h"
+#include "support/input_method.h"
 #include "support/window_session.h"
 #include "widgets/design/card_preview.h"
 #include "widgets/shell/frmMain.h"
 
 #include <QAction>
 #include <QGroupBox>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -217,11 +217,7 @@ void TestSheetPanel::typedNumbers()
     frmMain& w = s.start();
     QVERIFY(activate(w));
     const auto typeIn = [](QLineEdit* b, const QString& text) {
-        b->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(b, &commit);
+        pomelda::test::typeOver(b, text);
         QCOMPARE(b->text(), text);
     };
     typeIn(w.panelBox(PanelField::TopMargin), QStringLiteral("　１５mm"));
