@@ -5,7 +5,7 @@
 //
 // 1. Against the floor: 1,000 sheets printed by us and by bench_floor, the least Qt program that
 //    writes the same PDF (the same text and lines, one lossless image a card). The runs take
-//    turns, each in a process of its own; the ratio of the medians is held to at most 2.
+//    turns, each in a process of its own; the ratio of the medians is held to at most 1.1.
 // 2. The ways of drawing a picture's squares, in turns (100 sheets; fillRect 10):
 //      none       the pictures not drawn at all: what every way has in common;
 //      ours       the squares as one lossless image, one image object for the whole file;
@@ -663,7 +663,7 @@ int main(int argc, char** argv)
                 median(floorCpu), QFileInfo(folder + "/floor-1000.pdf").size() / 1024.0);
     std::printf("  ours / floor: %.2f x the time, %.2f x the processor time\n", toFloor,
                 median(ours1000.cpu) / median(floorCpu));
-    goal(toFloor <= 2, "within 2 x the floor at 1,000 sheets");
+    goal(toFloor <= 1.1, "within 1.1 x the floor at 1,000 sheets");
     goal(ours1000.pages == FloorSheets, "one page a sheet");
 
     // 2. The ways of drawing the squares, in turns. fillRect is slow enough to show its cost in

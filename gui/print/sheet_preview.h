@@ -6,16 +6,21 @@
 //
 // The cards are drawn by the print run itself onto the Qt printer surface, painting into a
 // picture of the page while a device of the printer's resolution measures the text, so that the
-// preview and the print place every string alike.
+// preview and the print place every string alike. When every slot prints the same card moved
+// (slotsPrintAlike), the card is drawn once and stamped into each slot.
 
 #include "core/base/units.h"
 #include "core/layout/model.h"
 #include "core/print/composer.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPageLayout>
 
+#include <memory>
 #include <vector>
+
+class QPdfWriter;
 
 namespace pomelda {
 
@@ -48,10 +53,45 @@ struct SheetLayout {
 
 SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer);
 
-// The sheet's picture at `dpi` (the paper's corner at pixel (0, 0), white paper): one sheet of
-// the run, printed alone as the run prints each (every slot from 0, the page ended), on `st`,
-// the preview's own copy of the state. With `guides`, the border the printer cannot print on is
-// shaded and the slots are outlined.
+class QtPrinterSurface;
+
+// Draws the sheets of one preview on `st`, the preview's own copy of the state, and `view`, both
+// kept by the caller for the painter's life. Every sheet of a run prints alike (each from slot
+// 0), so one picture serves them all. The text is measured on one device for all the pictures it
+// draws, and each face and text is measured once.
+class SheetPainter {
+public:
+    SheetPainter(State& st, CardView& view, const PreviewPrinter& printer);
+    ~SheetPainter();
+    SheetPainter(const SheetPainter&) = delete;
+    SheetPainter& operator=(const SheetPainter&) = delete;
+
+    const SheetLayout& layout() const { return layout_; }
+
+    // The sheet's picture at `dpi` (the paper's corner at pixel (0, 0), white paper): one sheet
+    // of the run, printed alone as the run prints each (every slot from 0, the page ended). With
+    // `guides`, the border the printer cannot print on is shaded and the slots are outlined.
+    QImage draw(double dpi, bool guides);
+
+    // How the last picture was drawn: its cards stamped from one, or each drawn.
+    bool stamped() const { return stamped_; }
+
+private:
+    // Draws the card of slot 0 once and stamps it into every slot; false, with nothing drawn,
+    // when the picture that needs would hold too many pixels.
+    bool stampCards(QImage& image, const QTransform& toPixels, const QRectF& printable, double perTwip);
+
+    State& st_;
+    CardView& view_;
+    PreviewPrinter printer_;
+    SheetLayout layout_;
+    QBuffer nowhere_;
+    std::unique_ptr<QPdfWriter> measure_;
+    std::unique_ptr<QtPrinterSurface> surface_;
+    bool stamped_ = false;
+};
+
+// One picture of a sheet by a painter of its own (see SheetPainter::draw).
 QImage drawSheet(State& st, CardView& view, const PreviewPrinter& printer, double dpi, bool guides);
 
 // The colour of the slot outlines.
