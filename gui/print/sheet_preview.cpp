@@ -12,6 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace pomelda {
 namespace {
@@ -64,7 +69,164 @@ void drawGuides(QImage& image, const SheetLayout& sheet, double perTwip)
     }
 }
 
+// A card of fewer strings is drawn in one pass.
+constexpr int MinThreadedStrings = 2048;
+
+// Draws the card of slot 0 of `st` on `card` as the run prints it.
+void drawFirstCard(State& st, CardView& view, QtPrinterSurface& surface, QImage& card, const QTransform& onCard)
+{
+    surface.setCanvas(&card, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setTransform(onCard);
+    });
+    QuietProgress quiet;
+    st.flgTest = 0;
+    st.StartPos = 0;
+    PrnEach(st, surface, view, quiet);
+    surface.endDoc();
+    surface.setCanvas(nullptr, {});
+}
+
+// The card as one block of its strings shows it: string i of the block is string `from` + i of
+// the card; no pictures.
+class BlockView : public CardView {
+public:
+    BlockView(const CardView& card, int from) : card_(card), from_(from) {}
+    TwipsRect card() const override { return card_.card(); }
+    ScreenScale screen() const override { return card_.screen(); }
+    std::string shownText(int i) const override { return card_.shownText(from_ + i); }
+    bool pictureShown(int) const override { return false; }
+    TwipsRect pictureBox(int) const override { return {}; }
+    std::shared_ptr<const PixelGrid> picturePixels(int, int32_t, int32_t) override
+    {
+        return std::make_shared<const PixelGrid>();
+    }
+
+private:
+    const CardView& card_;
+    int from_;
+};
+
+// `st` without its items, which stay where they are.
+State withoutItems(State& st)
+{
+    std::vector<StrItem> strings = std::move(st.DataStr);
+    std::vector<LinItem> lines = std::move(st.DataLin);
+    std::vector<PicItem> pictures = std::move(st.DataPic);
+    std::vector<BarItem> barcodes = std::move(st.DataBar);
+    State copy = st;
+    st.DataStr = std::move(strings);
+    st.DataLin = std::move(lines);
+    st.DataPic = std::move(pictures);
+    st.DataBar = std::move(barcodes);
+    copy.NumStr = 0;
+    copy.NumLin = 0;
+    copy.NumPic = 0;
+    copy.NumBar = 0;
+    return copy;
+}
+
 }  // namespace
+
+// A few threads that draw blocks of a card's strings, each with a surface of its own (its own
+// measuring device, faces and widths, kept from one picture to the next): Qt's font engines are
+// each thread's own.
+class SheetPainter::Threads {
+public:
+    using Job = std::function<void(int, QtPrinterSurface&)>;
+
+    Threads(int count, const PreviewPrinter& printer) : printer_(printer)
+    {
+        for (int k = 0; k < count; ++k) {
+            threads_.emplace_back([this, k] { loop(k); });
+        }
+    }
+    ~Threads()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) {
+            t.join();
+        }
+    }
+    Threads(const Threads&) = delete;
+    Threads& operator=(const Threads&) = delete;
+
+    int count() const { return static_cast<int>(threads_.size()); }
+
+    // Runs `job` on every thread, and `meanwhile` here; returns when all are done, false when a
+    // job failed (it ran out of memory).
+    bool run(const Job& job, const std::function<void()>& meanwhile)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            job_ = &job;
+            finished_ = 0;
+            failed_ = false;
+            ++round_;
+        }
+        wake_.notify_all();
+        meanwhile();
+        std::unique_lock<std::mutex> hold(mutex_);
+        done_.wait(hold, [&] { return finished_ == count(); });
+        job_ = nullptr;
+        return !failed_;
+    }
+
+private:
+    void loop(int k)
+    {
+        QBuffer nowhere;
+        QPdfWriter measure(&nowhere);
+        measure.setResolution(std::max(1, printer_.resolution));
+        measure.setPageLayout(portrait(printer_));
+        QtPrinterSurface::Target target;
+        target.device = &measure;
+        target.monochrome = printer_.monochrome;
+        QtPrinterSurface surface(std::move(target));
+        unsigned long seen = 0;
+        for (;;) {
+            const Job* job = nullptr;
+            {
+                std::unique_lock<std::mutex> hold(mutex_);
+                wake_.wait(hold, [&] { return stop_ || round_ != seen; });
+                if (stop_) {
+                    return;
+                }
+                seen = round_;
+                job = job_;
+            }
+            bool ok = true;
+            try {
+                (*job)(k, surface);
+            } catch (...) {
+                ok = false;
+            }
+            {
+                const std::lock_guard<std::mutex> hold(mutex_);
+                failed_ = failed_ || !ok;
+                if (++finished_ == count()) {
+                    done_.notify_one();
+                }
+            }
+        }
+    }
+
+    PreviewPrinter printer_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    unsigned long round_ = 0;
+    int finished_ = 0;
+    bool failed_ = false;
+    bool stop_ = false;
+    const Job* job_ = nullptr;
+};
 
 SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer)
 {
@@ -91,9 +253,12 @@ SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer)
     return sheet;
 }
 
-SheetPainter::SheetPainter(State& st, CardView& view, const PreviewPrinter& printer)
+SheetPainter::SheetPainter(State& st, CardView& view, const PreviewPrinter& printer, int threads)
     : st_(st), view_(view), printer_(printer), layout_(sheetLayout(st, printer))
 {
+    // More than four gain little, as the blocks are then laid over each other.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    threadCount_ = threads >= 0 ? threads : cores > 1 ? std::min(cores, 4) : 0;
     // The device that measures: set up as the printer is, never painted on.
     measure_ = std::make_unique<QPdfWriter>(&nowhere_);
     measure_->setResolution(std::max(1, printer_.resolution));
@@ -134,6 +299,7 @@ QImage SheetPainter::draw(double dpi, bool guides)
     toPixels.scale(1440.0 / resolution, 1440.0 / resolution);
     const QRectF printable = pixelsOf(sheet.printable, perTwip);
 
+    threaded_ = false;
     stamped_ = stampCards(image, toPixels, printable, perTwip);
     if (!stamped_) {
         surface_->setCanvas(&image, [&](QPainter& p) {
@@ -194,19 +360,7 @@ bool SheetPainter::stampCards(QImage& image, const QTransform& toPixels, const Q
     card.fill(Qt::transparent);
     card.setDotsPerMeterX(image.dotsPerMeterX());
     card.setDotsPerMeterY(image.dotsPerMeterY());
-    const QTransform onCard = toPixels * QTransform::fromTranslate(-needed.left(), -needed.top());
-    surface_->setCanvas(&card, [&](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setTransform(onCard);
-    });
-    // The run's first card, as the run prints it.
-    QuietProgress quiet;
-    st_.flgTest = 0;
-    st_.StartPos = 0;
-    PrnEach(st_, *surface_, view_, quiet);
-    surface_->endDoc();
-    surface_->setCanvas(nullptr, {});
+    drawCard(card, toPixels * QTransform::fromTranslate(-needed.left(), -needed.top()));
     st_.StartPos = static_cast<int16_t>(cards - 1);
 
     // Only the part of the card that holds marks is stamped.
@@ -235,6 +389,72 @@ bool SheetPainter::stampCards(QImage& image, const QTransform& toPixels, const Q
         p.drawImage(ink.topLeft() + needed.topLeft() + shift, card, ink);
     }
     return true;
+}
+
+void SheetPainter::drawCard(QImage& card, const QTransform& onCard)
+{
+    threaded_ = false;
+    // A crowded card on the threads, when there are some to be had and the pictures fit.
+    if (!threads_ && st_.NumStr >= MinThreadedStrings && threadCount_ > 0) {
+        threads_ = std::make_unique<Threads>(threadCount_, printer_);
+    }
+    const int blocks = threads_ && st_.NumStr >= MinThreadedStrings ? threads_->count() : 0;
+    if (blocks > 0 && static_cast<double>(card.width()) * card.height() * (blocks + 1) <= MaxPixels) {
+        // Block k holds strings [k * NumStr / blocks, (k + 1) * NumStr / blocks).
+        std::vector<State> states;
+        std::vector<BlockView> views;
+        std::vector<QImage> pictures;
+        states.reserve(static_cast<size_t>(blocks) + 1);
+        views.reserve(static_cast<size_t>(blocks));
+        const int strings = std::min<int>(st_.NumStr, static_cast<int>(st_.DataStr.size()));
+        for (int k = 0; k < blocks; ++k) {
+            const int from = static_cast<int>(static_cast<long long>(strings) * k / blocks);
+            const int to = static_cast<int>(static_cast<long long>(strings) * (k + 1) / blocks);
+            State block = withoutItems(st_);
+            block.DataStr.assign(st_.DataStr.begin() + from, st_.DataStr.begin() + to);
+            block.NumStr = static_cast<int16_t>(to - from);
+            states.push_back(std::move(block));
+            views.emplace_back(view_, from);
+        }
+        // The lines and pictures, drawn here on the card's own picture, go over every string.
+        State rest = withoutItems(st_);
+        rest.DataLin = st_.DataLin;
+        rest.NumLin = st_.NumLin;
+        rest.DataPic = st_.DataPic;
+        rest.NumPic = st_.NumPic;
+        for (int k = 0; k < blocks; ++k) {
+            QImage picture(card.size(), QImage::Format_ARGB32_Premultiplied);
+            if (picture.isNull()) {
+                break;
+            }
+            picture.fill(Qt::transparent);
+            picture.setDotsPerMeterX(card.dotsPerMeterX());
+            picture.setDotsPerMeterY(card.dotsPerMeterY());
+            pictures.push_back(std::move(picture));
+        }
+        if (static_cast<int>(pictures.size()) == blocks) {
+            const bool drawn = threads_->run(
+                [&](int k, QtPrinterSurface& surface) {
+                    drawFirstCard(states[static_cast<size_t>(k)], views[static_cast<size_t>(k)], surface,
+                                  pictures[static_cast<size_t>(k)], onCard);
+                },
+                [&] { drawFirstCard(rest, view_, *surface_, card, onCard); });
+            if (drawn) {
+                // The blocks in the order of their strings, then what was drawn here over them.
+                QImage over = std::move(card);
+                card = std::move(pictures.front());
+                QPainter p(&card);
+                for (size_t k = 1; k < pictures.size(); ++k) {
+                    p.drawImage(0, 0, pictures[k]);
+                }
+                p.drawImage(0, 0, over);
+                threaded_ = true;
+                return;
+            }
+            card.fill(Qt::transparent);
+        }
+    }
+    drawFirstCard(st_, view_, *surface_, card, onCard);
 }
 
 QImage drawSheet(State& st, CardView& view, const PreviewPrinter& printer, double dpi, bool guides)

@@ -61,7 +61,9 @@ class QtPrinterSurface;
 // draws, and each face and text is measured once.
 class SheetPainter {
 public:
-    SheetPainter(State& st, CardView& view, const PreviewPrinter& printer);
+    // A crowded card's strings are drawn on `threads` threads; by default as many as the
+    // machine has cores, at most four (none on one core).
+    SheetPainter(State& st, CardView& view, const PreviewPrinter& printer, int threads = -1);
     ~SheetPainter();
     SheetPainter(const SheetPainter&) = delete;
     SheetPainter& operator=(const SheetPainter&) = delete;
@@ -73,13 +75,22 @@ public:
     // `guides`, the border the printer cannot print on is shaded and the slots are outlined.
     QImage draw(double dpi, bool guides);
 
-    // How the last picture was drawn: its cards stamped from one, or each drawn.
+    // How the last picture was drawn: its cards stamped from one (or each drawn), and that one's
+    // strings in blocks on the threads.
     bool stamped() const { return stamped_; }
+    bool threaded() const { return threaded_; }
 
 private:
+    class Threads;
+
     // Draws the card of slot 0 once and stamps it into every slot; false, with nothing drawn,
     // when the picture that needs would hold too many pixels.
     bool stampCards(QImage& image, const QTransform& toPixels, const QRectF& printable, double perTwip);
+    // Draws the card of slot 0 on `card`, through `onCard`: a crowded card's strings in blocks
+    // on the threads, each block on a picture of its own, laid over each other in the order of
+    // the strings with the lines and pictures last, so that the stacking is the one a single
+    // pass gives.
+    void drawCard(QImage& card, const QTransform& onCard);
 
     State& st_;
     CardView& view_;
@@ -88,7 +99,10 @@ private:
     QBuffer nowhere_;
     std::unique_ptr<QPdfWriter> measure_;
     std::unique_ptr<QtPrinterSurface> surface_;
+    std::unique_ptr<Threads> threads_;
     bool stamped_ = false;
+    bool threaded_ = false;
+    int threadCount_ = 0;
 };
 
 // One picture of a sheet by a painter of its own (see SheetPainter::draw).

@@ -58,8 +58,9 @@ public:
     const pomelda::SheetLayout& sheetLayout() const { return layout_; }
     // The sheet shown, drawn afresh at `dpi`, with or without the shading and the outlines.
     QImage sheetImage(double dpi, bool guides);
-    // The pictures of the sheet drawn for the screen so far.
+    // The pictures of the sheet drawn for the screen so far, and what draws them.
     int pagesDrawn() const { return pagesDrawn_; }
+    const pomelda::SheetPainter& sheetPainter() const { return *painter_; }
 
     static constexpr double MinZoom = 0.1;
     static constexpr double MaxZoom = 4;
