@@ -89,23 +89,28 @@ void drawFirstCard(State& st, CardView& view, QtPrinterSurface& surface, QImage&
 }
 
 // The card as one block of its strings shows it: string i of the block is string `from` + i of
-// the card; no pictures.
+// the card. Only the last block shows the card's pictures.
 class BlockView : public CardView {
 public:
-    BlockView(const CardView& card, int from) : card_(card), from_(from) {}
+    BlockView(CardView& card, int from, bool pictures) : card_(card), from_(from), pictures_(pictures) {}
     TwipsRect card() const override { return card_.card(); }
     ScreenScale screen() const override { return card_.screen(); }
     std::string shownText(int i) const override { return card_.shownText(from_ + i); }
-    bool pictureShown(int) const override { return false; }
-    TwipsRect pictureBox(int) const override { return {}; }
-    std::shared_ptr<const PixelGrid> picturePixels(int, int32_t, int32_t) override
+    bool pictureShown(int i) const override { return pictures_ && card_.pictureShown(i); }
+    TwipsRect pictureBox(int i) const override { return pictures_ ? card_.pictureBox(i) : TwipsRect{}; }
+    std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t width, int32_t height) override
     {
-        return std::make_shared<const PixelGrid>();
+        return pictures_ ? card_.picturePixels(i, width, height) : std::make_shared<const PixelGrid>();
+    }
+    std::shared_ptr<const FilePicture> pictureFile(int i) override
+    {
+        return pictures_ ? card_.pictureFile(i) : nullptr;
     }
 
 private:
-    const CardView& card_;
+    CardView& card_;
     int from_;
+    bool pictures_;
 };
 
 // `st` without its items, which stay where they are.
@@ -398,13 +403,15 @@ void SheetPainter::drawCard(QImage& card, const QTransform& onCard)
     if (!threads_ && st_.NumStr >= MinThreadedStrings && threadCount_ > 0) {
         threads_ = std::make_unique<Threads>(threadCount_, printer_);
     }
-    const int blocks = threads_ && st_.NumStr >= MinThreadedStrings ? threads_->count() : 0;
-    if (blocks > 0 && static_cast<double>(card.width()) * card.height() * (blocks + 1) <= MaxPixels) {
-        // Block k holds strings [k * NumStr / blocks, (k + 1) * NumStr / blocks).
+    const int threads = threads_ && st_.NumStr >= MinThreadedStrings ? threads_->count() : 0;
+    if (threads > 0 && static_cast<double>(card.width()) * card.height() * (threads + 1) <= MaxPixels) {
+        // Block k holds strings [k * NumStr / blocks, (k + 1) * NumStr / blocks): one a thread,
+        // and the last here, with the lines and pictures, which go over every string.
+        const int blocks = threads + 1;
         std::vector<State> states;
         std::vector<BlockView> views;
         std::vector<QImage> pictures;
-        states.reserve(static_cast<size_t>(blocks) + 1);
+        states.reserve(static_cast<size_t>(blocks));
         views.reserve(static_cast<size_t>(blocks));
         const int strings = std::min<int>(st_.NumStr, static_cast<int>(st_.DataStr.size()));
         for (int k = 0; k < blocks; ++k) {
@@ -413,16 +420,17 @@ void SheetPainter::drawCard(QImage& card, const QTransform& onCard)
             State block = withoutItems(st_);
             block.DataStr.assign(st_.DataStr.begin() + from, st_.DataStr.begin() + to);
             block.NumStr = static_cast<int16_t>(to - from);
+            const bool last = k == blocks - 1;
+            if (last) {
+                block.DataLin = st_.DataLin;
+                block.NumLin = st_.NumLin;
+                block.DataPic = st_.DataPic;
+                block.NumPic = st_.NumPic;
+            }
             states.push_back(std::move(block));
-            views.emplace_back(view_, from);
+            views.emplace_back(view_, from, last);
         }
-        // The lines and pictures, drawn here on the card's own picture, go over every string.
-        State rest = withoutItems(st_);
-        rest.DataLin = st_.DataLin;
-        rest.NumLin = st_.NumLin;
-        rest.DataPic = st_.DataPic;
-        rest.NumPic = st_.NumPic;
-        for (int k = 0; k < blocks; ++k) {
+        for (int k = 0; k < threads; ++k) {
             QImage picture(card.size(), QImage::Format_ARGB32_Premultiplied);
             if (picture.isNull()) {
                 break;
@@ -432,15 +440,15 @@ void SheetPainter::drawCard(QImage& card, const QTransform& onCard)
             picture.setDotsPerMeterY(card.dotsPerMeterY());
             pictures.push_back(std::move(picture));
         }
-        if (static_cast<int>(pictures.size()) == blocks) {
+        if (static_cast<int>(pictures.size()) == threads) {
             const bool drawn = threads_->run(
                 [&](int k, QtPrinterSurface& surface) {
                     drawFirstCard(states[static_cast<size_t>(k)], views[static_cast<size_t>(k)], surface,
                                   pictures[static_cast<size_t>(k)], onCard);
                 },
-                [&] { drawFirstCard(rest, view_, *surface_, card, onCard); });
+                [&] { drawFirstCard(states.back(), views.back(), *surface_, card, onCard); });
             if (drawn) {
-                // The blocks in the order of their strings, then what was drawn here over them.
+                // The blocks in the order of their strings, the one drawn here over them.
                 QImage over = std::move(card);
                 card = std::move(pictures.front());
                 QPainter p(&card);
