@@ -169,9 +169,13 @@ public:
     std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t w, int32_t h) override
     {
         std::shared_ptr<const PixelGrid> grid = view_.picturePixels(i, w, h);
-        files[grid.get()] = folder_ + "/" + QString::fromStdString(st_.DataPic[static_cast<size_t>(i)].Name);
+        if (noteFiles) {
+            files[grid.get()] = folder_ + "/" + QString::fromStdString(st_.DataPic[static_cast<size_t>(i)].Name);
+        }
         return grid;
     }
+    // Only the list notes the files: a timed run has nothing to note.
+    bool noteFiles = false;
     std::map<const PixelGrid*, QString> files;
 
 private:
@@ -357,6 +361,7 @@ int writeList(char** argv)
         return 2;
     }
     BenchView view(st, folder);
+    view.noteFiles = true;
     RecordingSurface rec;
     // Widths as the PDF measures them, so that aligned strings stand where ours print them.
     QPdfWriter measure(folder + "/measure.pdf");

@@ -367,9 +367,11 @@ void rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
 
 void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress)
 {
-    putDbg(st, "**** Enter PrnEach StartPos = " + fmtInt(st.StartPos) + ", ColLabel = " + fmtInt(st.ColLabel) +
-                   ", RowLabel = " + fmtInt(st.RowLabel));
-    putDbg(st, "NextX = " + fmtGeneral(st.NextX) + ", NextY = " + fmtGeneral(st.NextY));
+    if (st.dbg.on()) {
+        putDbg(st, "**** Enter PrnEach StartPos = " + fmtInt(st.StartPos) + ", ColLabel = " + fmtInt(st.ColLabel) +
+                       ", RowLabel = " + fmtInt(st.RowLabel));
+        putDbg(st, "NextX = " + fmtGeneral(st.NextX) + ", NextY = " + fmtGeneral(st.NextY));
+    }
 
     const TwipsPoint at = slotCorner(st, st.StartPos, 1.5f, 0.5f);
     const float x0 = at.x;
