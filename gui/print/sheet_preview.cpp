@@ -175,11 +175,17 @@ public:
             ++round_;
         }
         wake_.notify_all();
-        meanwhile();
+        // The threads use what the job names: they are waited for whatever happens here.
+        bool ok = true;
+        try {
+            meanwhile();
+        } catch (...) {
+            ok = false;
+        }
         std::unique_lock<std::mutex> hold(mutex_);
         done_.wait(hold, [&] { return finished_ == count(); });
         job_ = nullptr;
-        return !failed_;
+        return ok && !failed_;
     }
 
 private:
