@@ -32,7 +32,7 @@ constexpr int FitMargin = 12;
 
 // The sheet's pictures kept for the zooms gone back to: at most this many, and this many bytes.
 constexpr size_t KeptPages = 4;
-constexpr qint64 KeptPageBytes = qint64(256) << 20;
+constexpr qint64 KeptPageBytes = qint64(128) << 20;
 
 QPushButton* button(QWidget* parent, const char* name, const char* text)
 {
