@@ -553,24 +553,27 @@ void TestPrintPreview::drawsEachZoomOnce()
     PreviewFixture f;
     frmPreview* p = frmPreview::open(f.s.st, *f.w, f.w->printSession(), 3);
     QVERIFY(QTest::qWaitForWindowExposed(p));
-    QCOMPARE(p->pagesDrawn(), 1);
+    QCoreApplication::processEvents();
+    // Drawn when shown (and again if the window's size settled after that).
+    const int drawn = p->pagesDrawn();
+    QVERIFY(drawn >= 1);
     auto* page = child<QLabel>(p, "picPage");
     const QImage first = page->pixmap().toImage();
     QTest::mouseClick(child<QPushButton>(p, "cmdNext"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(p, "cmdNext"), Qt::LeftButton);
     QCOMPARE(text(p, "lblSheet"), QStringLiteral("3 / 3 枚目"));
-    QCOMPARE(p->pagesDrawn(), 1);
+    QCOMPARE(p->pagesDrawn(), drawn);
     QCOMPARE(page->pixmap().toImage(), first);
 
     QTest::mouseClick(child<QPushButton>(p, "cmdZoomIn"), Qt::LeftButton);
-    QCOMPARE(p->pagesDrawn(), 2);
+    QCOMPARE(p->pagesDrawn(), drawn + 1);
     QVERIFY(page->width() > first.width());
     QTest::mouseClick(child<QPushButton>(p, "cmdZoomOut"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(p, "cmdZoomIn"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(p, "cmdPrev"), Qt::LeftButton);
-    QCOMPARE(p->pagesDrawn(), 2);
+    QCOMPARE(p->pagesDrawn(), drawn + 1);
     QTest::mouseClick(child<QPushButton>(p, "cmdFit"), Qt::LeftButton);
-    QCOMPARE(p->pagesDrawn(), 2);
+    QCOMPARE(p->pagesDrawn(), drawn + 1);
     QCOMPARE(page->pixmap().toImage(), first);
     QCOMPARE(text(p, "lblSheet"), QStringLiteral("2 / 3 枚目"));
 }

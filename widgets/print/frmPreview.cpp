@@ -222,9 +222,11 @@ void frmPreview::redraw()
     // resolution.
     const double ratio = std::max(1.0, devicePixelRatioF());
     const double dpi = zoom_ * screenDpi() * ratio;
+    // A zoom in and out again comes back to its resolution within a rounding.
+    const auto same = [dpi](double kept) { return std::abs(kept - dpi) <= 1e-9 * dpi; };
     QImage image;
     for (const auto& [kept, picture] : pages_) {
-        if (kept == dpi) {
+        if (same(kept)) {
             image = picture;
         }
     }
@@ -241,7 +243,7 @@ void frmPreview::redraw()
             pages_.erase(pages_.begin());
         }
     }
-    if (page_->property("dpi").toDouble() != dpi || page_->pixmap().isNull()) {
+    if (!same(page_->property("dpi").toDouble()) || page_->pixmap().isNull()) {
         image.setDevicePixelRatio(ratio);
         page_->setPixmap(QPixmap::fromImage(image));
         page_->resize((QSizeF(image.size()) / ratio).toSize());
