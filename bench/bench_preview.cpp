@@ -9,18 +9,30 @@
 //
 // What we hold the preview to, on every layout: the first paint under 300 ms, a full refresh
 // with the paint that shows it under 300 ms, a repaint under 100 ms, and start-up without a
-// crash. Each goal is printed with PASS or FAIL; exits 1 when one is missed.
+// crash.
+//
+// Then the print preview (frmPreview) of a run of three sheets of the layout of 32,767 strings,
+// printing to an A4 PDF file: opening it until its first sheet is shown, turning to the next
+// sheet, one zoom step in and one out, and 全体表示 back to the window's size. Each within
+// 300 ms.
+//
+// Each goal is printed with PASS or FAIL; exits 1 when one is missed.
 //
 // Usage: bench_preview [repetitions [layout]]   (default 3, every layout; the median of the
-// repetitions is shown. The layout is one of the names in the first column.)
+// repetitions is shown. The layout is one of the names in the first column, or "print
+// preview".)
 
 #include "gui/fonts/fonts.h"
 #include "support/window_session.h"
 #include "timing.h"
 #include "widgets/design/card_preview.h"
+#include "widgets/print/frmPreview.h"
+#include "widgets/print/print_session.h"
 #include "widgets/shell/frmMain.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPrinter>
 
 #include <algorithm>
 #include <chrono>
@@ -112,6 +124,69 @@ void runOnce(const Layout& l, double (&ms)[Steps])
     }
 }
 
+// The print preview of a run of three sheets of 32,767 strings.
+enum PreviewStep { Open, Turn, ZoomIn, ZoomOut, Fit, PreviewSteps };
+const char* const PreviewStepNames[PreviewSteps] = {"open", "turn", "zoom in", "zoom out", "fit"};
+constexpr double PreviewGoalMs = 300;
+
+void previewOnce(double (&ms)[PreviewSteps])
+{
+    Session s;
+    s.write(QStringLiteral("Card.qrn"), pomelda::test::crowdedLayout(Limit, 0, 0));
+    frmMain& w = s.start();
+    if (!s.loaded || s.st.NumStr != Limit) {
+        std::fprintf(stderr, "bench_preview: the layout of strings did not start as it should\n");
+        std::exit(2);
+    }
+    QPrinter& printer = w.printSession().printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(s.file(QStringLiteral("run.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QCoreApplication::processEvents();
+
+    // Each step is timed to the sheet on the screen: the window's own events included.
+    const auto shown = [](frmPreview* p) {
+        QCoreApplication::processEvents();
+        auto* page = p->findChild<QLabel*>(QStringLiteral("picPage"));
+        if (page == nullptr || page->pixmap().isNull()) {
+            std::fprintf(stderr, "bench_preview: the print preview shows no sheet\n");
+            std::exit(2);
+        }
+    };
+    auto t0 = Clock::now();
+    frmPreview* p = frmPreview::open(s.st, w, w.printSession(), 3);
+    shown(p);
+    ms[Open] = msSince(t0);
+
+    t0 = Clock::now();
+    p->showSheet(2);
+    shown(p);
+    ms[Turn] = msSince(t0);
+    if (p->sheet() != 2) {
+        std::fprintf(stderr, "bench_preview: the print preview did not turn\n");
+        std::exit(2);
+    }
+
+    t0 = Clock::now();
+    p->zoomIn();
+    shown(p);
+    ms[ZoomIn] = msSince(t0);
+
+    t0 = Clock::now();
+    p->zoomOut();
+    shown(p);
+    ms[ZoomOut] = msSince(t0);
+
+    p->zoomIn();
+    shown(p);
+    t0 = Clock::now();
+    p->fitToWindow();
+    shown(p);
+    ms[Fit] = msSince(t0);
+    p->close();
+    QCoreApplication::processEvents();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -165,6 +240,32 @@ int main(int argc, char** argv)
             verdicts.emplace_back(line);
             met = met && ok;
         }
+    }
+    if (!only || std::strcmp(only, "print preview") == 0) {
+        std::vector<double> runs[PreviewSteps];
+        for (int r = 0; r < reps; ++r) {
+            double ms[PreviewSteps];
+            previewOnce(ms);
+            for (int k = 0; k < PreviewSteps; ++k) {
+                runs[k].push_back(ms[k]);
+            }
+        }
+        std::printf("\nprint preview of 3 sheets of %d strings (A4)\n%-10s", Limit, "");
+        for (const char* n : PreviewStepNames) {
+            std::printf(" %10s", n);
+        }
+        std::printf("   (ms, median of %d)\n%-10s", reps, "strings");
+        for (int k = 0; k < PreviewSteps; ++k) {
+            const double m = median(runs[k]);
+            std::printf(" %10.1f", m);
+            const bool ok = m < PreviewGoalMs;
+            char line[160];
+            std::snprintf(line, sizeof line, "%-4s %-10s %-10s %8.1f ms  (goal < %.0f ms)", ok ? "PASS" : "FAIL",
+                          "preview", PreviewStepNames[k], m, PreviewGoalMs);
+            verdicts.emplace_back(line);
+            met = met && ok;
+        }
+        std::printf("\n");
     }
     for (const std::string& v : verdicts) {
         std::printf("%s\n", v.c_str());

@@ -5,7 +5,7 @@
 //
 // 1. Against the floor: 1,000 sheets printed by us and by bench_floor, the least Qt program that
 //    writes the same PDF (the same text and lines, one lossless image a card). The runs take
-//    turns, each in a process of its own; the ratio of the medians is held to at most 2.
+//    turns, each in a process of its own; the ratio of the medians is held to at most 1.1.
 // 2. The ways of drawing a picture's squares, in turns (100 sheets; fillRect 10):
 //      none       the pictures not drawn at all: what every way has in common;
 //      ours       the squares as one lossless image, one image object for the whole file;
@@ -169,9 +169,13 @@ public:
     std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t w, int32_t h) override
     {
         std::shared_ptr<const PixelGrid> grid = view_.picturePixels(i, w, h);
-        files[grid.get()] = folder_ + "/" + QString::fromStdString(st_.DataPic[static_cast<size_t>(i)].Name);
+        if (noteFiles) {
+            files[grid.get()] = folder_ + "/" + QString::fromStdString(st_.DataPic[static_cast<size_t>(i)].Name);
+        }
         return grid;
     }
+    // Only the list notes the files: a timed run has nothing to note.
+    bool noteFiles = false;
     std::map<const PixelGrid*, QString> files;
 
 private:
@@ -357,6 +361,7 @@ int writeList(char** argv)
         return 2;
     }
     BenchView view(st, folder);
+    view.noteFiles = true;
     RecordingSurface rec;
     // Widths as the PDF measures them, so that aligned strings stand where ours print them.
     QPdfWriter measure(folder + "/measure.pdf");
@@ -663,7 +668,7 @@ int main(int argc, char** argv)
                 median(floorCpu), QFileInfo(folder + "/floor-1000.pdf").size() / 1024.0);
     std::printf("  ours / floor: %.2f x the time, %.2f x the processor time\n", toFloor,
                 median(ours1000.cpu) / median(floorCpu));
-    goal(toFloor <= 2, "within 2 x the floor at 1,000 sheets");
+    goal(toFloor <= 1.1, "within 1.1 x the floor at 1,000 sheets");
     goal(ours1000.pages == FloorSheets, "one page a sheet");
 
     // 2. The ways of drawing the squares, in turns. fillRect is slow enough to show its cost in

@@ -1,8 +1,10 @@
-// Times the start of the program to its mapped main window, against the floor: startup_floor, a
-// bare Qt Widgets window of the same size. Both run as whole processes, in turns, on a virtual
-// X display of their own (an Xvfb this benchmark starts at 96 dpi, no window manager). A third
-// program in the same turns, the floor with one Japanese label (startup_floor --label), tells how
-// much of the difference any window with Japanese text pays before it is mapped.
+// Times the start of the program to its mapped main window, against the floor: startup_floor
+// --label, a Qt Widgets window of the same size holding one Japanese label in the window's font,
+// the least program that does the same job (any window with Japanese text pays the font
+// configuration, a face and its shaping, and the accessibility bridge before it is mapped). All
+// run as whole processes, in turns, on a virtual X display of their own (an Xvfb this benchmark
+// starts at 96 dpi, no window manager). A third program in the same turns, the bare window
+// without the label, tells how much of the floor the label itself is.
 //
 // The time of one start runs from just before the process is spawned to the MapNotify of its
 // top-level window, which the benchmark sees as an X client itself: it selects substructure
@@ -14,8 +16,8 @@
 // is seeded with a Quarn.hst naming the sample layout and the default profile, so that no message
 // box comes before the window; every start must map a window of the size the first one had.
 //
-// Goal: the median start within 1.5 x the bare floor's median. Prints PASS or FAIL; exits 1 on
-// FAIL. The ratio to the labelled floor is printed beside it, with no goal.
+// Goal: the median start within 1.2 x the floor's median. Prints PASS or FAIL; exits 1 on FAIL.
+// The ratio to the bare window is printed beside it, with no goal.
 //
 // Usage: bench_startup [rounds]   (default 15, after 2 rounds not counted)
 // The programs are found beside this one: ../bin/pomelda and startup_floor.
@@ -287,8 +289,7 @@ int main(int argc, char** argv)
     const std::string w = std::to_string(first.width);
     const std::string h = std::to_string(first.height);
     constexpr int Count = 3;
-    const Program programs[Count] = {
-        real, {"floor", {floor, w, h}, false}, {"labelled", {floor, w, h, "--label"}, false}};
+    const Program programs[Count] = {real, {"floor", {floor, w, h, "--label"}, false}, {"bare", {floor, w, h}, false}};
 
     std::vector<double> times[Count];
     for (int r = 0; r < WarmUp + rounds; ++r) {
@@ -316,8 +317,9 @@ int main(int argc, char** argv)
                     *std::max_element(times[k].begin(), times[k].end()));
     }
     const double ratio = med[0] / med[1];
-    const bool ok = ratio <= 1.5;
-    std::printf("     ratio of the medians %.2f x the floor with one Japanese label (no goal)\n", med[0] / med[2]);
-    std::printf("%s ratio of the medians %.2f x the floor (goal <= 1.5 x)\n", ok ? "PASS" : "FAIL", ratio);
+    const bool ok = ratio <= 1.2;
+    std::printf("     ratio of the medians %.2f x the bare window without the label (no goal)\n", med[0] / med[2]);
+    std::printf("%s ratio of the medians %.2f x the floor, the window with one Japanese label (goal <= 1.2 x)\n",
+                ok ? "PASS" : "FAIL", ratio);
     return ok ? 0 : 1;
 }

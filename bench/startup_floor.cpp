@@ -1,10 +1,11 @@
 // The floor of bench_startup: the least Qt Widgets program that maps a window, of the size given
-// on its command line, and then waits in its event loop. Pomelda's start-up is compared with it.
+// on its command line, and then waits in its event loop.
 //
-// With --label the window also holds one Japanese label in the main window's font (IPA P Gothic
-// 9 pt): the least program that shows Japanese text, which pays the font configuration, a face
-// and its shaping, and Qt's accessibility bridge (started by the label's text) before its window
-// is mapped, as any window with text does.
+// With --label (the floor Pomelda's start-up is held to) the window also holds one Japanese
+// label in the main window's font (IPA P Gothic 9 pt): the least program that shows Japanese
+// text, which pays the font configuration, a face and its shaping, and Qt's accessibility bridge
+// (started by the label's text) before its window is mapped, as any window with text does.
+// Without it, the bare window tells how much of that floor the label is.
 //
 // Usage: startup_floor WIDTH HEIGHT [--label]   (pixels of the whole window)
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <vector>
 
 namespace pomelda {
 namespace {
@@ -62,15 +63,19 @@ void printStrings(const State& st, PrinterSurface& printer, CardView& view, floa
     // The card's left edge on the printer, placed as a free string is: a string shown at the
     // origin of the card's strings prints at x0. The printer's offset is already in x0.
     const float cardLeft = x0 + card.left - StringOrigin.x;
+    // The trace is asked once a card: without it no line is even formatted, string after string.
+    const bool trace = st.dbg.on();
     for (int i = 0; i < st.NumStr; ++i) {
-        putDbg(st, "x0 = " + fmtGeneral(x0) + ", y0 = " + fmtGeneral(y0));
+        if (trace) {
+            putDbg(st, "x0 = " + fmtGeneral(x0) + ", y0 = " + fmtGeneral(y0));
+        }
         // A blank in a fixed face first, so that every string starts from the same printer state.
         printer.setFont("MSゴシック", 12, false, false);
         printer.print(" ");
         printer.setCurrentX(0);
         printer.setCurrentY(0);
 
-        const StrItem s = st.DataStr[static_cast<size_t>(i)];
+        const StrItem& s = st.DataStr[static_cast<size_t>(i)];
         printer.setFont(s.FontName.empty() ? DefaultFace : s.FontName, s.FontSize, s.FontBold != 0, s.FontItalic != 0);
         printer.setTextColor(printer.isMonochrome() ? 0 : rgbOf(s.Color));
 
@@ -79,14 +84,16 @@ void printStrings(const State& st, PrinterSurface& printer, CardView& view, floa
         const float freeLeft = x0 + s.Left * TwipPerMm;
         const float x = alignedLeft(s.AlignType, s.AlignDistance, cardLeft, card.width, W, freeLeft);
         printer.setCurrentX(x);
-        if (s.AlignType != AlignLeft && s.AlignType != AlignRight && s.AlignType != AlignCentre) {
+        if (trace && s.AlignType != AlignLeft && s.AlignType != AlignRight && s.AlignType != AlignCentre) {
             putDbg(st, "X0 = " + fmtGeneral(x0) + ", DataStr(" + fmtInt(i) + ").Left = " + fmtGeneral(s.Left));
             putDbg(st, "Printer.CurrentX = " + fmtGeneral(x));
         }
         const float y = y0 + s.Top * TwipPerMm;
         printer.setCurrentY(y);
-        putDbg(st, "Printer.CurrentY = " + fmtGeneral(y));
-        putDbg(st, "frmMain.Label1(" + fmtInt(i) + ").Caption = " + T);
+        if (trace) {
+            putDbg(st, "Printer.CurrentY = " + fmtGeneral(y));
+            putDbg(st, "frmMain.Label1(" + fmtInt(i) + ").Caption = " + T);
+        }
         printer.print(std::string(trimSpaces(T)));
     }
 }
@@ -187,6 +194,20 @@ TwipsPoint slotCorner(const State& st, int slot, float insetX, float insetY)
             OY + static_cast<float>(row) * st.NextY * TwipPerMm};
 }
 
+// The composer's rounding of a card's places is the same in every slot while they stay within
+// this many twips of the drawing origin (17 m): single precision then holds them to a tenth of
+// a twip, and no printer's coordinates are clamped.
+constexpr double AlikeBound = 1e6;
+
+bool within(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= AlikeBound;
+}
+
+// The rows of line checks that slotsPrintAlike does at most before it gives up and has the
+// slots drawn one by one.
+constexpr long long MaxLevelChecks = 1000000;
+
 }  // namespace
 
 void CardView::note(Word word, int item, const std::string& file)
@@ -242,6 +263,80 @@ std::string pictureWordsMessage(const std::vector<CardView::Noted>& noted)
     return text;
 }
 
+TwipsPoint slotShift(const State& st, int slot)
+{
+    const TwipsPoint first = slotCorner(st, 0, 1.5f, 0.5f);
+    const TwipsPoint at = slotCorner(st, slot, 1.5f, 0.5f);
+    return {at.x - first.x, at.y - first.y};
+}
+
+bool slotsPrintAlike(const State& st, const CardView& view, int slots)
+{
+    if (slots <= 1) {
+        return true;
+    }
+    if (!std::isfinite(st.ScaleX) || !std::isfinite(st.ScaleY)) {
+        return false;
+    }
+    // The slot corners, and the rows that are not the first row's.
+    std::vector<float> rowsY;
+    for (int j = 0; j < slots; ++j) {
+        const TwipsPoint at = slotCorner(st, j, 1.5f, 0.5f);
+        if (!within(at.x) || !within(at.y)) {
+            return false;
+        }
+        if (rowsY.empty() || rowsY.back() != at.y) {
+            rowsY.push_back(at.y);
+        }
+    }
+    const TwipsRect card = view.card();
+    if (!within(card.left) || !within(card.width)) {
+        return false;
+    }
+    for (int i = 0; i < st.NumStr && static_cast<size_t>(i) < st.DataStr.size(); ++i) {
+        const StrItem& s = st.DataStr[static_cast<size_t>(i)];
+        if (!within(s.Left * TwipPerMm) || !within(s.Top * TwipPerMm) || !within(s.AlignDistance * TwipPerMm)) {
+            return false;
+        }
+    }
+    long long checks = 0;
+    for (int i = 0; i < st.NumLin && static_cast<size_t>(i) < st.DataLin.size(); ++i) {
+        const LinItem& l = st.DataLin[static_cast<size_t>(i)];
+        if (l.Deleted != 0) {
+            continue;
+        }
+        if (!within(l.x1) || !within(l.y1) || !within(l.x2) || !within(l.y2)) {
+            return false;
+        }
+        // Ends more than a twip apart never round to level; equal ends are level everywhere.
+        if (l.y1 == l.y2 || std::fabs(static_cast<double>(l.y1) - l.y2) > 1) {
+            continue;
+        }
+        checks += static_cast<long long>(rowsY.size());
+        if (checks > MaxLevelChecks) {
+            return false;
+        }
+        // As the composer works it out for each row.
+        const auto level = [&](float y0) { return y0 + l.y1 - 90 == y0 + l.y2 - 90; };
+        const bool first = level(rowsY.front());
+        for (const float y0 : rowsY) {
+            if (level(y0) != first) {
+                return false;
+            }
+        }
+    }
+    for (int i = 0; i < st.NumPic; ++i) {
+        if (!view.pictureShown(i)) {
+            continue;
+        }
+        const TwipsRect box = view.pictureBox(i);
+        if (!within(box.left) || !within(box.top) || !within(box.width) || !within(box.height)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TwipsRect slotOnPrinter(const State& st, int slot)
 {
     const TwipsPoint at = slotCorner(st, slot, 0, 0);
@@ -288,18 +383,19 @@ bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
     // The trace writes three lines a pixel. Without it a row is only looked at until the first
     // square to draw is found; the squares go to the surface as the shared grid, not copied card
     // by card.
-    // One caption string for all the rows, written over in place: a run shows it for every row
-    // of every picture on every card.
+    // The row under way is captioned as often as a person can read it, not row by row: a run
+    // has rows of every picture on every card.
     const std::string head = "処理中 ( ";
     const std::string of = "/ " + fmtInt(a.P_Height) + "）";
     std::string caption;
-    caption.reserve(head.size() + 12 + of.size());
     for (int32_t row = 0; row < rows; ++row) {
         const int32_t I = a.P_Top + row;
-        char digits[12];
-        const auto written = std::to_chars(digits, digits + sizeof digits, row + 1).ptr;
-        caption.assign(head).append(digits, written).append(of);
-        progress.setCaption(caption);
+        if (progress.captionDue()) {
+            char digits[12];
+            const auto written = std::to_chars(digits, digits + sizeof digits, row + 1).ptr;
+            caption.assign(head).append(digits, written).append(of);
+            progress.setCaption(caption);
+        }
         if (trace) {
             for (int32_t column = 0; column < columns; ++column) {
                 const int32_t J = a.P_Left + column;
@@ -335,9 +431,11 @@ bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
 
 void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress)
 {
-    putDbg(st, "**** Enter PrnEach StartPos = " + fmtInt(st.StartPos) + ", ColLabel = " + fmtInt(st.ColLabel) +
-                   ", RowLabel = " + fmtInt(st.RowLabel));
-    putDbg(st, "NextX = " + fmtGeneral(st.NextX) + ", NextY = " + fmtGeneral(st.NextY));
+    if (st.dbg.on()) {
+        putDbg(st, "**** Enter PrnEach StartPos = " + fmtInt(st.StartPos) + ", ColLabel = " + fmtInt(st.ColLabel) +
+                       ", RowLabel = " + fmtInt(st.RowLabel));
+        putDbg(st, "NextX = " + fmtGeneral(st.NextX) + ", NextY = " + fmtGeneral(st.NextY));
+    }
 
     const TwipsPoint at = slotCorner(st, st.StartPos, 1.5f, 0.5f);
     const float x0 = at.x;

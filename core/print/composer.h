@@ -6,8 +6,10 @@
 #include "core/layout/model.h"
 #include "core/print/printer_surface.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -70,16 +72,42 @@ std::string pictureWordsMessage(const std::vector<CardView::Noted>& noted);
 // turns from it.
 class PrintProgress {
 public:
+    using Clock = std::chrono::steady_clock;
+    // A caption that changes faster than this cannot be read: a run's progress is captioned at
+    // most this often.
+    static constexpr Clock::duration CaptionInterval = std::chrono::milliseconds(100);
+
     virtual ~PrintProgress() = default;
     virtual void setCaption(const std::string& text) = 0;
     virtual void setBusy(bool busy) = 0;
+
+    // Whether the run's progress is worth captioning now: the first time, and then once
+    // CaptionInterval has passed since the last time it was. A caption that ends a step (the
+    // empty one after a picture) is set whatever this says, so that the last state always shows.
+    virtual bool captionDue()
+    {
+        const Clock::time_point t = now();
+        if (lastCaption_ && t - *lastCaption_ < CaptionInterval) {
+            return false;
+        }
+        lastCaption_ = t;
+        return true;
+    }
+
+protected:
+    virtual Clock::time_point now() const { return Clock::now(); }
+
+private:
+    std::optional<Clock::time_point> lastCaption_;
 };
 
-// The progress of a print that nobody watches: the batch output, benchmarks, tests.
+// The progress of a print that nobody watches: the batch output, benchmarks, tests. Its
+// captions are never worth making.
 class QuietProgress : public PrintProgress {
 public:
     void setCaption(const std::string&) override {}
     void setBusy(bool) override {}
+    bool captionDue() override { return false; }
 };
 
 struct RasterArgs {
@@ -92,10 +120,11 @@ struct RasterArgs {
 };
 
 // Draws `pixels` (P_Width x P_Height) as squares of one screen pixel's size in twips, light grey
-// and the card's show-through left out, with the progress caption row by row. Given the
-// picture's `file`, the surface is handed the file for the squares' box instead. False when the
-// surface would not draw the file (beyond what it writes of files in a run) and printed the
-// squares in its place.
+// and the card's show-through left out, with the progress caption of the row under way whenever
+// the progress finds a caption due, and the empty caption at the end. Given the picture's
+// `file`, the surface is handed the file for the squares' box instead. False when the surface
+// would not draw the file (beyond what it writes of files in a run) and printed the squares in
+// its place.
 bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
                const RasterArgs& args, ScreenScale screen, PrintProgress& progress,
                const std::shared_ptr<const FilePicture>& file = nullptr);
@@ -105,6 +134,17 @@ bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
 // printer's offsets, then one pitch a column and a row) and the card's size. The composer
 // places a card's contents from this corner, 1.5 mm to the right and 0.5 mm down.
 TwipsRect slotOnPrinter(const State& st, int slot);
+
+// How far the card of slot `slot` lies from the card of slot 0 on the printer, before the
+// profile's scales: the composer places every mark of a card from its slot's corner.
+TwipsPoint slotShift(const State& st, int slot);
+
+// Whether the first `slots` slots of the sheet print alike: each slot's card the same picture as
+// slot 0's, moved by its slotShift (and the profile's scales). So it is while every place stays
+// well inside what single precision and the printer's coordinates hold, so that the composer's
+// sums and the surface's clamping treat every slot the same, and every line is level, or not,
+// in every slot alike (a line whose ends differ by a hair may round to level in one row only).
+bool slotsPrintAlike(const State& st, const CardView& view, int slots);
 
 // Draws the card at slot st.StartPos: strings, then lines, then pictures. Ends the document when
 // st.flgTest is 1. Changes nothing in the model.

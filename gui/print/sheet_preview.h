@@ -6,16 +6,21 @@
 //
 // The cards are drawn by the print run itself onto the Qt printer surface, painting into a
 // picture of the page while a device of the printer's resolution measures the text, so that the
-// preview and the print place every string alike.
+// preview and the print place every string alike. When every slot prints the same card moved
+// (slotsPrintAlike), the card is drawn once and stamped into each slot.
 
 #include "core/base/units.h"
 #include "core/layout/model.h"
 #include "core/print/composer.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPageLayout>
 
+#include <memory>
 #include <vector>
+
+class QPdfWriter;
 
 namespace pomelda {
 
@@ -49,10 +54,59 @@ struct SheetLayout {
 
 SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer);
 
-// The sheet's picture at `dpi` (the paper's corner at pixel (0, 0), white paper): one sheet of
-// the run, printed alone as the run prints each (every slot from 0, the page ended), on `st`,
-// the preview's own copy of the state. With `guides`, the border the printer cannot print on is
-// shaded and the slots are outlined.
+class QtPrinterSurface;
+
+// Draws the sheets of one preview on `st`, the preview's own copy of the state, and `view`, both
+// kept by the caller for the painter's life. Every sheet of a run prints alike (each from slot
+// 0), so one picture serves them all. The text is measured on one device for all the pictures it
+// draws, and each face and text is measured once.
+class SheetPainter {
+public:
+    // A crowded card's strings are drawn on `threads` threads; by default as many as the
+    // machine has cores, at most four (none on one core).
+    SheetPainter(State& st, CardView& view, const PreviewPrinter& printer, int threads = -1);
+    ~SheetPainter();
+    SheetPainter(const SheetPainter&) = delete;
+    SheetPainter& operator=(const SheetPainter&) = delete;
+
+    const SheetLayout& layout() const { return layout_; }
+
+    // The sheet's picture at `dpi` (the paper's corner at pixel (0, 0), white paper): one sheet
+    // of the run, printed alone as the run prints each (every slot from 0, the page ended). With
+    // `guides`, the border the printer cannot print on is shaded and the slots are outlined.
+    QImage draw(double dpi, bool guides);
+
+    // How the last picture was drawn: its cards stamped from one (or each drawn), and that one's
+    // strings in blocks on the threads.
+    bool stamped() const { return stamped_; }
+    bool threaded() const { return threaded_; }
+
+private:
+    class Threads;
+
+    // Draws the card of slot 0 once and stamps it into every slot; false, with nothing drawn,
+    // when the picture that needs would hold too many pixels.
+    bool stampCards(QImage& image, const QTransform& toPixels, const QRectF& printable, double perTwip);
+    // Draws the card of slot 0 on `card`, through `onCard`: a crowded card's strings in blocks
+    // on the threads, each block on a picture of its own, laid over each other in the order of
+    // the strings with the lines and pictures last, so that the stacking is the one a single
+    // pass gives.
+    void drawCard(QImage& card, const QTransform& onCard);
+
+    State& st_;
+    CardView& view_;
+    PreviewPrinter printer_;
+    SheetLayout layout_;
+    QBuffer nowhere_;
+    std::unique_ptr<QPdfWriter> measure_;
+    std::unique_ptr<QtPrinterSurface> surface_;
+    std::unique_ptr<Threads> threads_;
+    bool stamped_ = false;
+    bool threaded_ = false;
+    int threadCount_ = 0;
+};
+
+// One picture of a sheet by a painter of its own (see SheetPainter::draw).
 QImage drawSheet(State& st, CardView& view, const PreviewPrinter& printer, double dpi, bool guides);
 
 // The colour of the slot outlines.

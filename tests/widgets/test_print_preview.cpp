@@ -9,6 +9,7 @@
 #include "support/window_session.h"
 #include "widgets/print/frmInpNum.h"
 #include "widgets/print/frmPreview.h"
+#include "widgets/print/preview_card_view.h"
 #include "widgets/print/print_session.h"
 #include "widgets/print_marks.h"
 #include "widgets/shell/frmMain.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 using pomelda::TwipsPoint;
 using pomelda::TwipsRect;
@@ -184,6 +186,8 @@ private slots:
     void wherePrinterPutsIt();
     void agreesWithThePdf_data();
     void agreesWithThePdf();
+    void drawsEachZoomOnce();
+    void threadsDrawWhatOnePassDraws();
     void showsSharpPicturesAsTheyPrint();
 
     void screenshots();
@@ -477,16 +481,38 @@ void TestPrintPreview::wherePrinterPutsIt()
 void TestPrintPreview::agreesWithThePdf_data()
 {
     QTest::addColumn<QStringList>("profile");
-    QTest::newRow("a profile of no offsets") << QStringList{"上余白=0", "左余白=0"};
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<bool>("threaded");  // the card's strings drawn in blocks on threads
+    const QStringList noOffsets{"上余白=0", "左余白=0"};
+    QTest::newRow("a card of every kind") << noOffsets << cardItems() << false;
     // A print to a file leaves the printer's offsets and scales out, and so does its preview.
-    QTest::newRow("a calibrated profile") << QStringList{"上余白=3", "左余白=4.3", "横倍率=1.02", "縦倍率=0.98"};
+    QTest::newRow("a calibrated profile") << QStringList{"上余白=3", "左余白=4.3", "横倍率=1.02", "縦倍率=0.98"}
+                                          << cardItems() << false;
+    // 40 mm left of its card: off the paper in the left column, on it in the right one, where
+    // the preview must show it from the card drawn once.
+    QTest::newRow("a string off the paper in one column only")
+        << noOffsets << cardItems() + pomelda::test::str(4, QStringLiteral("左の外"), {"上余白=20", "左余白=-40"})
+        << false;
+    // Enough strings to be drawn on threads, over a line and under a picture.
+    QStringList crowded;
+    for (int i = 0; i < 2200; ++i) {
+        crowded += pomelda::test::str(
+            i + 1, QStringLiteral("項目%1").arg(i),
+            {QStringLiteral("上余白=%1").arg(2 + (i * 7) % 50), QStringLiteral("左余白=%1").arg(2 + (i * 13) % 70),
+             QStringLiteral("位置揃え種別=%1").arg(i % 4 == 3 ? 0 : i % 4), QStringLiteral("基準位置からの距離=3")});
+    }
+    crowded += pomelda::test::lin(1, {400, 1500}, {4000, 1500}, 2) +
+               pomelda::test::pic(1, {4300, 1700, 900, 900}, "Msgbox02.ico");
+    QTest::newRow("a crowded card") << noOffsets << crowded << (std::thread::hardware_concurrency() > 1);
 }
 
 void TestPrintPreview::agreesWithThePdf()
 {
     QFETCH(QStringList, profile);
+    QFETCH(QStringList, items);
+    QFETCH(bool, threaded);
     QVERIFY2(pomelda::test::havePopplerTools(), "pdfinfo and pdftoppm are missing: scripts/deps test");
-    PreviewFixture f(profile);
+    PreviewFixture f(profile, items);
     frmInpNum* d = f.openInpNum();
     QVERIFY(d);
     child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("2"));
@@ -495,6 +521,9 @@ void TestPrintPreview::agreesWithThePdf()
     QVERIFY(p);
     std::vector<QImage> shown;
     shown.push_back(grey(p->sheetImage(pomelda::test::RenderDpi, false)));
+    // Every slot prints the same card: it is drawn once and stamped.
+    QVERIFY(p->sheetPainter().stamped());
+    QCOMPARE(p->sheetPainter().threaded(), threaded);
     p->showSheet(2);
     shown.push_back(grey(p->sheetImage(pomelda::test::RenderDpi, false)));
     const std::vector<TwipsRect> cuts = p->sheetLayout().slotRects;
@@ -536,6 +565,83 @@ void TestPrintPreview::agreesWithThePdf()
                      qPrintable(where + QStringLiteral(" ink %1 / %2").arg(inkShown).arg(inkPrinted)));
         }
     }
+}
+
+// Every sheet of a run prints alike: turning draws nothing, and neither does a zoom gone back to;
+// a zoom of its own draws the sheet once.
+void TestPrintPreview::drawsEachZoomOnce()
+{
+    PreviewFixture f;
+    frmPreview* p = frmPreview::open(f.s.st, *f.w, f.w->printSession(), 3);
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    QCoreApplication::processEvents();
+    // Drawn when shown (and again if the window's size settled after that).
+    const int drawn = p->pagesDrawn();
+    QVERIFY(drawn >= 1);
+    auto* page = child<QLabel>(p, "picPage");
+    const QImage first = page->pixmap().toImage();
+    QTest::mouseClick(child<QPushButton>(p, "cmdNext"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p, "cmdNext"), Qt::LeftButton);
+    QCOMPARE(text(p, "lblSheet"), QStringLiteral("3 / 3 枚目"));
+    QCOMPARE(p->pagesDrawn(), drawn);
+    QCOMPARE(page->pixmap().toImage(), first);
+
+    QTest::mouseClick(child<QPushButton>(p, "cmdZoomIn"), Qt::LeftButton);
+    QCOMPARE(p->pagesDrawn(), drawn + 1);
+    QVERIFY(page->width() > first.width());
+    QTest::mouseClick(child<QPushButton>(p, "cmdZoomOut"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p, "cmdZoomIn"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(p, "cmdPrev"), Qt::LeftButton);
+    QCOMPARE(p->pagesDrawn(), drawn + 1);
+    QTest::mouseClick(child<QPushButton>(p, "cmdFit"), Qt::LeftButton);
+    QCOMPARE(p->pagesDrawn(), drawn + 1);
+    QCOMPARE(page->pixmap().toImage(), first);
+    QCOMPARE(text(p, "lblSheet"), QStringLiteral("2 / 3 枚目"));
+}
+
+// A crowded card's strings drawn in blocks on threads and laid over each other make the picture
+// that one pass makes, string over string, the lines and the picture over them all.
+void TestPrintPreview::threadsDrawWhatOnePassDraws()
+{
+    QStringList items;
+    for (int i = 0; i < 2100; ++i) {
+        items += pomelda::test::str(i + 1, QStringLiteral("項目%1").arg(i),
+                                    {QStringLiteral("上余白=%1").arg((i * 7) % 50),
+                                     QStringLiteral("左余白=%1").arg((i * 13) % 80), QStringLiteral("文字サイズ=6"),
+                                     QStringLiteral("色=%1").arg((i * 7919) % 0x1000000)});
+    }
+    items += pomelda::test::lin(1, {400, 1500}, {4000, 1500}, 2) +
+             pomelda::test::pic(1, {4300, 1700, 900, 900}, "Msgbox02.ico");
+    PreviewFixture f({"上余白=0", "左余白=0"}, items);
+    pomelda::State st = f.s.st;
+    st.ui = &pomelda::Platform::silent();
+    pomelda::refreshSheetFromPanel(st);
+    pomelda::PreviewCardView view(f.w->printSession().cardPreview(), &st);
+    pomelda::PreviewPrinter printer;
+    printer.layout = f.w->printSession().printer().pageLayout();
+    printer.resolution = f.w->printSession().printer().resolution();
+    QImage pictures[2];
+    for (const int threads : {0, 3}) {
+        pomelda::SheetPainter painter(st, view, printer, threads);
+        pictures[threads == 0 ? 0 : 1] = painter.draw(pomelda::test::RenderDpi, false);
+        QVERIFY(painter.stamped());
+        QCOMPARE(painter.threaded(), threads > 0);
+    }
+    QCOMPARE(pictures[1].size(), pictures[0].size());
+    // Laying pictures over each other rounds a little otherwise than drawing on one.
+    int differ = 0;
+    int most = 0;
+    for (int y = 0; y < pictures[0].height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(pictures[0].constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(pictures[1].constScanLine(y));
+        for (int x = 0; x < pictures[0].width(); ++x) {
+            const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                    std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            most = std::max(most, d);
+            differ += d > 8 ? 1 : 0;
+        }
+    }
+    QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 pixels differ, by up to %2").arg(differ).arg(most)));
 }
 
 // With sharp pictures on, the preview shows each picture from its file as the print does: a

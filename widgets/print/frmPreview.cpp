@@ -30,6 +30,10 @@ constexpr double ZoomStep = 1.25;
 // Room left around the paper when it fits the window, in pixels.
 constexpr int FitMargin = 12;
 
+// The sheet's pictures kept for the zooms gone back to: at most this many, and this many bytes.
+constexpr size_t KeptPages = 4;
+constexpr qint64 KeptPageBytes = qint64(128) << 20;
+
 QPushButton* button(QWidget* parent, const char* name, const char* text)
 {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
@@ -86,7 +90,8 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
     printer_.resolution = p.resolution();
     printer_.monochrome = p.colorMode() == QPrinter::GrayScale;
     printer_.wholePage = pomelda::printsToFile(p);
-    layout_ = pomelda::sheetLayout(copy, printer_);
+    painter_ = std::make_unique<pomelda::SheetPainter>(copy, *view_, printer_);
+    layout_ = painter_->layout();
 
     cmdPrev_ = button(this, "cmdPrev", "前へ");
     cmdNext_ = button(this, "cmdNext", "次へ");
@@ -168,8 +173,13 @@ void frmPreview::showSheet(int sheet)
     if (to == sheet_) {
         return;
     }
+    // Every sheet of the run is printed alike: the picture shown is the sheet's too.
     sheet_ = to;
-    redraw();
+    if (shown_) {
+        redraw();
+    } else {
+        updateControls();
+    }
 }
 
 void frmPreview::zoomIn()
@@ -215,18 +225,42 @@ QImage frmPreview::sheetImage(double dpi, bool guides)
 {
     // Each sheet of a run is printed alone, as the run prints it: the slots from the first, on
     // the preview's own copy.
-    return pomelda::drawSheet(*st_, *view_, printer_, dpi, guides);
+    return painter_->draw(dpi, guides);
 }
 
 void frmPreview::redraw()
 {
-    // Only the sheet shown is drawn, so that a run of any length costs one sheet a turn. On a
-    // screen of several device pixels to the pixel, it is drawn at the screen's own resolution.
+    // On a screen of several device pixels to the pixel, the sheet is drawn at the screen's own
+    // resolution.
     const double ratio = std::max(1.0, devicePixelRatioF());
-    QImage image = sheetImage(zoom_ * screenDpi() * ratio, true);
-    image.setDevicePixelRatio(ratio);
-    page_->setPixmap(QPixmap::fromImage(image));
-    page_->resize((QSizeF(image.size()) / ratio).toSize());
+    const double dpi = zoom_ * screenDpi() * ratio;
+    // A zoom in and out again comes back to its resolution within a rounding.
+    const auto same = [dpi](double kept) { return std::abs(kept - dpi) <= 1e-9 * dpi; };
+    QImage image;
+    for (const auto& [kept, picture] : pages_) {
+        if (same(kept)) {
+            image = picture;
+        }
+    }
+    if (image.isNull()) {
+        image = sheetImage(dpi, true);
+        ++pagesDrawn_;
+        pages_.emplace_back(dpi, image);
+        qint64 bytes = 0;
+        for (const auto& kept : pages_) {
+            bytes += kept.second.sizeInBytes();
+        }
+        while (pages_.size() > 1 && (pages_.size() > KeptPages || bytes > KeptPageBytes)) {
+            bytes -= pages_.front().second.sizeInBytes();
+            pages_.erase(pages_.begin());
+        }
+    }
+    if (!same(page_->property("dpi").toDouble()) || page_->pixmap().isNull()) {
+        image.setDevicePixelRatio(ratio);
+        page_->setPixmap(QPixmap::fromImage(image));
+        page_->resize((QSizeF(image.size()) / ratio).toSize());
+        page_->setProperty("dpi", dpi);
+    }
     updateControls();
 }
 

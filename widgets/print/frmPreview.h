@@ -6,9 +6,10 @@
 //
 // The preview is of the document as it stands when it opens, with the sheet settings read from
 // the panel as a print reads them, on a copy of its own: it changes nothing in the document, the
-// slot, the change flag or the printer, and prints nothing. Only the sheet shown is drawn, so a
-// run of any length pages at once. It fits the window until it is zoomed, and zooms with its
-// buttons, Ctrl+wheel and Ctrl+plus/minus.
+// slot, the change flag or the printer, and prints nothing. Every sheet of a run prints alike, so
+// one picture of the sheet serves them all and a run of any length pages at once; the pictures
+// drawn at each zoom are kept, so that going back to a zoom draws nothing. It fits the window
+// until it is zoomed, and zooms with its buttons, Ctrl+wheel and Ctrl+plus/minus.
 
 #include "core/layout/model.h"
 #include "gui/print/sheet_preview.h"
@@ -17,6 +18,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -55,6 +58,9 @@ public:
     const pomelda::SheetLayout& sheetLayout() const { return layout_; }
     // The sheet shown, drawn afresh at `dpi`, with or without the shading and the outlines.
     QImage sheetImage(double dpi, bool guides);
+    // The pictures of the sheet drawn for the screen so far, and what draws them.
+    int pagesDrawn() const { return pagesDrawn_; }
+    const pomelda::SheetPainter& sheetPainter() const { return *painter_; }
 
     static constexpr double MinZoom = 0.1;
     static constexpr double MaxZoom = 4;
@@ -73,7 +79,11 @@ private:
     std::unique_ptr<pomelda::State> st_;
     std::unique_ptr<pomelda::PreviewCardView> view_;
     pomelda::PreviewPrinter printer_;
+    std::unique_ptr<pomelda::SheetPainter> painter_;
     pomelda::SheetLayout layout_;
+    // The sheet's pictures for the screen by their resolution, the newest last.
+    std::vector<std::pair<double, QImage>> pages_;
+    int pagesDrawn_ = 0;
     int sheets_ = 1;
     int sheet_ = 1;
     double zoom_ = 1;

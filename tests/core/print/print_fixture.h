@@ -18,6 +18,15 @@ public:
     std::vector<bool> busy;
     void setCaption(const std::string& text) override { captions.push_back(text); }
     void setBusy(bool b) override { busy.push_back(b); }
+
+    // The clock moves on by `step` each time it is read: by default a caption is due every time.
+    Clock::duration step = CaptionInterval;
+
+protected:
+    Clock::time_point now() const override { return clock_ += step; }
+
+private:
+    mutable Clock::time_point clock_{};
 };
 
 struct PrintFixture : CoreFixture {

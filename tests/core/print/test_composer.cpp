@@ -3,7 +3,9 @@
 #include "print_fixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <new>
 #include <set>
 #include <tuple>
@@ -538,4 +540,92 @@ TEST_F(Composer, EndsThePageOnlyForATestPrint)
     print();
     EXPECT_EQ(printer.of(Kind::EndDoc).size(), 1u);
     EXPECT_EQ(printer.calls.back().kind, Kind::EndDoc);
+}
+
+// Every slot of a sheet prints the card of slot 0 moved by its slot's shift, the profile's
+// scales applied to the shift: strings free and aligned, lines level and slanted, pictures.
+TEST_F(Composer, EverySlotPrintsTheFirstCardMoved)
+{
+    sheet("10", "12.5", "91", "55", "2", "5", "3", "0.5");
+    st.AdjustX = 2.5f;
+    st.AdjustY = -1;
+    st.ScaleX = 1.02f;
+    st.ScaleY = 0.99f;
+    addString("株式会社サンプル").Left = 4;
+    StrItem& right = addString("TEL 03-1234-5678");
+    right.AlignType = AlignRight;
+    right.AlignDistance = 4;
+    addString("山田 花子").AlignType = AlignCentre;
+    addLine(400, 1500, 4000, 1500, 2);
+    addLine(5000, 500, 4800, 3000);
+    addPicture(4300, 1700, 900, 900);
+    const auto marks = [&](int slot) {
+        printer.calls.clear();
+        st.StartPos = static_cast<int16_t>(slot);
+        print();
+        std::vector<std::pair<RecordedCall::Kind, TwipsPoint>> out;
+        for (const RecordedCall& c : printer.calls) {
+            if (c.kind == Kind::Print) {
+                out.emplace_back(c.kind, c.at);
+            } else if (c.kind == Kind::Line) {
+                out.emplace_back(c.kind, c.from);
+                out.emplace_back(c.kind, c.to);
+            } else if (c.kind == Kind::Squares) {
+                out.emplace_back(c.kind, c.picture.origin);
+            }
+        }
+        return out;
+    };
+    ModelCardView view(st, ScreenScale{15, 15});
+    ASSERT_TRUE(slotsPrintAlike(st, view, 10));
+    const auto first = marks(0);
+    ASSERT_EQ(first.size(), 3u * 2 + 4 + 1);  // the blank before each string too
+    for (int slot = 1; slot < 10; ++slot) {
+        const TwipsPoint shift = slotShift(st, slot);
+        EXPECT_NEAR(shift.x, (slot % 2) * 94 * 56.7f, 0.01f);
+        EXPECT_NEAR(shift.y, (slot / 2) * 55.5f * 56.7f, 0.01f);
+        const auto these = marks(slot);
+        ASSERT_EQ(these.size(), first.size());
+        for (size_t k = 0; k < first.size(); ++k) {
+            if (first[k].second.x == 0 && first[k].second.y == 0) {
+                continue;  // the blank, printed at the origin
+            }
+            EXPECT_NEAR(these[k].second.x, first[k].second.x + shift.x * st.ScaleX, 0.05f) << slot << " " << k;
+            EXPECT_NEAR(these[k].second.y, first[k].second.y + shift.y * st.ScaleY, 0.05f) << slot << " " << k;
+        }
+    }
+}
+
+// What keeps the slots from printing alike: places so far off that single precision or the
+// printer's coordinates treat slots differently, a scale that is no number, and a line whose ends
+// differ by a hair, level once its row's place is added in some rows only.
+TEST_F(Composer, SlotsThatMayPrintOtherwiseAreToldApart)
+{
+    const struct {
+        const char* name;
+        std::function<void(Composer&)> make;
+        bool alike;
+    } cases[] = {
+        {"a plain card", [](Composer&) {}, true},
+        {"a level line", [](Composer& c) { c.addLine(400, 1500, 4000, 1500); }, true},
+        {"a line a twip from level", [](Composer& c) { c.addLine(400, 1500, 4000, 1501); }, true},
+        {"a line a hair from level", [](Composer& c) { c.addLine(400, 500, 4000, 500.0002f); }, false},
+        {"a string 2 km away", [](Composer& c) { c.addString("far").Left = 2e6f; }, false},
+        {"a line's end 1e30 away", [](Composer& c) { c.addLine(400, 500, 1e30f, 500); }, false},
+        {"an alignment distance of no number",
+         [](Composer& c) { c.addString("x").AlignDistance = std::numeric_limits<float>::quiet_NaN(); }, false},
+        {"a picture 1e20 away", [](Composer& c) { c.addPicture(1e20f, 0, 900, 900); }, false},
+        {"a scale of no number", [](Composer& c) { c.st.ScaleX = std::numeric_limits<float>::infinity(); }, false},
+    };
+    sheet("10", "12.5", "91", "55", "2", "5", "3", "0.5");
+    addString("山田 花子");
+    const State plain = st;
+    for (const auto& c : cases) {
+        st = plain;
+        c.make(*this);
+        ModelCardView view(st, ScreenScale{15, 15});
+        EXPECT_EQ(slotsPrintAlike(st, view, 10), c.alike) << c.name;
+        // One slot is always alike with itself.
+        EXPECT_TRUE(slotsPrintAlike(st, view, 1)) << c.name;
+    }
 }

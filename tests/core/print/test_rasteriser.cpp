@@ -99,6 +99,47 @@ TEST_F(Rasteriser, ShowsItsProgressRowByRow)
     EXPECT_EQ(progress.busy, (std::vector<bool>{true, false}));
 }
 
+// Rows that take less than a tenth of a second are captioned no faster than a person reads: the
+// first row, then the row under way once 100 ms have passed, and the empty caption at the end
+// whatever the clock says. A run that nobody watches makes no caption but the last.
+TEST_F(Rasteriser, CaptionsAtARateAPersonCanRead)
+{
+    using std::chrono::milliseconds;
+    const struct {
+        milliseconds step;  // the time of one row
+        std::vector<std::string> captions;
+    } cases[] = {
+        {milliseconds(0), {"処理中 ( 1/ 6）", ""}},
+        {milliseconds(40), {"処理中 ( 1/ 6）", "処理中 ( 4/ 6）", ""}},
+        {milliseconds(100),
+         {"処理中 ( 1/ 6）", "処理中 ( 2/ 6）", "処理中 ( 3/ 6）", "処理中 ( 4/ 6）", "処理中 ( 5/ 6）",
+          "処理中 ( 6/ 6）", ""}},
+    };
+    for (const auto& c : cases) {
+        RecordingProgress timed;
+        timed.step = c.step;
+        rasterise(st, printer, std::make_shared<const PixelGrid>(PixelGrid{1, 6, {1, 2, 3, 4, 5, 6}}), args(0, 0, 1, 6),
+                  ScreenScale{15, 15}, timed);
+        EXPECT_EQ(timed.captions, c.captions) << c.step.count();
+    }
+    // The next picture's rows are captioned only once the interval has passed since the last.
+    RecordingProgress timed;
+    timed.step = milliseconds(30);
+    for (int picture = 0; picture < 2; ++picture) {
+        rasterise(st, printer, std::make_shared<const PixelGrid>(PixelGrid{1, 3, {1, 2, 3}}), args(0, 0, 1, 3),
+                  ScreenScale{15, 15}, timed);
+    }
+    EXPECT_EQ(timed.captions, (std::vector<std::string>{"処理中 ( 1/ 3）", "", "処理中 ( 2/ 3）", ""}));
+
+    struct Watched : QuietProgress {
+        std::vector<std::string> captions;
+        void setCaption(const std::string& text) override { captions.push_back(text); }
+    } quiet;
+    rasterise(st, printer, std::make_shared<const PixelGrid>(PixelGrid{1, 3, {1, 2, 3}}), args(0, 0, 1, 3),
+              ScreenScale{15, 15}, quiet);
+    EXPECT_EQ(quiet.captions, std::vector<std::string>{""});
+}
+
 TEST_F(Rasteriser, ZeroHeightDrawsNothing)
 {
     run(PixelGrid{}, args(5, 5, 4, 0));
