@@ -486,8 +486,8 @@ void TestPrintPreview::agreesWithThePdf_data()
     const QStringList noOffsets{"上余白=0", "左余白=0"};
     QTest::newRow("a card of every kind") << noOffsets << cardItems() << false;
     // A print to a file leaves the printer's offsets and scales out, and so does its preview.
-    QTest::newRow("a calibrated profile") << QStringList{"上余白=3", "左余白=4.3", "横倍率=1.02", "縦倍率=0.98"}
-                                          << cardItems() << false;
+    QTest::newRow("a calibrated profile")
+        << QStringList{"上余白=3", "左余白=4.3", "横倍率=1.02", "縦倍率=0.98"} << cardItems() << false;
     // 40 mm left of its card: off the paper in the left column, on it in the right one, where
     // the preview must show it from the card drawn once.
     QTest::newRow("a string off the paper in one column only")

@@ -98,7 +98,8 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
     lblSheet_ = new QLabel(this);
     lblSheet_->setObjectName(QStringLiteral("lblSheet"));
     lblSheet_->setAlignment(Qt::AlignCenter);
-    lblSheet_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("32768 / 32768 枚目")));
+    // As wide as the longest run's last sheet, so that paging never moves the buttons.
+    lblSheet_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("%1 / %1 枚目").arg(pomelda::MaxSheets)));
     cmdZoomOut_ = button(this, "cmdZoomOut", "縮小");
     cmdZoomIn_ = button(this, "cmdZoomIn", "拡大");
     cmdFit_ = button(this, "cmdFit", "全体表示");
