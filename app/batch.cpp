@@ -58,7 +58,7 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
         return BatchFailed;
     }
     WholeFile out(pdfPath);
-    if (!out.open()) {
+    if (!out.openFile()) {
         st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を書けません（" + local(out.errorString()) + "）");
         return BatchFailed;
     }

@@ -23,7 +23,7 @@ WholeFile::~WholeFile()
     cancel();
 }
 
-bool WholeFile::open()
+bool WholeFile::openFile()
 {
     // Unbuffered: each write of the device is one write of the file, and its count is the disk's.
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

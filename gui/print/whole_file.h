@@ -21,7 +21,7 @@ public:
     WholeFile& operator=(const WholeFile&) = delete;
 
     // Opens the file beside `path` for writing; false (errorString() says why) when it cannot.
-    bool open();
+    bool openFile();
     // Writes out what is kept, syncs it to the disk and puts it in the place of `path`. False,
     // with the file at `path` as it was and nothing left beside it, when any write was short or
     // failed, or the file could not be synced or renamed; failure() then says why.

@@ -39,7 +39,7 @@ class FileRun : public RunSurface {
 public:
     explicit FileRun(QPrinter& printer) : path_(absolutePdfPath(printer)), file_(path_)
     {
-        opened_ = file_.open();
+        opened_ = file_.openFile();
         if (opened_) {
             writer_ = std::make_unique<QPdfWriter>(&file_);
             writer_->setCreator(QStringLiteral("Pomelda"));
