@@ -701,6 +701,8 @@ void TestPrintPreview::screenshots()
     // The sample layout on a printer whose origin lies a few millimetres inside the paper: its
     // border shows.
     PreviewFixture f({"上余白=4.5", "左余白=3"}, {}, QStringLiteral(POMELDA_DATA_DIR "/Sample.qrn"));
+    // A printer's, not a file's: a print to a file leaves the offsets out.
+    f.onAPrinter();
     frmInpNum* d = f.openInpNum();
     QVERIFY(d);
     child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("3"));
