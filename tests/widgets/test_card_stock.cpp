@@ -111,6 +111,7 @@ private slots:
     void theDialogRefusesNamesAndSheetsThatWillNotDo();
     void aLongListIsCutWithOneWord();
     void chooserFitsBesideTheNotes();
+    void theOpenListShowsTheLongestName();
     void screenshots();
 };
 
@@ -348,6 +349,38 @@ void TestCardStock::chooserFitsBesideTheNotes()
     auto* note = panel->findChild<QLabel*>(QStringLiteral("lblNote(0)"));
     QVERIFY(note->width() >= note->sizeHint().width());
     QCOMPARE(w.client()->size(), QSize(630, 412));
+}
+
+void TestCardStock::theOpenListShowsTheLongestName()
+{
+    // The chooser is narrower than its names; its open list is as wide as the longest, the one
+    // read at the start and one added by 台紙登録 afterwards.
+    StockSession t;
+    frmMain& w = t.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QComboBox* c = t.chooser();
+    const auto openWidth = [&] {
+        c->showPopup();
+        QWidget* popup = c->view()->window();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(popup)); }();
+        const int width = c->view()->viewport()->width();
+        c->hidePopup();
+        return width;
+    };
+    const QFontMetrics fm(c->view()->font());
+    const int shipped = fm.horizontalAdvance(QStringLiteral("US Letter 名刺10面 88.9×50.8"));
+    QVERIFY(c->width() < shipped);
+    QVERIFY2(openWidth() >= shipped, qPrintable(QString::number(openWidth())));
+
+    const QString longer = QStringLiteral("自分の台紙 とても長い名前をつけた名刺の台紙 91×55");
+    t.addStock([&](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("txtStockName"))->insert(longer);
+        d.findChild<QPushButton*>(QStringLiteral("cmdStockAdd"))->click();
+    });
+    QVERIFY(t.names().contains(longer));
+    const int own = fm.horizontalAdvance(longer);
+    QVERIFY(own > shipped);
+    QVERIFY2(openWidth() >= own, qPrintable(QString::number(openWidth())));
 }
 
 void TestCardStock::screenshots()

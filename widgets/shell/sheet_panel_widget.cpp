@@ -147,6 +147,21 @@ private:
     std::string added_;
 };
 
+// The card-stock chooser, which fits its list to the names just before the list opens.
+class StockChooser : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+
+    void showPopup() override
+    {
+        if (beforePopup) {
+            beforePopup();
+        }
+        QComboBox::showPopup();
+    }
+};
+
 }  // namespace
 
 SheetPanel::SheetPanel(State& st, Editor& editor, ScreenScale scale, QWidget* parent)
@@ -206,7 +221,9 @@ SheetPanel::SheetPanel(State& st, Editor& editor, ScreenScale scale, QWidget* pa
         note->resize(note->sizeHint().width(), note->height());
     }
 
-    cboStock_ = new QComboBox(this);
+    auto* chooser = new StockChooser(this);
+    chooser->beforePopup = [this] { fitStockPopup(); };
+    cboStock_ = chooser;
     cboStock_->setObjectName(QStringLiteral("cboStock"));
     cboStock_->setAccessibleName(QStringLiteral("台紙の種類"));
     cboStock_->setToolTip(QStringLiteral("市販の台紙を選ぶと、台紙設定の8つの欄にその寸法が入ります。"));
@@ -214,8 +231,6 @@ SheetPanel::SheetPanel(State& st, Editor& editor, ScreenScale scale, QWidget* pa
     const double stockLeft = scale_.toTwipsX(note0->geometry().right() + 1) + StockGap;
     cboStock_->setGeometry(
         toPixels(scale_, {stockLeft, StockTop, AddStockPlace.left() - StockGap - stockLeft, StockHeight}));
-    // The list opens as wide as its longest name, though the chooser is narrower.
-    cboStock_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(cboStock_, &QComboBox::activated, this, [this](int i) { chooseStock(i); });
     cmdAddStock_ = new QPushButton(QStringLiteral("台紙登録"), this);
     cmdAddStock_->setObjectName(QStringLiteral("cmdAddStock"));
@@ -287,9 +302,20 @@ void SheetPanel::loadStocks(const std::string& shippedFolder)
     for (const CardStock& s : stocks_.stocks) {
         cboStock_->addItem(q(s.name));
     }
-    // The popup list is as wide as its longest name.
-    cboStock_->view()->setMinimumWidth(cboStock_->view()->sizeHintForColumn(0) + 24);
+    popupFitted_ = false;
     showMatchingStock();
+}
+
+void SheetPanel::fitStockPopup()
+{
+    // The list opens as wide as its longest name, though the chooser is narrower. Measured as it
+    // opens, not at start-up: the list and every name in it are needed only then.
+    if (popupFitted_) {
+        return;
+    }
+    popupFitted_ = true;
+    cboStock_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboStock_->view()->setMinimumWidth(cboStock_->view()->sizeHintForColumn(0) + 24);
 }
 
 void SheetPanel::showMatchingStock()

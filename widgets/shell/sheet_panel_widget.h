@@ -64,6 +64,8 @@ private:
     // The chooser shows the preset the panel's boxes match (the one shown before, when it still
     // matches), or its prompt when none does.
     void showMatchingStock();
+    // Fits the chooser's list to the longest name, once after each reading of the presets.
+    void fitStockPopup();
 
     State& st_;
     Editor& editor_;
@@ -75,6 +77,7 @@ private:
     CardStockList stocks_;
     std::string shippedFolder_;
     bool leftOutTold_ = false;
+    bool popupFitted_ = false;
 };
 
 }  // namespace pomelda
