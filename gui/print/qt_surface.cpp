@@ -416,8 +416,11 @@ QPointF QtPrinterSurface::toDevice(TwipsPoint p) const
 
 QRectF QtPrinterSurface::toDevice(const TwipsRect& r) const
 {
+    // The far corner in double precision: summed in single precision, a box's sides would come
+    // out a few millionths off the squares they hold.
     const QPointF topLeft = toDevice(TwipsPoint{r.left, r.top});
-    const QPointF bottomRight = toDevice(TwipsPoint{r.right(), r.bottom()});
+    const QPointF bottomRight{clampDevice((double(r.left) + r.width) * dpiX() / 1440.0),
+                              clampDevice((double(r.top) + r.height) * dpiY() / 1440.0)};
     return QRectF(topLeft, bottomRight).normalized();
 }
 
@@ -498,7 +501,8 @@ void QtPrinterSurface::drawLine(TwipsPoint from, TwipsPoint to, int32_t color)
         return;
     }
     // A cosmetic pen is as wide as the printer pixels asked for, whatever the page's scale; flat
-    // ends make the line run exactly from one point to the other.
+    // ends make the line run exactly from one point to the other. A single segment has no join:
+    // the pen's join style is left as it is, which writes nothing more into the page.
     QPen pen(colorOf(color));
     pen.setCosmetic(true);
     if (canvas_ != nullptr) {
@@ -508,7 +512,6 @@ void QtPrinterSurface::drawLine(TwipsPoint from, TwipsPoint to, int32_t color)
         pen.setWidth(penWidth_);
     }
     pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
     painter_->setPen(pen);
     painterPenIsText_ = false;
     painter_->drawLine(toDevice(from), toDevice(to));
