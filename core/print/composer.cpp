@@ -243,7 +243,10 @@ std::string pictureWordsMessage(const std::vector<CardView::Noted>& noted)
         const std::vector<int>& numbers = items[key];
         std::string list;
         for (size_t k = 0; k < numbers.size() && k < MaxNamedItems; ++k) {
-            list += (k == 0 ? "" : ",") + fmtInt(numbers[k]);
+            if (k > 0) {
+                list += ',';
+            }
+            list += fmtInt(numbers[k]);
         }
         if (numbers.size() > MaxNamedItems) {
             list += " ほか " + fmtInt(static_cast<long long>(numbers.size() - MaxNamedItems)) + " 件";

@@ -1,5 +1,6 @@
 #include "gui/print/qt_surface.h"
 
+#include "gui/fonts/fonts.h"
 #include "gui/fonts/item_style.h"
 #include "gui/print/file_picture.h"
 
@@ -53,6 +54,28 @@ QRgb rgbOf(int32_t value)
     return qRgb(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
+// Qt's string hash, which the painter runs at every change of its face (looking up what the
+// face's name stands for), returns with the upper halves of the AVX registers in use on some
+// processors. Until they are cleared, SSE instructions wait on them, and zlib's SSE code, which
+// the PDF engine runs over each page as it writes it, took about 80 us more a page (a tenth of a
+// batch's time). Clearing them before a page is written costs one instruction a page.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx"))) void clearVectorUppersAvx()
+{
+    __builtin_ia32_vzeroupper();
+}
+
+void clearVectorUppers()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) {
+        clearVectorUppersAvx();
+    }
+}
+#else
+void clearVectorUppers() {}
+#endif
+
 }  // namespace
 
 QtPrinterSurface::QtPrinterSurface(Target target) : target_(std::move(target))
@@ -96,6 +119,7 @@ bool QtPrinterSurface::endPainter() noexcept
     // would end it again where nothing catches.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
+            clearVectorUppers();
             return painter_->end();
         } catch (...) {
             failOnException();
@@ -131,6 +155,8 @@ bool QtPrinterSurface::begin()
         if (newPagePending_) {
             applyPageLayout();
             bool opened = false;
+            // The page drawn so far is written now.
+            clearVectorUppers();
             guarded([&] { opened = target_.device->newPage(); });
             if (!opened) {
                 fail(target_.pdfFile.empty() ? PrinterFailed : pdfFailed(target_.pdfFile));
@@ -277,6 +303,8 @@ void QtPrinterSurface::setFont(const std::string& name, float size, bool bold, b
 {
     // The face by its name: the Windows names of layouts are substituted by the Japanese faces
     // installed (installJapaneseFonts), and an item without a name is drawn in the default face.
+    // The face is drawn by the installed name it stands for, as the window draws it: by the
+    // Windows name, Qt would look up its substitutes again at every change of the painter's face.
     const double points = std::isnan(size) ? 1.0 : std::clamp<double>(size, 1.0, MaxDrawnPointSize);
     const FaceKey key{name.empty() ? std::string(DefaultFace) : name, points, bold, italic};
     if (const auto known = faceOf_.find(key); known != faceOf_.end()) {
@@ -284,7 +312,7 @@ void QtPrinterSurface::setFont(const std::string& name, float size, bool bold, b
         return;
     }
     Face f;
-    f.font = QFont(QString::fromStdString(std::get<0>(key)));
+    f.font = withInstalledFace(QFont(QString::fromStdString(std::get<0>(key))));
     f.font.setPointSizeF(points);
     f.font.setBold(bold);
     f.font.setItalic(italic);
@@ -388,8 +416,11 @@ QPointF QtPrinterSurface::toDevice(TwipsPoint p) const
 
 QRectF QtPrinterSurface::toDevice(const TwipsRect& r) const
 {
+    // The far corner in double precision: summed in single precision, a box's sides would come
+    // out a few millionths off the squares they hold.
     const QPointF topLeft = toDevice(TwipsPoint{r.left, r.top});
-    const QPointF bottomRight = toDevice(TwipsPoint{r.right(), r.bottom()});
+    const QPointF bottomRight{clampDevice((double(r.left) + r.width) * dpiX() / 1440.0),
+                              clampDevice((double(r.top) + r.height) * dpiY() / 1440.0)};
     return QRectF(topLeft, bottomRight).normalized();
 }
 
@@ -470,7 +501,8 @@ void QtPrinterSurface::drawLine(TwipsPoint from, TwipsPoint to, int32_t color)
         return;
     }
     // A cosmetic pen is as wide as the printer pixels asked for, whatever the page's scale; flat
-    // ends make the line run exactly from one point to the other.
+    // ends make the line run exactly from one point to the other. A single segment has no join:
+    // the pen's join style is left as it is, which writes nothing more into the page.
     QPen pen(colorOf(color));
     pen.setCosmetic(true);
     if (canvas_ != nullptr) {
@@ -480,7 +512,6 @@ void QtPrinterSurface::drawLine(TwipsPoint from, TwipsPoint to, int32_t color)
         pen.setWidth(penWidth_);
     }
     pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
     painter_->setPen(pen);
     painterPenIsText_ = false;
     painter_->drawLine(toDevice(from), toDevice(to));
