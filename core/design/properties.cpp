@@ -1,6 +1,7 @@
 #include "core/design/properties.h"
 
 #include "core/base/numbers.h"
+#include "core/base/text.h"
 #include "core/base/units.h"
 #include "core/design/card.h"
 
@@ -139,24 +140,6 @@ std::optional<PropertyBox> unplaceable(const LinItem& l, Offsets move)
     return std::nullopt;
 }
 
-std::string oneLineCaption(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-            out += ' ';
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 size_t captionChars(std::string_view text)
 {
     size_t n = 0;
@@ -179,7 +162,7 @@ StrItem committedString(const StrItem& s, const StringEdit& e)
     }
     n.FontBold = yesNo(e.bold);
     n.FontItalic = yesNo(e.italic);
-    n.Caption = oneLineCaption(e.caption);
+    n.Caption = oneLine(e.caption);
     return n;
 }
 

@@ -61,9 +61,6 @@ std::optional<PropertyBox> unplaceable(const StrItem& s, Offsets move);
 std::optional<PropertyBox> unplaceable(const PicItem& p, Offsets move);
 std::optional<PropertyBox> unplaceable(const LinItem& l, Offsets move);
 
-// A caption holds one line: every CR LF, CR and LF of `text` becomes one space, so that a text
-// pasted from several lines never carries a line break into the layout file.
-std::string oneLineCaption(std::string_view text);
 // The number of characters of a UTF-8 text.
 size_t captionChars(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "widgets/commands/frmProperty.h"
 
 #include "core/base/numbers.h"
+#include "core/base/text.h"
 #include "core/base/units.h"
 #include "core/design/card.h"
 #include "gui/fonts/fonts.h"
@@ -407,7 +408,7 @@ void frmProperty::refuseBox(PropertyBox box, const std::string& message)
 
 std::optional<std::string> frmProperty::typedCaption()
 {
-    const std::string caption = pomelda::oneLineCaption(Rich1_->text().toStdString());
+    const std::string caption = pomelda::oneLine(Rich1_->text().toStdString());
     if (const size_t chars = pomelda::captionChars(caption); chars > pomelda::MaxCaptionChars) {
         st_.ui->msgBox(pomelda::captionTooLongMessage(chars));
         if (isVisible()) {

@@ -274,7 +274,6 @@ TEST(PropertyRules, ACaptionHoldsOneLine)
     };
     StrItem s;
     for (const auto& [typed, caption] : cases) {
-        EXPECT_EQ(oneLineCaption(typed), caption) << typed;
         EXPECT_EQ(committedString(s, {{}, typed, "", 10, false, false}).Caption, caption) << typed;
     }
     EXPECT_EQ(captionChars("山田 花子"), 5u);
