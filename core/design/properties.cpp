@@ -140,16 +140,6 @@ std::optional<PropertyBox> unplaceable(const LinItem& l, Offsets move)
     return std::nullopt;
 }
 
-size_t captionChars(std::string_view text)
-{
-    size_t n = 0;
-    for (const char c : text) {
-        // Every byte but a continuation byte begins a character.
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }
-    return n;
-}
-
 StrItem committedString(const StrItem& s, const StringEdit& e)
 {
     StrItem n = s;

@@ -61,9 +61,6 @@ std::optional<PropertyBox> unplaceable(const StrItem& s, Offsets move);
 std::optional<PropertyBox> unplaceable(const PicItem& p, Offsets move);
 std::optional<PropertyBox> unplaceable(const LinItem& l, Offsets move);
 
-// The number of characters of a UTF-8 text.
-size_t captionChars(std::string_view text);
-
 // What the dialog holds for a string item: the move, and the text and font of its text box.
 struct StringEdit {
     Offsets move;

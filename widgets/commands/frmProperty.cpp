@@ -409,7 +409,7 @@ void frmProperty::refuseBox(PropertyBox box, const std::string& message)
 std::optional<std::string> frmProperty::typedCaption()
 {
     const std::string caption = pomelda::oneLine(Rich1_->text().toStdString());
-    if (const size_t chars = pomelda::captionChars(caption); chars > pomelda::MaxCaptionChars) {
+    if (const size_t chars = pomelda::charCount(caption); chars > pomelda::MaxCaptionChars) {
         st_.ui->msgBox(pomelda::captionTooLongMessage(chars));
         if (isVisible()) {
             activateWindow();

@@ -50,6 +50,14 @@ TEST(OneLine, EveryLineBreakBecomesOneSpace)
     EXPECT_EQ(out, "内容=a b");
 }
 
+// Characters, not bytes: a caption's limit counts what the user typed.
+TEST(CharCount, CountsCharactersOfEveryLength)
+{
+    EXPECT_EQ(charCount("山田 花子"), 5u);
+    EXPECT_EQ(charCount("ｻﾝﾌﾟﾙ𠮷"), 6u);  // half-width kana, and one of four bytes
+    EXPECT_EQ(charCount(""), 0u);
+}
+
 TEST(Lines, AcceptCrLfLfAndCr)
 {
     auto lines = splitLines("a\r\nb\nc\rd\r\n\r\ne");

@@ -276,9 +276,6 @@ TEST(PropertyRules, ACaptionHoldsOneLine)
     for (const auto& [typed, caption] : cases) {
         EXPECT_EQ(committedString(s, {{}, typed, "", 10, false, false}).Caption, caption) << typed;
     }
-    EXPECT_EQ(captionChars("山田 花子"), 5u);
-    EXPECT_EQ(captionChars("ｻﾝﾌﾟﾙ𠮷"), 6u);
-    EXPECT_EQ(captionChars(""), 0u);
     EXPECT_EQ(captionTooLongMessage(40000), "文字列が長すぎます（40000文字）。32767文字以内にしてください");
 }
 
