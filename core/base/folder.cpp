@@ -16,20 +16,6 @@ char lowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool endsWithAnyCase(std::string_view s, std::string_view tail)
-{
-    if (s.size() < tail.size()) {
-        return false;
-    }
-    s.remove_prefix(s.size() - tail.size());
-    for (size_t i = 0; i < tail.size(); ++i) {
-        if (lowerAscii(s[i]) != lowerAscii(tail[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Calls `f(name)` for every entry of `folder` but "." and "..", in the directory's order.
 template <class F>
 void eachEntry(const std::string& folder, F f)
@@ -48,6 +34,20 @@ void eachEntry(const std::string& folder, F f)
 }
 
 }  // namespace
+
+bool endsWithAnyCase(std::string_view s, std::string_view tail)
+{
+    if (s.size() < tail.size()) {
+        return false;
+    }
+    s.remove_prefix(s.size() - tail.size());
+    for (size_t i = 0; i < tail.size(); ++i) {
+        if (lowerAscii(s[i]) != lowerAscii(tail[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string programFileName(const std::string& folder, std::string_view name, std::string_view ext)
 {

@@ -9,6 +9,9 @@
 
 namespace pomelda {
 
+// Whether `s` ends in `tail`, the ASCII letters compared without regard to case.
+bool endsWithAnyCase(std::string_view s, std::string_view tail);
+
 // The file name under which `name` + `ext` lives in `folder`: `name` + `ext` itself when an
 // entry of that name exists; else an entry whose name is `name` followed by `ext` in other
 // letter case (the first in byte order when there are several, so the choice does not depend

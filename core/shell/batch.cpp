@@ -114,21 +114,7 @@ std::string helpText()
 
 bool isLayoutPath(std::string_view layout)
 {
-    constexpr std::string_view ext = ".qrn";
-    if (layout.find('/') != std::string_view::npos) {
-        return true;
-    }
-    if (layout.size() < ext.size()) {
-        return false;
-    }
-    const std::string_view tail = layout.substr(layout.size() - ext.size());
-    for (size_t i = 0; i < ext.size(); ++i) {
-        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
-        if (c != ext[i]) {
-            return false;
-        }
-    }
-    return true;
+    return layout.find('/') != std::string_view::npos || endsWithAnyCase(layout, ".qrn");
 }
 
 BatchArgs parseBatchArgs(const std::vector<std::string>& args)

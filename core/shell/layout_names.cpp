@@ -61,6 +61,26 @@ size_t longestName(const std::string& folder)
     return room > ExtensionBytes + TempSuffixBytes ? room - ExtensionBytes - TempSuffixBytes : 0;
 }
 
+const char* nameRefusal(const State& st, const std::string& name, bool profile)
+{
+    if (name.find_first_of(ForbiddenNameChars) != std::string::npos) {
+        return ForbiddenCharsMessage;
+    }
+    if (!profile && name == SampleLayout) {
+        return SampleNameMessage;
+    }
+    if (name.find_first_not_of('.') == std::string::npos) {
+        return DotsNameMessage;
+    }
+    if (name.size() > longestName(st.folder)) {
+        return NameTooLongMessage;
+    }
+    if (!storable(name)) {
+        return NameNotStorableMessage;
+    }
+    return nullptr;
+}
+
 NameCommit commitName(State& st, std::string_view typed, const std::function<void()>& beforeLayoutWrite)
 {
     const std::string name(trimSpaces(typed));
@@ -68,25 +88,9 @@ NameCommit commitName(State& st, std::string_view typed, const std::function<voi
     if (name.empty()) {
         return NameCommit::Stay;
     }
-    if (typed.find_first_of(ForbiddenNameChars) != std::string_view::npos) {
-        st.ui->msgBox(ForbiddenCharsMessage);
-        return NameCommit::Stay;
-    }
     const bool profile = st.ModeInpStr == NameProfileMode;
-    if (!profile && name == SampleLayout) {
-        st.ui->msgBox(SampleNameMessage);
-        return NameCommit::Stay;
-    }
-    if (name.find_first_not_of('.') == std::string::npos) {
-        st.ui->msgBox(DotsNameMessage);
-        return NameCommit::Stay;
-    }
-    if (name.size() > longestName(st.folder)) {
-        st.ui->msgBox(NameTooLongMessage);
-        return NameCommit::Stay;
-    }
-    if (!storable(name)) {
-        st.ui->msgBox(NameNotStorableMessage);
+    if (const char* refusal = nameRefusal(st, name, profile)) {
+        st.ui->msgBox(refusal);
         return NameCommit::Stay;
     }
     if (fileExists(st, name, profile ? ".Prn" : ".qrn") && !st.ui->askYesNo(OverwriteQuestion)) {

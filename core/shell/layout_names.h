@@ -36,6 +36,12 @@ std::string initialName(const State& st);
 // the temporary name a save writes first.
 size_t longestName(const std::string& folder);
 
+// The message that refuses `name` (already trimmed) as the name of a layout, or of a printer
+// profile when `profile` is set, or nullptr when the folder can keep it: a forbidden character,
+// "Sample" for a layout, dots alone, a name too long for the folder, or characters Shift_JIS or
+// a file name cannot hold.
+const char* nameRefusal(const State& st, const std::string& name, bool profile);
+
 enum class NameCommit {
     Stay,   // refused or declined: the dialog stays open, its box gets the focus again
     Saved,  // written: the dialog closes

@@ -1,7 +1,6 @@
 #include "core/shell/program_folder.h"
 
 #include "core/base/folder.h"
-#include "core/base/sjis.h"
 #include "core/base/textfile.h"
 #include "core/shell/layout_names.h"
 
@@ -175,37 +174,6 @@ namespace {
 
 constexpr std::string_view LayoutExtension = ".qrn";
 
-bool endsWithLayoutExtension(std::string_view file)
-{
-    if (file.size() <= LayoutExtension.size()) {
-        return false;
-    }
-    const std::string_view tail = file.substr(file.size() - LayoutExtension.size());
-    for (size_t i = 0; i < tail.size(); ++i) {
-        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
-        if (c != LayoutExtension[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Whether the layout can keep `name` in the folder: the name dialog's rules for a name typed in.
-bool usableName(const State& st, const std::string& name)
-{
-    if (name.find_first_of(ForbiddenNameChars) != std::string::npos ||
-        name.find_first_not_of('.') == std::string::npos || name.size() > longestName(st.folder)) {
-        return false;
-    }
-    for (const unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) {
-            return false;
-        }
-    }
-    std::string bytes;
-    return utf8ToCp932(name, bytes);
-}
-
 bool sameFolder(const std::string& a, const std::string& b)
 {
     std::error_code ea;
@@ -221,7 +189,7 @@ std::optional<std::string> bringLayoutIn(State& st, const std::string& path)
 {
     const std::filesystem::path given(path);
     const std::string file = given.filename().string();
-    if (!endsWithLayoutExtension(file)) {
+    if (file.size() <= LayoutExtension.size() || !endsWithAnyCase(file, LayoutExtension)) {
         st.ui->msgBox(path + " はレイアウトファイル（.qrn）ではありません。");
         return std::nullopt;
     }
@@ -240,7 +208,7 @@ std::optional<std::string> bringLayoutIn(State& st, const std::string& path)
         st.ui->msgBox("[Sample]は変更できません。\r\nファイルの名前を変えてから開いてください。");
         return std::nullopt;
     }
-    if (!usableName(st, name)) {
+    if (nameRefusal(st, name, false) != nullptr) {
         st.ui->msgBox("[" + name + "]はレイアウトの名前に使えません。\r\nファイルの名前を変えてから開いてください。");
         return std::nullopt;
     }

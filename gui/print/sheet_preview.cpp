@@ -39,6 +39,18 @@ QPageLayout portrait(const PreviewPrinter& printer)
     return layout;
 }
 
+// The surface that draws as the printer prints, on a picture it is given: it measures text on
+// `measure`, set up as the printer is and never painted on.
+std::unique_ptr<QtPrinterSurface> measuringSurface(QPdfWriter& measure, const PreviewPrinter& printer)
+{
+    measure.setResolution(std::max(1, printer.resolution));
+    measure.setPageLayout(portrait(printer));
+    QtPrinterSurface::Target target;
+    target.device = &measure;
+    target.monochrome = printer.monochrome;
+    return std::make_unique<QtPrinterSurface>(std::move(target));
+}
+
 // A profile's scale that can divide: anything else stretches nothing.
 float stretchOf(float scale)
 {
@@ -193,12 +205,7 @@ private:
     {
         QBuffer nowhere;
         QPdfWriter measure(&nowhere);
-        measure.setResolution(std::max(1, printer_.resolution));
-        measure.setPageLayout(portrait(printer_));
-        QtPrinterSurface::Target target;
-        target.device = &measure;
-        target.monochrome = printer_.monochrome;
-        QtPrinterSurface surface(std::move(target));
+        const std::unique_ptr<QtPrinterSurface> surface = measuringSurface(measure, printer_);
         unsigned long seen = 0;
         for (;;) {
             const Job* job = nullptr;
@@ -213,7 +220,7 @@ private:
             }
             bool ok = true;
             try {
-                (*job)(k, surface);
+                (*job)(k, *surface);
             } catch (...) {
                 ok = false;
             }
@@ -270,14 +277,8 @@ SheetPainter::SheetPainter(State& st, CardView& view, const PreviewPrinter& prin
     // More than four gain little, as the blocks are then laid over each other.
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     threadCount_ = threads >= 0 ? threads : cores > 1 ? std::min(cores, 4) : 0;
-    // The device that measures: set up as the printer is, never painted on.
     measure_ = std::make_unique<QPdfWriter>(&nowhere_);
-    measure_->setResolution(std::max(1, printer_.resolution));
-    measure_->setPageLayout(portrait(printer_));
-    QtPrinterSurface::Target target;
-    target.device = measure_.get();
-    target.monochrome = printer_.monochrome;
-    surface_ = std::make_unique<QtPrinterSurface>(std::move(target));
+    surface_ = measuringSurface(*measure_, printer_);
 }
 
 SheetPainter::~SheetPainter() = default;

@@ -114,6 +114,13 @@ private:
     QtPrinterSurface surface_;
 };
 
+// A print of the whole sheet that would put no card on the paper; a sheet without slots prints
+// nothing anyway, and says so as it always did.
+bool everyCardOffPaper(const State& st, PrinterSurface& surface)
+{
+    return slotsPerSheet(st) > 0 && !anyCardOnPaper(st, surface);
+}
+
 }  // namespace
 
 void putOnPaper(QPrinter& printer, const Paper& paper)
@@ -359,7 +366,7 @@ bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet)
     }
     return run(
         [&](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) -> std::string {
-            if (slotsPerSheet(printed) > 0 && !anyCardOnPaper(printed, surface)) {
+            if (everyCardOffPaper(printed, surface)) {
                 return NoCardOnPaperMessage;
             }
             // Whole sheets, whatever the start-slot dialog set last: a card a page would waste
@@ -419,7 +426,7 @@ bool PrintSession::printOutline()
     // The outline shows nothing of the card, so no picture is looked for.
     return run(
         [](State& printed, PrinterSurface& surface, CardView&, PrintProgress&) -> std::string {
-            if (slotsPerSheet(printed) > 0 && !anyCardOnPaper(printed, surface)) {
+            if (everyCardOffPaper(printed, surface)) {
                 return NoCardOnPaperMessage;
             }
             pomelda::printOutline(printed, surface);

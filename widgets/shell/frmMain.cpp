@@ -78,14 +78,6 @@ QString indexed(const char* name, int i)
 
 }  // namespace
 
-void DropDownCombo::showPopup()
-{
-    if (onDropDown && !onDropDown()) {
-        return;
-    }
-    QComboBox::showPopup();
-}
-
 frmMain::frmMain(pomelda::State& st, QWidget* parent)
     : QMainWindow(parent), st_(st), editor_(std::make_unique<pomelda::Editor>(st))
 {

@@ -10,6 +10,7 @@
 #include "core/base/units.h"
 #include "core/layout/model.h"
 #include "widgets/design/card_preview.h"
+#include "widgets/shell/drop_down_combo.h"
 
 #include <QComboBox>
 #include <QMainWindow>
@@ -47,16 +48,6 @@ class frmInpNum;
 class frmPosLabel;
 class frmPreview;
 class frmProperty;
-
-// A drop-down list that tells its owner when the list is about to open, before it is shown, so
-// that the owner can refill it (the "DropDown" event of the choosers). When the owner returns
-// false the list stays closed.
-class DropDownCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<bool()> onDropDown;
-    void showPopup() override;
-};
 
 class frmMain : public QMainWindow {
     Q_OBJECT

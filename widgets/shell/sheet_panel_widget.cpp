@@ -7,6 +7,7 @@
 #include "gui/fonts/item_style.h"
 #include "widgets/design/preview_elements.h"
 #include "widgets/print/dialog_twips.h"
+#include "widgets/shell/drop_down_combo.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -147,21 +148,6 @@ private:
     std::string added_;
 };
 
-// The card-stock chooser, which fits its list to the names just before the list opens.
-class StockChooser : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> beforePopup;
-
-    void showPopup() override
-    {
-        if (beforePopup) {
-            beforePopup();
-        }
-        QComboBox::showPopup();
-    }
-};
-
 }  // namespace
 
 SheetPanel::SheetPanel(State& st, Editor& editor, ScreenScale scale, QWidget* parent)
@@ -221,8 +207,12 @@ SheetPanel::SheetPanel(State& st, Editor& editor, ScreenScale scale, QWidget* pa
         note->resize(note->sizeHint().width(), note->height());
     }
 
-    auto* chooser = new StockChooser(this);
-    chooser->beforePopup = [this] { fitStockPopup(); };
+    // The chooser fits its list to the names just before the list opens.
+    auto* chooser = new DropDownCombo(this);
+    chooser->onDropDown = [this] {
+        fitStockPopup();
+        return true;
+    };
     cboStock_ = chooser;
     cboStock_->setObjectName(QStringLiteral("cboStock"));
     cboStock_->setAccessibleName(QStringLiteral("台紙の種類"));
