@@ -41,12 +41,20 @@ void checkArray(const std::vector<T>& v, int16_t count, const char* what)
     check(v.size() >= 2, what);
 }
 
-void checkInvariant(const pomelda::State& st)
+void checkInvariant(const pomelda::Face& st)
 {
     checkArray(st.DataStr, st.NumStr, "DataStr smaller than NumStr");
     checkArray(st.DataPic, st.NumPic, "DataPic smaller than NumPic");
     checkArray(st.DataLin, st.NumLin, "DataLin smaller than NumLin");
     checkArray(st.DataBar, st.NumBar, "DataBar smaller than NumBar");
+}
+
+void checkInvariant(const pomelda::State& st)
+{
+    checkInvariant(static_cast<const pomelda::Face&>(st));
+    checkInvariant(st.otherFace);
+    check(st.shownSide == pomelda::Side::Front, "a load shows the back");
+    check(st.otherFace.NumBar == 0, "the back has barcodes");
 }
 
 template <class T>
@@ -70,7 +78,7 @@ std::string afterSave(const std::string& before)
 // Every field of every item of a section, by the section's own table. Numbers must come back
 // exactly: the writer's decimal reads back as the same single.
 template <class Item>
-void checkSection(const pomelda::State& a, const pomelda::State& b, const pomelda::Section<Item>& sec)
+void checkSection(const pomelda::Face& a, const pomelda::Face& b, const pomelda::Section<Item>& sec)
 {
     check(a.*sec.count == b.*sec.count, "a saved layout reads back with other counts");
     const std::vector<Item>& xs = a.*sec.items;
@@ -103,6 +111,7 @@ void checkSameItems(const pomelda::State& a, const pomelda::State& b)
     check(a.WidthLabel == b.WidthLabel, "ラベル幅 changed");
     check(a.HeightLabel == b.HeightLabel, "ラベル高さ changed");
     pomelda::forEachSection([&](const auto& sec) { checkSection(a, b, sec); });
+    pomelda::forEachBackSection([&](const auto& sec) { checkSection(a.otherFace, b.otherFace, sec); });
 }
 
 }  // namespace
@@ -134,6 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t expected = 1 + 8;
     pomelda::forEachSection(
         [&](const auto& sec) { expected += sec.fields.size() * live(st.*sec.items, st.*sec.count); });
+    pomelda::forEachBackSection([&](const auto& sec) {
+        expected += sec.fields.size() * live(st.otherFace.*sec.items, st.otherFace.*sec.count);
+    });
     check(pomelda::splitLines(saved).size() == expected, "a written line holds a line break");
 
     pomelda::State again;

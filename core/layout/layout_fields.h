@@ -22,6 +22,9 @@ inline constexpr const char* OnOff[2] = {"ON", "OFF"};  // -1 and 0
 // of a new string item.
 inline constexpr const char* ItemKind[3] = {"文字列", "画像", "直線"};
 inline constexpr const char* BarWord = "バーコード";
+// Written before the section word of an item of the back of the card: 裏文字列1上余白. Barcodes
+// have no back section.
+inline constexpr const char* BackWord = "裏";
 
 // How a field's value is read, and how it is written.
 enum class Rule {
@@ -210,8 +213,8 @@ template <class Item>
 struct Section {
     const char* word;
     std::span<const Field<Item>> fields;
-    std::vector<Item> State::*items;
-    int16_t State::*count;
+    std::vector<Item> Face::*items;
+    int16_t Face::*count;
     const char* parser;     // "setParaStr": the reader's trace
     const char* countName;  // "NumStr"
     const char* arrayName;  // "DataStr"
@@ -256,11 +259,21 @@ inline constexpr Section<LinItem> LinItems{.word = ItemKind[2],
                                            .table = "BufParalin",
                                            .exitRepeatsLine = false};
 
-// Calls `f` with each section in the order the writer writes them.
+// Calls `f` with each section in the order the writer writes them; the back's sections follow
+// them, the same but barcodes, each word after BackWord.
 template <class F>
 void forEachSection(F&& f)
 {
     f(BarItems);
+    f(StrItems);
+    f(PicItems);
+    f(LinItems);
+}
+
+// Calls `f` with each section the back of the card has, in the order the writer writes them.
+template <class F>
+void forEachBackSection(F&& f)
+{
     f(StrItems);
     f(PicItems);
     f(LinItems);

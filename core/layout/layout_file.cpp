@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 namespace pomelda {
 namespace {
@@ -160,22 +161,23 @@ std::string posText(size_t Pos)
 // The section parsers share one body: the line, as setPara has taken it apart, sets the count
 // of its section and one field of its item.
 template <class Item>
-void parseItem(State& st, const Section<Item>& sec, std::string_view Str1, const KvLine& kv)
+void parseItem(State& st, Face& face, const Section<Item>& sec, std::string_view Str1, const KvLine& kv,
+               std::string_view key)
 {
     const bool dbg = st.dbg.on() && sec.parser != nullptr;
     if (dbg) {
         putDbg(st, "**** Enter " + s(sec.parser) + " Str1 = [" + s(Str1) + "], Pos = " + posText(kv.Pos));
         putDbg(st, "Str2 = [" + s(kv.key) + "]");
     }
-    ItemKey k = itemKey(kv.key, sec.word);
+    ItemKey k = itemKey(key, sec.word);
     if (k.placed) {
         const size_t index = static_cast<size_t>(k.n - 1);
-        st.*sec.count = static_cast<int16_t>(k.n);
-        std::vector<Item>& items = st.*sec.items;
+        face.*sec.count = static_cast<int16_t>(k.n);
+        std::vector<Item>& items = face.*sec.items;
         ensureElement(items, index);
         Item& it = items[index];
         if (dbg) {
-            putDbg(st, s(sec.countName) + ":" + std::to_string(st.*sec.count));
+            putDbg(st, s(sec.countName) + ":" + std::to_string(face.*sec.count));
             putDbg(st, "str3 = [" + s(k.str3) + "]");
         }
         for (const Field<Item>& f : sec.fields) {
@@ -204,19 +206,41 @@ void parseItem(State& st, const Section<Item>& sec, std::string_view Str1, const
 
 void setParaBar(State& st, std::string_view Str1, const KvLine& kv)
 {
-    parseItem(st, BarItems, Str1, kv);
+    parseItem(st, st, BarItems, Str1, kv, kv.key);
 }
-void setParaStr(State& st, std::string_view Str1, const KvLine& kv)
+void setParaStr(State& st, Face& face, std::string_view Str1, const KvLine& kv, std::string_view key)
 {
-    parseItem(st, StrItems, Str1, kv);
+    parseItem(st, face, StrItems, Str1, kv, key);
 }
-void setParaPic(State& st, std::string_view Str1, const KvLine& kv)
+void setParaPic(State& st, Face& face, std::string_view Str1, const KvLine& kv, std::string_view key)
 {
-    parseItem(st, PicItems, Str1, kv);
+    parseItem(st, face, PicItems, Str1, kv, key);
 }
-void setParaLin(State& st, std::string_view Str1, const KvLine& kv)
+void setParaLin(State& st, Face& face, std::string_view Str1, const KvLine& kv, std::string_view key)
 {
-    parseItem(st, LinItems, Str1, kv);
+    parseItem(st, face, LinItems, Str1, kv, key);
+}
+
+// An item line of a face: its section decided by the line's first characters as they stand
+// (`head`, the line after the face's word), its item by `key`, the key after the face's word.
+// False for a line of no item section.
+bool setParaItem(State& st, Side side, std::string_view Str1, std::string_view head, const KvLine& kv,
+                 std::string_view key)
+{
+    Face& face = faceOf(st, side);
+    if (startsWith(head, StrItems.word)) {
+        setParaStr(st, face, Str1, kv, key);
+        return true;
+    }
+    if (startsWith(head, PicItems.word)) {
+        setParaPic(st, face, Str1, kv, key);
+        return true;
+    }
+    if (startsWith(head, LinItems.word)) {
+        setParaLin(st, face, Str1, kv, key);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -235,17 +259,14 @@ void setPara(State& st, std::string_view Str1)
         setParaBar(st, Str1, kv);
         return;
     }
-    if (startsWith(Str1, StrItems.word)) {
-        setParaStr(st, Str1, kv);
+    if (setParaItem(st, Side::Front, Str1, Str1, kv, kv.key)) {
         return;
     }
-    if (startsWith(Str1, PicItems.word)) {
-        setParaPic(st, Str1, kv);
-        return;
-    }
-    if (startsWith(Str1, LinItems.word)) {
-        setParaLin(st, Str1, kv);
-        return;
+    // A back item's line: its face's word where the line starts, as the key starts after trimming.
+    if (const std::string_view back = BackWord; startsWith(Str1, back) && startsWith(kv.key, back)) {
+        if (setParaItem(st, Side::Back, Str1, Str1.substr(back.size()), kv, kv.key.substr(back.size()))) {
+            return;
+        }
     }
     std::string_view v = kv.value;
     if (kv.key == PaperKey) {
@@ -471,13 +492,26 @@ std::string_view fieldText(std::string& buf, const Item& it, const Field<Item>& 
     return {};
 }
 
+// Where the front's items of a section are: the barcodes are the document's own whichever face
+// is shown, since they never move with the faces.
+template <class Item>
+const Face& frontItems(const State& st, const Section<Item>&)
+{
+    if constexpr (std::is_same_v<Item, BarItem>) {
+        return st;
+    } else {
+        return faceOf(st, Side::Front);
+    }
+}
+
 // Each kind walks its array in order, skips deleted items and numbers the others from 1.
 template <class Item>
-void appendSection(const State& st, const Section<Item>& sec, std::string& out, std::string& buf)
+void appendSection(const State& st, const Face& face, std::string_view prefix, const Section<Item>& sec,
+                   std::string& out, std::string& buf)
 {
     const bool dbg = st.dbg.on() && sec.table != nullptr;
-    const std::vector<Item>& items = st.*sec.items;
-    const int count = st.*sec.count;
+    const std::vector<Item>& items = face.*sec.items;
+    const int count = face.*sec.count;
     std::string pre;
     int k = 0;
     for (int i = 0; i < count; ++i) {
@@ -485,7 +519,7 @@ void appendSection(const State& st, const Section<Item>& sec, std::string& out, 
         if (it.Deleted != 0) {
             continue;
         }
-        pre = std::string(sec.word) + std::to_string(++k);
+        pre = std::string(prefix) + sec.word + std::to_string(++k);
         int f = 0;
         for (const Field<Item>& field : sec.fields) {
             std::string_view value = fieldText(buf, it, field);
@@ -510,8 +544,12 @@ std::string layoutText(const State& st)
     std::string out;
     // About 40 bytes a line: one allocation for the whole file as a rule.
     size_t lines = 0;
-    forEachSection(
-        [&](const auto& sec) { lines += static_cast<size_t>(std::max<int>(st.*sec.count, 0)) * sec.fields.size(); });
+    const Face& back = faceOf(st, Side::Back);
+    forEachSection([&](const auto& sec) {
+        lines += static_cast<size_t>(std::max<int>(frontItems(st, sec).*sec.count, 0)) * sec.fields.size();
+    });
+    forEachBackSection(
+        [&](const auto& sec) { lines += static_cast<size_t>(std::max<int>(back.*sec.count, 0)) * sec.fields.size(); });
     out.reserve(512 + lines * 48);
     if (st.FlgDbg == 1) {
         out.append("DBG=ON\r\n");
@@ -538,7 +576,8 @@ std::string layoutText(const State& st)
     if (!(st.paper == a4Paper())) {
         appendLine(out, {}, PaperKey, paperText(st.paper));
     }
-    forEachSection([&](const auto& sec) { appendSection(st, sec, out, buf); });
+    forEachSection([&](const auto& sec) { appendSection(st, frontItems(st, sec), {}, sec, out, buf); });
+    forEachBackSection([&](const auto& sec) { appendSection(st, back, BackWord, sec, out, buf); });
     return out;
 }
 
@@ -558,9 +597,9 @@ std::string unwritable(const State& st)
         return "名刺高さ";
     }
     std::string bad;
-    forEachSection([&](const auto& sec) {
-        const auto& items = st.*sec.items;
-        for (int i = 0; i < st.*sec.count && bad.empty(); ++i) {
+    const auto check = [&](const Face& face, std::string_view prefix, const auto& sec) {
+        const auto& items = face.*sec.items;
+        for (int i = 0; i < face.*sec.count && bad.empty(); ++i) {
             const auto& it = items[static_cast<size_t>(i)];
             if (it.Deleted != 0) {
                 continue;
@@ -569,12 +608,14 @@ std::string unwritable(const State& st)
                 if (f.single && !std::isfinite(it.*f.single)) {
                     const std::string_view key = f.key;
                     const bool size = key == "幅" || key == "高さ";
-                    bad = std::string(sec.word) + std::to_string(i + 1) + (size ? "の大きさ" : "の位置");
+                    bad = std::string(prefix) + sec.word + std::to_string(i + 1) + (size ? "の大きさ" : "の位置");
                     break;
                 }
             }
         }
-    });
+    };
+    forEachSection([&](const auto& sec) { check(frontItems(st, sec), {}, sec); });
+    forEachBackSection([&](const auto& sec) { check(faceOf(st, Side::Back), BackWord, sec); });
     return bad;
 }
 

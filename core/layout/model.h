@@ -104,11 +104,14 @@ inline Paper a4Paper()
     return {"A4", 210, 297};
 }
 
-// The layout itself: its items, their counts, the sheet settings and the panel texts, as a
-// layout file holds them and as undo takes them back. A value: it can be copied and compared.
-struct Document {
-    // Items. Each array holds at least as many elements as its count; an emptied one holds
-    // exactly two zeroed elements.
+// The two faces of the card. The front is the card as every layout has it; the back (裏面) is
+// empty until the user designs it.
+enum class Side : int16_t { Front = 0, Back = 1 };
+
+// The items of one face of the card. Each array holds at least as many elements as its count;
+// an emptied one holds exactly two zeroed elements. Barcodes belong to the front alone: a back
+// face's barcode array stays empty.
+struct Face {
     std::vector<StrItem> DataStr = std::vector<StrItem>(2);
     std::vector<PicItem> DataPic = std::vector<PicItem>(2);
     std::vector<LinItem> DataLin = std::vector<LinItem>(2);
@@ -117,6 +120,20 @@ struct Document {
     int16_t NumPic = 0;
     int16_t NumLin = 0;
     int16_t NumBar = 0;
+
+    friend bool operator==(const Face&, const Face&) = default;
+};
+
+// The layout itself: its items, their counts, the sheet settings and the panel texts, as a
+// layout file holds them and as undo takes them back. A value: it can be copied and compared.
+//
+// The face being designed lives in the document's own item arrays (DataStr, DataPic, DataLin),
+// so that everything that works on the card works on the face shown; the other face waits in
+// `otherFace`. showSide() exchanges them.
+struct Document : Face {
+    // The face whose items are in the arrays above, and the other one's items.
+    Side shownSide = Side::Front;
+    Face otherFace;
 
     // Sheet settings (mm). TopMargin and LeftMargin are the panel texts; yy0 and xx0 are the
     // margins net of the printer offsets.
@@ -237,9 +254,22 @@ inline void endProgram(State& st)
     st.ui->endProgram();
 }
 
+// Puts the items of `side` in the document's arrays, and the other face's in otherFace; nothing
+// when that face is shown already. Barcodes stay where they are.
+void showSide(Document& d, Side side);
+
+// The string, picture and line items of `side` as they stand, whichever face is shown. Their
+// barcode arrays mean nothing: the front's barcodes are the document's own whichever is shown.
+Face& faceOf(Document& d, Side side);
+const Face& faceOf(const Document& d, Side side);
+
+// Whether the back of the card has an item that is not deleted: a layout without one prints and
+// is written as a layout of one face.
+bool hasBack(const Document& d);
+
 // Empties the string, picture and line items, and the barcode items too with `withBarcodes`:
-// each array becomes two zeroed elements and its count 0. Nothing else changes. A load empties
-// all four kinds; clrData the three that are shown.
+// each array becomes two zeroed elements and its count 0, on both faces, and the front is
+// shown. Nothing else changes. A load empties all four kinds; clrData the three that are shown.
 void emptyItems(State& st, bool withBarcodes);
 
 // Empties the string, picture and line items, traced. Barcode items, the sheet settings, the
