@@ -160,6 +160,10 @@ struct Document : Face {
 struct PrinterOffsets {
     float AdjustY = 0;
     float AdjustX = 0;
+    // The offsets of the back page of the printer (a duplex unit, or a sheet turned by hand),
+    // when the profile has them: measured on the back as the user sees it.
+    std::optional<float> BackAdjustY;
+    std::optional<float> BackAdjustX;
     float ScaleX = 1;
     float ScaleY = 1;
     std::string XNamePrn;
