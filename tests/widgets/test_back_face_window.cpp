@@ -388,7 +388,7 @@ void TestBackFaceWindow::screenshots()
     Desk d;
     QVERIFY(d.open(Front + back(str(1, "Hanako Yamada", {"上余白=18", "左余白=28", "文字サイズ=16", "太字=ON"}) +
                                 str(2, "Sample Kobo Co., Ltd.", {"上余白=6", "左余白=6", "文字サイズ=11"}) +
-                                str(3, "hanako.yamada@sample-kobo.example", {"上余白=40", "左余白=28"}))));
+                                str(3, "hanako.yamada@sample-kobo.example", {"上余白=40", "左余白=20"}))));
     d.click("optBack");
     QVERIFY(d.showing(Side::Back));
     d.move({5500, 3300});
