@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -139,6 +140,7 @@ private slots:
     void designingTheBack();
     void undoAcrossFaces();
     void dialogsOfTheFaceCloseFirst();
+    void alignmentAndCopyOnTheBack();
     void newAndLoadShowTheFront();
     void screenshots();
 };
@@ -353,6 +355,39 @@ void TestBackFaceWindow::dialogsOfTheFaceCloseFirst()
     QTRY_VERIFY(!p);
     QVERIFY(d.showing(Side::Back));
     QVERIFY(d.shown().isEmpty());
+}
+
+// On the back, 位置揃え → 中央揃え centres the back's string and 直線追加 and a line's コピー add
+// back lines; the front keeps its own items.
+void TestBackFaceWindow::alignmentAndCopyOnTheBack()
+{
+    Desk d;
+    QVERIFY(d.open(Front + pomelda::test::lin(1, {300, 2800}, {4000, 2800}) +
+                   back(str(1, "Hanako Yamada", {"上余白=10", "左余白=8"}))));
+    const pomelda::Face front = pomelda::faceOf(d.s.st, Side::Front);
+    d.click("optBack");
+    QPointer<frmProperty> p = d.rightClick(d.inLabel(0));
+    QVERIFY(p);
+    QTest::mouseClick(child<QPushButton>(p, "cmdOrder"), Qt::LeftButton);
+    QMenu* menu = d.w->mnuOrder();
+    QTRY_VERIFY(menu->isVisible());
+    QAction* centre = menu->findChild<QAction*>(QStringLiteral("miCenter"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(centre).center());
+    QTRY_COMPARE(d.s.st.DataStr[0].AlignType, int16_t(3));
+    QTRY_VERIFY(!p);
+    const TwipsRect label = d.preview->label1(0).twips();
+    QVERIFY(std::abs(label.left + label.width / 2 - (120 + 91 * TwipPerMm / 2)) < 1.f);
+
+    QVERIFY(d.activate());
+    d.click("cmdAddLin");
+    QCOMPARE(d.s.st.NumLin, int16_t(1));
+    p = d.rightClick(mid(173, 234));  // on the new line, 200 twips above the lower panel
+    QVERIFY(p);
+    QTest::mouseClick(child<QPushButton>(p, "cmdCopy"), Qt::LeftButton);
+    QCOMPARE(d.s.st.NumLin, int16_t(2));
+    QCOMPARE(d.s.st.DataLin[1].y1, d.s.st.DataLin[0].y1 + 200);
+    QVERIFY(d.preview->lin1(1).isVisible());
+    QCOMPARE(pomelda::faceOf(d.s.st, Side::Front), front);
 }
 
 // 新規作成 with the back shown empties both faces and shows the front; a layout chosen while the
