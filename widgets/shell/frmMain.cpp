@@ -73,7 +73,7 @@ QPoint within(const QRect& room, QPoint topLeft, QSize size)
             std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()))};
 }
 
-// The face switch's colours: the checked button's, and the back's caption over the card area.
+// The face switch's colours: the checked button's, and the frame of the card area on the back.
 const QColor FrontButtonTint(0xc8, 0xdc, 0xff);
 const QColor BackButtonTint(0xff, 0xc8, 0x8c);
 const QColor BackTint(0xb0, 0x40, 0x00);
@@ -345,10 +345,11 @@ void frmMain::buildSideSwitch()
     // The area where the card and its items show: left of the right-hand panel, above the lower.
     place(backFrame_, {0, 0, pomelda::CardPreview::shape2Twips().left(), pomelda::CardPreview::shape1Twips().top()});
 
-    // Two tabs below the card area's left end, in the strip above the sheet panel, where no
-    // string shows: nothing of the card lies under them.
-    const auto sideButton = [this](const char* name, const char* caption, double left) {
-        QPushButton* b = addButton(q(name), q(caption), {left, 3690, 780, 255});
+    // Two tabs hanging from the card area's left end into the strip above the sheet panel, where
+    // no string shows: nothing of the card lies under them.
+    const double top = pomelda::CardPreview::shape1Twips().top() - 30;
+    const auto sideButton = [this, top](const char* name, const char* caption, double left) {
+        QPushButton* b = addButton(q(name), q(caption), {left, top, 780, 255});
         b->setCheckable(true);
         b->setAccessibleName(q(caption));
         return b;
