@@ -204,6 +204,9 @@ void Editor::finishStep()
     if (step.items.empty() && !step.sheetBefore) {
         return;
     }
+    if (!step.items.empty()) {
+        step.side = st_.shownSide;
+    }
     // More typing into the box of the last step joins it.
     if (step.joins != 0 && step.items.empty() && position_ == history_.size() && position_ > 0 &&
         history_.back().joins == step.joins && saved_ != position_) {
@@ -462,6 +465,9 @@ void Editor::undo()
     if (depth_ > 0 || !canUndo()) {
         return;
     }
+    if (const std::optional<Side> side = undoSide()) {
+        showSide(*side);
+    }
     --position_;
     replaying_ = true;
     apply(history_[position_], false);
@@ -475,12 +481,38 @@ void Editor::redo()
     if (depth_ > 0 || !canRedo()) {
         return;
     }
+    if (const std::optional<Side> side = redoSide()) {
+        showSide(*side);
+    }
     replaying_ = true;
     apply(history_[position_], true);
     replaying_ = false;
     ++position_;
     followHistory();
     tellHistory();
+}
+
+bool Editor::showSide(Side side)
+{
+    if (st_.shownSide == side) {
+        return true;
+    }
+    if (depth_ > 0) {
+        return false;
+    }
+    pomelda::showSide(st_, side);
+    tellSide();
+    return true;
+}
+
+std::optional<Side> Editor::undoSide() const
+{
+    return canUndo() ? history_[position_ - 1].side : std::nullopt;
+}
+
+std::optional<Side> Editor::redoSide() const
+{
+    return canRedo() ? history_[position_].side : std::nullopt;
 }
 
 void Editor::followHistory()
@@ -527,6 +559,13 @@ void Editor::tellSheet()
 {
     for (EditorObserver* o : observers_) {
         o->sheetChanged();
+    }
+}
+
+void Editor::tellSide()
+{
+    for (EditorObserver* o : observers_) {
+        o->sideChanged();
     }
 }
 

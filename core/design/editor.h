@@ -13,6 +13,11 @@
 // marks the layout changed sets it, and undoing every such change since the last load or save
 // clears it again. The history is bounded by the memory its steps hold: past HistoryBudget the
 // oldest steps are dropped, the last step always kept.
+//
+// The card has two faces, and the document's arrays hold the one shown (Document::shownSide).
+// Showing the other face is no change of the layout and no step; every step that changes items
+// remembers the face it was made on, and undo and redo show that face before they take it back
+// or do it again.
 
 #include "core/layout/model.h"
 #include "core/layout/sheet_panel.h"
@@ -52,6 +57,8 @@ public:
     virtual void sheetChanged() {}
     // What undo and redo can do has changed.
     virtual void historyChanged() {}
+    // The other face of the card is shown: every item of the document's arrays is another.
+    virtual void sideChanged() {}
 };
 
 class Editor {
@@ -117,6 +124,16 @@ public:
     // that an observer can tell a change taken back from one being made.
     bool replaying() const { return replaying_; }
 
+    // Shows `side` of the card in the document's arrays and tells the observers; nothing of the
+    // layout changes, no step is made and flgChange stays. False, showing nothing, while a step
+    // is open (a step belongs to one face).
+    bool showSide(Side side);
+    Side shownSide() const { return st_.shownSide; }
+    // The face the next undo or redo works on, which it shows first; nothing for a step of the
+    // sheet alone (both faces share the sheet), or when there is no step.
+    std::optional<Side> undoSide() const;
+    std::optional<Side> redoSide() const;
+
     // A fresh history, the document as it stands counting as loaded: after a load or a new
     // layout. Clears flgChange.
     void resetHistory();
@@ -143,6 +160,7 @@ private:
     struct Step {
         std::vector<ItemChange> items;
         std::optional<SheetPart> sheetBefore, sheetAfter;
+        std::optional<Side> side;  // the face its items are on; none for the sheet alone
         bool marks = false;
         int joins = 0;     // steps with the same number join: the panel box typed into, from 1
         size_t bytes = 0;  // what the step holds, as counted against HistoryBudget
@@ -175,6 +193,7 @@ private:
     void tellItem(ItemRef item);
     void tellSheet();
     void tellHistory();
+    void tellSide();
 
     State& st_;
     std::vector<EditorObserver*> observers_;
@@ -200,6 +219,7 @@ public:
     std::function<void(ItemRef)> onItem;
     std::function<void()> onSheet;
     std::function<void()> onHistory;
+    std::function<void()> onSide;
 
     void itemChanged(ItemRef item) override
     {
@@ -217,6 +237,12 @@ public:
     {
         if (onHistory) {
             onHistory();
+        }
+    }
+    void sideChanged() override
+    {
+        if (onSide) {
+            onSide();
         }
     }
 

@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include <optional>
 #include <utility>
 
 namespace pomelda {
@@ -25,9 +26,14 @@ UndoCommands::UndoCommands(Editor& editor, QMenu& edit, std::function<bool()> bu
 
 void UndoCommands::step(void (Editor::*walk)())
 {
-    if (!busy_ || !busy_()) {
-        (editor_.*walk)();
+    if (busy_ && busy_()) {
+        return;
     }
+    const std::optional<Side> side = walk == &Editor::undo ? editor_.undoSide() : editor_.redoSide();
+    if (side && *side != editor_.shownSide() && showSide && !showSide(*side)) {
+        return;
+    }
+    (editor_.*walk)();
 }
 
 void UndoCommands::follow()

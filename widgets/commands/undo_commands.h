@@ -21,6 +21,11 @@ public:
     UndoCommands(const UndoCommands&) = delete;
     UndoCommands& operator=(const UndoCommands&) = delete;
 
+    // Shows the other face of the card before a step made on it is taken back or done again, as
+    // the window's switch does; false (a dialog refused to close) takes nothing back. Without it
+    // the editor shows the face itself.
+    std::function<bool(Side)> showSide;
+
 private:
     void step(void (Editor::*walk)());
     void follow();

@@ -33,4 +33,9 @@ void CardFollower::sheetChanged()
     preview_.setCardRect(cardRect(Mm{d.WidthLabel}, Mm{d.HeightLabel}));
 }
 
+void CardFollower::sideChanged()
+{
+    refresh_.showFace();
+}
+
 }  // namespace pomelda

@@ -20,6 +20,8 @@ public:
     // The card rectangle takes the card's size when undo or redo takes a size back. A size being
     // typed is left to the panel, which resizes the card once the box accepts it.
     void sheetChanged() override;
+    // The other face shown: every element shows that face's items.
+    void sideChanged() override;
 
 private:
     Editor& editor_;

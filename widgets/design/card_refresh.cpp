@@ -67,6 +67,16 @@ void CardRefresh::hideItems(int numStr, int numPic, int numLin)
     }
 }
 
+void CardRefresh::showFace()
+{
+    CardPreview::Bulk bulk(preview_);
+    // The elements of the face that was shown may reach past the counts of this one.
+    hideItems(preview_.label1Count(), preview_.pic1Count(), preview_.lin1Count());
+    showStrings();
+    showPictures();
+    showLines();
+}
+
 // ---- Strings ------------------------------------------------------------------------------
 
 void CardRefresh::clearString(int i)

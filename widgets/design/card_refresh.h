@@ -27,6 +27,9 @@ public:
     void showLines();
     // Hides the elements of the items that were in the document before it was emptied.
     void hideItems(int numStr, int numPic, int numLin);
+    // The other face of the card shown: every element hidden, then each kind refreshed whole, as
+    // a load shows a layout.
+    void showFace();
 
     // One item shown as the full refresh shows it, or hidden when it is deleted or no item of
     // the document (its count shrank past it). A picture's file is read again only when the item

@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 #include <QWindow>
 
@@ -70,6 +72,11 @@ QPoint within(const QRect& room, QPoint topLeft, QSize size)
     return {std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())),
             std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()))};
 }
+
+// The face switch's colours: the checked button's, and the frame of the card area on the back.
+const QColor FrontButtonTint(0xc8, 0xdc, 0xff);
+const QColor BackButtonTint(0xff, 0xc8, 0x8c);
+const QColor BackTint(0xb0, 0x40, 0x00);
 
 QString indexed(const char* name, int i)
 {
@@ -117,6 +124,7 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     mouse_->onOpenProperty = [this] { openProperty(); };
 
     buildRightPanel();
+    buildSideSwitch();
     panel_ = new pomelda::SheetPanel(st_, *editor_, scale(), client_);
     place(panel_, {120, 3960, 9255, 1695});
     // An accepted width or height resizes the card at once; the other side stays as shown.
@@ -180,19 +188,10 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
     // The layout file commands: they empty and redraw the card through the window's own refresh.
     // The property dialog and the alignment's number dialog edit one item of the layout, so they
     // close before the layout is emptied or replaced.
-    const auto closeItemDialogs = [this] {
-        if (property_ && !property_->closeChecked()) {
-            return false;
-        }
-        if (inpNum_ && inpNum_->mode() == frmInpNum::Mode::AlignDistance && !inpNum_->printing()) {
-            inpNum_->close();
-        }
-        return true;
-    };
     files_ = std::make_unique<pomelda::FileCommands>(
         st_, *editor_,
-        pomelda::FileCommands::View{this, closeItemDialogs, [this] { clrData(); }, [this] { dspData(); },
-                                    [this] { setChooserText(cboFName_, st_.XNameQrn); }});
+        pomelda::FileCommands::View{this, [this] { return closeItemDialogs(); }, [this] { clrData(); },
+                                    [this] { dspData(); }, [this] { setChooserText(cboFName_, st_.XNameQrn); }});
     // A save clears the changed mark without a change of the document: the title follows each
     // command.
     const auto fileCommand = [this](void (pomelda::FileCommands::*command)()) {
@@ -330,6 +329,97 @@ void frmMain::buildCommandRow()
     connect(cmdCommit_, &QPushButton::clicked, this, &frmMain::cmdCommitClick);
 }
 
+void frmMain::buildSideSwitch()
+{
+    // The card area's mark while the back is designed: a frame in the back's colour along its
+    // edges, clear of the card and its outline. It only draws; the pointer goes through it.
+    backFrame_ = new QFrame(client_);
+    backFrame_->setObjectName(QStringLiteral("fraBackFace"));
+    backFrame_->setAccessibleName(QStringLiteral("裏面を編集中"));
+    backFrame_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    backFrame_->setLineWidth(4);
+    QPalette mark = backFrame_->palette();
+    mark.setColor(QPalette::WindowText, BackTint);
+    backFrame_->setPalette(mark);
+    backFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The area where the card and its items show: left of the right-hand panel, above the lower.
+    place(backFrame_, {0, 0, pomelda::CardPreview::shape2Twips().left(), pomelda::CardPreview::shape1Twips().top()});
+
+    // Two tabs hanging from the card area's left end into the strip above the sheet panel, where
+    // no string shows: nothing of the card lies under them.
+    const double top = pomelda::CardPreview::shape1Twips().top() - 30;
+    const auto sideButton = [this, top](const char* name, const char* caption, double left) {
+        QPushButton* b = addButton(q(name), q(caption), {left, top, 780, 255});
+        b->setCheckable(true);
+        b->setAccessibleName(q(caption));
+        return b;
+    };
+    optFront_ = sideButton("optFront", "表面", 120);
+    optBack_ = sideButton("optBack", "裏面", 900);
+    optFront_->setToolTip(QStringLiteral("表面を編集します (Ctrl+PgUp)"));
+    optBack_->setToolTip(QStringLiteral("裏面を編集します (Ctrl+PgDown)"));
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    group->addButton(optFront_);
+    group->addButton(optBack_);
+    // A click shows its face, or leaves the switch as it was when a dialog keeps the face.
+    connect(optFront_, &QPushButton::clicked, this, [this] { chooseSide(pomelda::Side::Front); });
+    connect(optBack_, &QPushButton::clicked, this, [this] { chooseSide(pomelda::Side::Back); });
+    auto* toFront = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    connect(toFront, &QShortcut::activated, this, [this] { chooseSide(pomelda::Side::Front); });
+    auto* toBack = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    connect(toBack, &QShortcut::activated, this, [this] { chooseSide(pomelda::Side::Back); });
+
+    // The editor tells of every change of face, a step undone on the other face too.
+    sideHooks_ = std::make_unique<pomelda::EditorHooks>(*editor_);
+    sideHooks_->onSide = [this] {
+        mouse_->left();
+        showSideSwitch();
+    };
+    showSideSwitch();
+}
+
+void frmMain::showSideSwitch()
+{
+    const bool back = st_.shownSide == pomelda::Side::Back;
+    optFront_->setChecked(!back);
+    optBack_->setChecked(back);
+    // The checked button stands out: bold, and tinted in its face's colour.
+    for (QPushButton* b : {optFront_, optBack_}) {
+        QFont f = b->font();
+        f.setBold(b->isChecked());
+        b->setFont(f);
+        QPalette p = palette();
+        if (b->isChecked()) {
+            p.setColor(QPalette::Button, b == optBack_ ? BackButtonTint : FrontButtonTint);
+        }
+        b->setPalette(p);
+    }
+    backFrame_->setVisible(back);
+}
+
+bool frmMain::chooseSide(pomelda::Side side)
+{
+    bool shown = st_.shownSide == side;
+    // Nothing changes face under a held button: its release would hand over a record of this face.
+    if (!shown && !preview_->pressedElement() && closeItemDialogs()) {
+        shown = editor_->showSide(side);
+    }
+    showSideSwitch();
+    return shown;
+}
+
+bool frmMain::closeItemDialogs()
+{
+    if (property_ && !property_->closeChecked()) {
+        return false;
+    }
+    if (inpNum_ && inpNum_->mode() == frmInpNum::Mode::AlignDistance && !inpNum_->printing()) {
+        inpNum_->close();
+    }
+    return true;
+}
+
 void frmMain::buildMenus()
 {
     auto add = [](QMenu* m, const char* name, const char* text) {
@@ -358,6 +448,7 @@ void frmMain::buildMenus()
     edit->setObjectName(QStringLiteral("mnuEdit"));
     undo_ = std::make_unique<pomelda::UndoCommands>(*editor_, *edit,
                                                     [this] { return preview_->pressedElement().has_value(); });
+    undo_->showSide = [this](pomelda::Side side) { return chooseSide(side); };
 
     QMenu* prn = menuBar()->addMenu(QStringLiteral("ﾌﾟﾘﾝﾀ設定"));
     prn->setObjectName(QStringLiteral("mnuPrn"));
@@ -478,6 +569,8 @@ void frmMain::clrData()
     const int numLin = st_.NumLin;
     pomelda::clrData(st_);
     refresh_->hideItems(numStr, numPic, numLin);
+    // An emptied layout shows its front.
+    showSideSwitch();
 }
 
 void frmMain::dspData()
@@ -495,6 +588,7 @@ void frmMain::dspData()
     setChooserText(cboPrn_, st_.XNamePrn);
     prnListShown_ = false;
     fileListShown_ = false;
+    showSideSwitch();
     // The box fills above set flgChange; a refresh leaves the layout unchanged.
     st_.flgChange = 0;
     showTitle();

@@ -24,6 +24,7 @@
 #include <vector>
 
 class QAction;
+class QFrame;
 class QLabel;
 class QScrollArea;
 class QLineEdit;
@@ -63,6 +64,11 @@ public:
 
     // Full refresh of the preview and the panel from the model.
     void dspData();
+    // The 表面 / 裏面 switch: shows `side` of the card for designing, once the dialogs bound to
+    // an item of the face shown have closed through their checks. False, the face kept, when
+    // one refuses or a button is held on the card. Undo and redo of a step of the other face
+    // come this way too.
+    bool chooseSide(pomelda::Side side);
     // Empties the items of the model and hides their elements.
     void clrData();
     // Leaving: F1, the 終 了 button, the menu's 終了(&X) and Ctrl+Q.
@@ -128,6 +134,14 @@ private:
     void buildRightPanel();
     void buildCommandRow();
     void buildMenus();
+    // The face switch optFront / optBack under the card, its shortcuts, and the frame
+    // fraBackFace that marks the card area while the back is shown.
+    void buildSideSwitch();
+    // The switch and the caption show the face the document shows.
+    void showSideSwitch();
+    // Closes the property dialog and the alignment's number dialog, which edit one item of the
+    // face shown, through their checks; false when one stays open.
+    bool closeItemDialogs();
 
     QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, QRectF twips);
     QPushButton* addButton(const QString& name, const QString& text, QRectF twips);
@@ -174,12 +188,16 @@ private:
     QPointer<frmProperty> property_;
     QPointer<frmChkPrn> chkPrn_;
     QLabel* label2_ = nullptr;
+    QPushButton* optFront_ = nullptr;
+    QPushButton* optBack_ = nullptr;
+    QFrame* backFrame_ = nullptr;
     std::unique_ptr<pomelda::Editor> editor_;
     std::unique_ptr<pomelda::CardRefresh> refresh_;
     std::unique_ptr<pomelda::CardFollower> follower_;  // after the editor, so that it goes first
     // Told by the editor for as long as the window lives; they go before the editor does.
     std::unique_ptr<pomelda::EditorHooks> sheetHooks_;
     std::unique_ptr<pomelda::EditorHooks> titleHooks_;
+    std::unique_ptr<pomelda::EditorHooks> sideHooks_;
     std::unique_ptr<pomelda::UndoCommands> undo_;
     std::unique_ptr<pomelda::CardMouse> mouse_;
     std::unique_ptr<pomelda::AlignmentCommands> alignment_;
