@@ -6,6 +6,7 @@
 #include "core/print/calibration_mark.h"
 #include "print_fixture.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace pomelda;
@@ -156,4 +157,19 @@ TEST_F(BackMark, RefusesWhatNoPrinterGives)
     EXPECT_EQ(storeBackCalibration(st, typed, mark), std::nullopt);
     EXPECT_EQ(st.BackAdjustY, 7.0f);
     EXPECT_EQ(st.BackAdjustX, 7.0f);
+}
+
+// Back offsets a profile file may hold yet no printer has (1e30, 3e38): the mark is drawn off
+// the paper (the surface leaves out what has no place), and a measure cannot come from it.
+TEST_F(BackMark, WildBackOffsetsPrintNothingOnThePaper)
+{
+    st.BackAdjustY = 3e38f;
+    st.BackAdjustX = 1e30f;
+    const PrintedBackMark mark = printBackCalibrationMark(st, printer, 210, 297);
+    EXPECT_LT(mark.corner.x, -1e30f);
+    EXPECT_FALSE(std::isfinite(mark.corner.y));
+    EXPECT_EQ(printer.of(Kind::EndDoc).size(), 1u);
+    const std::string boxes[2] = {"15", "14"};
+    EXPECT_EQ(storeBackCalibration(st, boxes, mark), NearTop);
+    EXPECT_EQ(st.BackAdjustY, 3e38f);
 }
