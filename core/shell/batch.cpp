@@ -362,6 +362,8 @@ bool readProfileAt(State& st, const std::string& path)
     } catch (const std::bad_alloc&) {
         st.AdjustY = 0;
         st.AdjustX = 0;
+        st.BackAdjustY.reset();
+        st.BackAdjustX.reset();
         return false;
     }
 }
