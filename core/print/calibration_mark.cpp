@@ -13,9 +13,8 @@ TwipsPoint farMarkCorner(const TwipsRect& printable)
     return {printable.left + printable.width - FarMarkInset, printable.top + printable.height - FarMarkInset};
 }
 
-TwipsPoint printCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer)
+TwipsPoint drawCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer)
 {
-    printer.setPortrait();
     const TwipsPoint far = farMarkCorner(printer.printableArea());
     withProfileScale(st, printer, [&](PrinterSurface& p) {
         // The printer's own pen: nothing here sets its width, and the mark is black.
@@ -24,6 +23,13 @@ TwipsPoint printCalibrationMark(const PrinterOffsets& st, PrinterSurface& printe
         p.line(far, {far.x - MarkArm, far.y}, 0);
         p.line(far, {far.x, far.y - MarkArm}, 0);
     });
+    return far;
+}
+
+TwipsPoint printCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer)
+{
+    printer.setPortrait();
+    const TwipsPoint far = drawCalibrationMark(st, printer);
     printer.endDoc();
     return far;
 }
@@ -155,10 +161,9 @@ PrintedBackMark backMarkOnPage(const PrinterOffsets& st, float paperWidth, float
     return mark;
 }
 
-PrintedBackMark printBackCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
-                                         float paperHeight)
+PrintedBackMark drawBackCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
+                                        float paperHeight)
 {
-    printer.setPortrait();
     const PrintedBackMark mark = backMarkOnPage(st, paperWidth, paperHeight);
     const TwipsPoint c = mark.corner;
     withProfileScale(st, printer, [&](PrinterSurface& p) {
@@ -166,6 +171,14 @@ PrintedBackMark printBackCalibrationMark(const PrinterOffsets& st, PrinterSurfac
         p.line(c, {c.x - MarkArm, c.y}, 0);
         p.line(c, {c.x, c.y + MarkArm}, 0);
     });
+    return mark;
+}
+
+PrintedBackMark printBackCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
+                                         float paperHeight)
+{
+    printer.setPortrait();
+    const PrintedBackMark mark = drawBackCalibrationMark(st, printer, paperWidth, paperHeight);
     printer.endDoc();
     return mark;
 }

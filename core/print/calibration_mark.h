@@ -25,6 +25,8 @@ TwipsPoint farMarkCorner(const TwipsRect& printable);
 // that a mark printed after a calibration shows whether it took. Returns the far corner drawn
 // (before the scales).
 TwipsPoint printCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer);
+// The two Ls of that mark drawn on the page under way, without its orientation or its end.
+TwipsPoint drawCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer);
 
 // The scale that makes the far corner land where it should: `span` is the far corner's distance
 // from the origin as drawn (mm, before the scales), `measured` how far apart the user found the
@@ -133,6 +135,10 @@ PrintedBackMark backMarkOnPage(const PrinterOffsets& st, float paperWidth, float
 // print is, for a sheet the user has turned about its long edge. Returns the mark as drawn.
 PrintedBackMark printBackCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
                                          float paperHeight);
+// The back's L drawn on the page under way, without its orientation or its end: a job of two
+// pages draws the front's mark, then this on its second page.
+PrintedBackMark drawBackCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
+                                        float paperHeight);
 
 // The back page's offsets from where the user found the back's corner: `fromTop` and
 // `fromRight` mm from the back's top and right edges, the mark drawn as `mark`. The scale is the
