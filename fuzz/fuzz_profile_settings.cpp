@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,7 +46,11 @@ void checkWrittenOffset(const char* key, float value)
 {
     pomelda::State st;
     pomelda::setParaPrn(st, std::string(key) + "=" + pomelda::fmtGeneral(value));
-    const float back = (std::string_view(key) == pomelda::BufParaPrn[0]) ? st.AdjustY : st.AdjustX;
+    const std::string_view k(key);
+    const float back = k == pomelda::BufParaPrn[0]   ? st.AdjustY
+                       : k == pomelda::BufParaPrn[1] ? st.AdjustX
+                       : k == pomelda::BackKeyY      ? st.BackAdjustY.value_or(std::nanf(""))
+                                                     : st.BackAdjustX.value_or(std::nanf(""));
     check(back == value, "a written offset reads back otherwise");
 }
 
@@ -74,6 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(std::isfinite(prn.AdjustY) && std::isfinite(prn.AdjustX), "an offset is not finite");
     checkWrittenOffset(pomelda::BufParaPrn[0], prn.AdjustY);
     checkWrittenOffset(pomelda::BufParaPrn[1], prn.AdjustX);
+    // The back page's offsets, when the profile sets them, follow the same rules.
+    for (const auto& [key, value] :
+         {std::pair{pomelda::BackKeyY, prn.BackAdjustY}, std::pair{pomelda::BackKeyX, prn.BackAdjustX}}) {
+        if (value) {
+            check(std::isfinite(*value), "a back offset is not finite");
+            checkWrittenOffset(key, *value);
+        }
+    }
 
     pomelda::State hst;
     hst.ui = &ui;

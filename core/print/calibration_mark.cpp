@@ -13,9 +13,8 @@ TwipsPoint farMarkCorner(const TwipsRect& printable)
     return {printable.left + printable.width - FarMarkInset, printable.top + printable.height - FarMarkInset};
 }
 
-TwipsPoint printCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer)
+TwipsPoint drawCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer)
 {
-    printer.setPortrait();
     const TwipsPoint far = farMarkCorner(printer.printableArea());
     withProfileScale(st, printer, [&](PrinterSurface& p) {
         // The printer's own pen: nothing here sets its width, and the mark is black.
@@ -24,6 +23,13 @@ TwipsPoint printCalibrationMark(const PrinterOffsets& st, PrinterSurface& printe
         p.line(far, {far.x - MarkArm, far.y}, 0);
         p.line(far, {far.x, far.y - MarkArm}, 0);
     });
+    return far;
+}
+
+TwipsPoint printCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer)
+{
+    printer.setPortrait();
+    const TwipsPoint far = drawCalibrationMark(st, printer);
     printer.endDoc();
     return far;
 }
@@ -127,6 +133,108 @@ std::optional<CalibrationBox> storeCalibration(State& st, const std::string (&bo
     st.ScaleY = scaleY;
     st.ScaleX = scaleX;
     marginsFollowOffsets(st);
+    return std::nullopt;
+}
+
+BackMarkPlace backMarkTarget(const PrinterOffsets& st)
+{
+    return {st.AdjustY + BackMarkInset, st.AdjustX + BackMarkInset};
+}
+
+BackPageOffsets backPageOffsets(const PrinterOffsets& st)
+{
+    return {st.BackAdjustY.value_or(st.AdjustY), st.BackAdjustX.value_or(st.AdjustX)};
+}
+
+PrintedBackMark backMarkOnPage(const PrinterOffsets& st, float paperWidth, float paperHeight)
+{
+    PrintedBackMark mark;
+    if (paperWidth > 0 && paperHeight > 0) {
+        mark.paperWidth = paperWidth;
+        mark.paperHeight = paperHeight;
+    }
+    const BackMarkPlace target = backMarkTarget(st);
+    const BackPageOffsets back = backPageOffsets(st);
+    // Seen on the back, the corner stands paperWidth - fromRight from the left edge; the page is
+    // drawn from the back page's origin, which lies at the back offsets.
+    mark.corner = {(mark.paperWidth - target.fromRight - back.x) * TwipPerMm, (target.fromTop - back.y) * TwipPerMm};
+    return mark;
+}
+
+PrintedBackMark drawBackCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
+                                        float paperHeight)
+{
+    const PrintedBackMark mark = backMarkOnPage(st, paperWidth, paperHeight);
+    const TwipsPoint c = mark.corner;
+    withProfileScale(st, printer, [&](PrinterSurface& p) {
+        // The mirror of the front's near L: the arms run left and down.
+        p.line(c, {c.x - MarkArm, c.y}, 0);
+        p.line(c, {c.x, c.y + MarkArm}, 0);
+    });
+    return mark;
+}
+
+PrintedBackMark printBackCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
+                                         float paperHeight)
+{
+    printer.setPortrait();
+    const PrintedBackMark mark = drawBackCalibrationMark(st, printer, paperWidth, paperHeight);
+    printer.endDoc();
+    return mark;
+}
+
+std::optional<BackPageOffsets> backOffsetsFromMeasure(const PrintedBackMark& mark, float fromTop, float fromRight)
+{
+    // The corner landed at the origin plus what it was drawn at: the origin is the measure less
+    // that, from the left edge for the one across.
+    const double y = static_cast<double>(fromTop) - mark.corner.y / TwipPerMm;
+    const double x = static_cast<double>(mark.paperWidth) - fromRight - mark.corner.x / TwipPerMm;
+    const auto fy = static_cast<float>(y);
+    const auto fx = static_cast<float>(x);
+    if (!std::isfinite(fy) || !std::isfinite(fx)) {
+        return std::nullopt;
+    }
+    return BackPageOffsets{fy, fx};
+}
+
+std::string backOffPaperMessage(int box, float paper)
+{
+    return std::string("右上の角の位置が用紙の外になります。「") + (box == NearTop ? "上から" : "右から") +
+           "」には0mm以上" + fmtGeneral(paper) + "mm未満の値を入力してください。";
+}
+
+std::optional<CalibrationBox> storeBackCalibration(State& st, const std::string (&boxes)[2],
+                                                   const PrintedBackMark& mark)
+{
+    const auto fault = [&st](CalibrationBox box, const std::string& message) {
+        st.ui->msgBox(message);
+        return std::optional<CalibrationBox>(box);
+    };
+    std::optional<float> value[2];
+    for (int i = 0; i < 2; ++i) {
+        value[i] = toSingle(typedNumber(boxes[i]));
+    }
+    for (CalibrationBox b : {NearTop, NearLeft}) {
+        if (!value[b]) {
+            return fault(b, BadEntryMessage);
+        }
+    }
+    for (CalibrationBox b : {NearTop, NearLeft}) {
+        const float paper = b == NearTop ? mark.paperHeight : mark.paperWidth;
+        if (!(*value[b] >= 0 && *value[b] < paper)) {
+            return fault(b, backOffPaperMessage(b, paper));
+        }
+    }
+    // The back page's origin is on the paper, as the front's is, or no card could land there.
+    const std::optional<BackPageOffsets> back = backOffsetsFromMeasure(mark, *value[NearTop], *value[NearLeft]);
+    if (!back || !(back->y >= 0 && back->y < mark.paperHeight)) {
+        return fault(NearTop, BackOriginOffPaperMessage);
+    }
+    if (!(back->x >= 0 && back->x < mark.paperWidth)) {
+        return fault(NearLeft, BackOriginOffPaperMessage);
+    }
+    st.BackAdjustY = back->y;
+    st.BackAdjustX = back->x;
     return std::nullopt;
 }
 

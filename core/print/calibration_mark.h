@@ -25,6 +25,8 @@ TwipsPoint farMarkCorner(const TwipsRect& printable);
 // that a mark printed after a calibration shows whether it took. Returns the far corner drawn
 // (before the scales).
 TwipsPoint printCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer);
+// The two Ls of that mark drawn on the page under way, without its orientation or its end.
+TwipsPoint drawCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer);
 
 // The scale that makes the far corner land where it should: `span` is the far corner's distance
 // from the origin as drawn (mm, before the scales), `measured` how far apart the user found the
@@ -90,5 +92,74 @@ std::string scaleRangeMessage(int box, float scale);
 // and xx0 follow, so the next print uses them at once.
 std::optional<CalibrationBox> storeCalibration(State& st, const std::string (&boxes)[CalibrationBoxCount],
                                                const std::optional<PrintedMark>& mark);
+
+// The back's mark, printed on the back of a sheet to find the back page's own offsets. The back
+// page is laid out for a turn of the sheet about its long edge: a place x mm from the front's
+// left edge lies paperWidth - x from the back's left edge as the user sees the back, at the same
+// height. The back's L is the mirror of the front's near L: its arms run left and down, and its
+// corner should land behind a point BackMarkInset right of and below the front's near corner,
+// that is AdjustY + BackMarkInset below the back's top edge and AdjustX + BackMarkInset left of
+// its right edge. The inset keeps the mark on the printable area of a back page that is off the
+// front's by up to that much (the front's corner itself mirrors onto the very edge of a printer
+// whose margins are even).
+inline constexpr float BackMarkInset = 10;  // mm
+
+// Where the back's corner should land, seen on the back: from the paper's top edge and from its
+// right edge (mm).
+struct BackMarkPlace {
+    float fromTop = 0;
+    float fromRight = 0;
+};
+BackMarkPlace backMarkTarget(const PrinterOffsets& st);
+
+// The offsets a back page prints by now: each back offset the profile has, else the front's.
+struct BackPageOffsets {
+    float y = 0;
+    float x = 0;
+};
+BackPageOffsets backPageOffsets(const PrinterOffsets& st);
+
+// The back's mark as the printer prints it: its corner in printer twips from the back page's
+// drawing origin (before the scales), and the paper's size it was placed on (mm).
+struct PrintedBackMark {
+    TwipsPoint corner;
+    float paperWidth = DefaultPaperWidth;
+    float paperHeight = DefaultPaperHeight;
+};
+
+// The back's mark on paper `paperWidth` x `paperHeight` mm (A4 when either is not above 0):
+// its corner at the target less the offsets a back page prints by.
+PrintedBackMark backMarkOnPage(const PrinterOffsets& st, float paperWidth, float paperHeight);
+
+// Prints the back's mark alone on one page in portrait, through the profile's scales as every
+// print is, for a sheet the user has turned about its long edge. Returns the mark as drawn.
+PrintedBackMark printBackCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
+                                         float paperHeight);
+// The back's L drawn on the page under way, without its orientation or its end: a job of two
+// pages draws the front's mark, then this on its second page.
+PrintedBackMark drawBackCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
+                                        float paperHeight);
+
+// The back page's offsets from where the user found the back's corner: `fromTop` and
+// `fromRight` mm from the back's top and right edges, the mark drawn as `mark`. The scale is the
+// printer's one: what the mark was drawn at is what it spans on paper. Nothing when the
+// arithmetic leaves single precision.
+std::optional<BackPageOffsets> backOffsetsFromMeasure(const PrintedBackMark& mark, float fromTop, float fromRight);
+
+// The messages of the back's measures: a distance off the paper (`box` NearTop or NearLeft, the
+// latter the distance from the right edge), and a measure that puts the back page's origin off
+// the paper.
+std::string backOffPaperMessage(int box, float paper);
+inline constexpr const char* BackOriginOffPaperMessage =
+    "測った位置では、裏面の印刷基準位置が用紙の外になります。裏面の右上に印刷されたカギ形の角の位置を測り直して"
+    "ください。";
+
+// 設 定 of the calibration dialog in its back mode: `boxes` are the distance of the back's corner
+// from the back's top edge and from its right edge, as typed. Each must be a number from 0 to
+// less than the paper's height or width, and the back page's origin they give must lie on the
+// paper. The first box at fault is returned, after its message; nothing is stored then.
+// Otherwise BackAdjustY and BackAdjustX are set; the front's offsets and the scales stay.
+std::optional<CalibrationBox> storeBackCalibration(State& st, const std::string (&boxes)[2],
+                                                   const PrintedBackMark& mark);
 
 }  // namespace pomelda

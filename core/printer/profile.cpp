@@ -48,6 +48,12 @@ void setParaPrn(State& st, std::string_view Str1)
         }
         return;
     }
+    if (kv.key == BackKeyY || kv.key == BackKeyX) {
+        if (auto v = toSingle(kv.value)) {
+            (kv.key == BackKeyY ? st.BackAdjustY : st.BackAdjustX) = *v;
+        }
+        return;
+    }
     float* target = nullptr;
     if (kv.key == BufParaPrn[0]) {
         target = &st.AdjustY;
@@ -131,10 +137,18 @@ bool writeProfile(State& st)
         lines.push_back(std::string(BufParaPrn[i]) + "=" + fmtGeneral(values[i]));
         putDbg(st, "BufParaPrn(" + std::to_string(i) + ") = [" + BufParaPrn[i] + "], Buf1 = " + lines.back());
     }
-    // A scale that reads back as another value, or as none, is refused like an offset that does.
-    if (!isUsableScale(st.ScaleX) || !isUsableScale(st.ScaleY)) {
+    // A scale that reads back as another value, or as none, is refused like an offset that does;
+    // so is a back offset.
+    const std::optional<float> back[2] = {st.BackAdjustY, st.BackAdjustX};
+    const bool backWritable = (!back[0] || std::isfinite(*back[0])) && (!back[1] || std::isfinite(*back[1]));
+    if (!isUsableScale(st.ScaleX) || !isUsableScale(st.ScaleY) || !backWritable) {
         st.ui->msgBox("[" + st.XNamePrn + "]に書込めません。\r\nプリンタ設定ファイルの保存に失敗しました。");
         return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (back[i]) {
+            lines.push_back(std::string(i == 0 ? BackKeyY : BackKeyX) + "=" + fmtGeneral(*back[i]));
+        }
     }
     if (st.ScaleX != 1) {
         lines.push_back(std::string(ScaleKeyX) + "=" + fmtGeneral(st.ScaleX));
@@ -195,13 +209,15 @@ bool choosePrinterProfile(State& st, int index)
         st.ui->msgBox(refusedProfileName(name));
         return false;
     }
-    // The offsets are read from 0 and the scales from 1, so that a profile gives the same offsets here as at the next
-    // start: a key the file lacks does not keep the previous printer's value.
+    // The offsets are read from 0, the scales from 1 and the back offsets from none, so that a profile gives the same
+    // offsets here as at the next start: a key the file lacks does not keep the previous printer's value.
     const PrinterOffsets old = st;
     st.AdjustY = 0;
     st.AdjustX = 0;
     st.ScaleX = 1;
     st.ScaleY = 1;
+    st.BackAdjustY.reset();
+    st.BackAdjustX.reset();
     if (!readProfile(st, name)) {
         static_cast<PrinterOffsets&>(st) = old;
         st.ui->msgBox(name + ".Prn がありません(2)");

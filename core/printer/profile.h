@@ -16,6 +16,12 @@ inline constexpr const char* DefaultPrn = "BJC-35v";
 // so a profile of a printer that needs none reads as it always did.
 inline constexpr const char* ScaleKeyX = "横倍率";
 inline constexpr const char* ScaleKeyY = "縦倍率";
+// The keys of the back page's own offsets (BackAdjustY, BackAdjustX): from the top and the left
+// edge of the back of the paper, as the user sees the back, to where the printer draws the back
+// page's origin. A profile holds each only when it is set; a back page prints by the front's
+// offset for the one it lacks.
+inline constexpr const char* BackKeyY = "裏上余白";
+inline constexpr const char* BackKeyX = "裏左余白";
 
 // Whether `scale` can scale a print: finite and above 0. Anything else would fold the card onto
 // the origin or mirror it off the page.
@@ -28,16 +34,17 @@ bool isProfileName(std::string_view name);
 // What the user is told of a refused name, the line breaks shown as "↵".
 std::string refusedProfileName(std::string_view name);
 
-// Applies one profile line to AdjustY, AdjustX, ScaleX or ScaleY. A line with any other key is
-// skipped, as is a scale that is not usable.
+// Applies one profile line to AdjustY, AdjustX, BackAdjustY, BackAdjustX, ScaleX or ScaleY. A
+// line with any other key is skipped, as is a scale that is not usable; a back offset reads as
+// the front's do.
 void setParaPrn(State& st, std::string_view Str1);
 
 // Loads the profile of XNamePrn, falling back to the default profile with a message. Returns
 // false when neither could be read and the program has been ended.
 bool loadProfile(State& st);
 
-// Writes AdjustY and AdjustX as the two lines of the profile of XNamePrn, then each scale that
-// is not 1 on a line of its own. Returns false, after
+// Writes AdjustY and AdjustX as the two lines of the profile of XNamePrn, then each back offset
+// that is set and each scale that is not 1 on a line of its own. Returns false, after
 // telling the user, when the file could not be written (or XNamePrn is no profile name); the
 // old file then stays as it was.
 bool writeProfile(State& st);

@@ -44,10 +44,18 @@ std::optional<int> wholeIn(std::string_view s, int min, int max)
 constexpr std::string_view CalibrationMarkOption = "--calibration-mark";
 constexpr std::string_view OutlineOption = "--outline";
 constexpr std::string_view SharpPicturesOption = "--sharp-pictures";
+constexpr std::string_view ProfileOption = "--profile";
+
+// --profile NAME or --profile=NAME.
+bool isProfileOption(std::string_view a)
+{
+    return a == ProfileOption || (a.size() > ProfileOption.size() &&
+                                  a.substr(0, ProfileOption.size()) == ProfileOption && a[ProfileOption.size()] == '=');
+}
 
 bool isBatchOption(std::string_view a)
 {
-    if (a == CalibrationMarkOption || a == OutlineOption || a == SharpPicturesOption) {
+    if (a == CalibrationMarkOption || a == OutlineOption || a == SharpPicturesOption || isProfileOption(a)) {
         return true;
     }
     for (std::string_view name : {"--pdf", "--sheets", "--slot"}) {
@@ -100,6 +108,9 @@ std::string helpText()
            "  --sharp-pictures\n"
            "                画像を画面の画素ではなくファイルから鮮明に印刷します（写真などは\n"
            "                ファイルの画素のまま、メタファイルと SVG は線と図形のまま）\n"
+           "  --profile NAME\n"
+           "                データフォルダのプリンタ設定 NAME（NAME.Prn）の基準位置と倍率で印刷します\n"
+           "                （--pdf のどの使い方にも付けられます）。省略すると前回のプリンタ設定\n"
            "  --calibration-mark\n"
            "                印刷基準位置検出のカギ形だけを 1 ページに印刷します（左上と右下）\n"
            "  --outline     台紙の全印字位置の外枠だけを細い線で 1 ページに印刷します\n"
@@ -142,6 +153,7 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     bool haveSheets = false;
     bool haveSlot = false;
     bool haveLayout = false;
+    bool haveProfile = false;
     for (size_t i = 0; i < args.size() && r.ok(); ++i) {
         const std::string& a = args[i];
         if (a == CalibrationMarkOption) {
@@ -189,6 +201,16 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
         } else {
             r.error = name + " の値がありません";
             break;
+        }
+        if (name == ProfileOption) {
+            if (haveProfile) {
+                r.error = "--profile は一度だけです";
+            } else if (value.empty()) {
+                r.error = "--profile の NAME が空です";
+            }
+            r.profile = value;
+            haveProfile = true;
+            continue;
         }
         if (name == "--pdf") {
             if (havePdf) {
@@ -319,11 +341,13 @@ bool readLayoutAt(State& st, const std::string& path)
     }
 }
 
-// Reads the profile file at `path` onto offsets of 0, as a start does.
+// Reads the profile file at `path` onto offsets of 0 and no back offsets, as a start does.
 bool readProfileAt(State& st, const std::string& path)
 {
     st.AdjustY = 0;
     st.AdjustX = 0;
+    st.BackAdjustY.reset();
+    st.BackAdjustX.reset();
     TextLines file;
     if (path.empty() || !readText(path, file)) {
         return false;
@@ -338,6 +362,8 @@ bool readProfileAt(State& st, const std::string& path)
     } catch (const std::bad_alloc&) {
         st.AdjustY = 0;
         st.AdjustX = 0;
+        st.BackAdjustY.reset();
+        st.BackAdjustX.reset();
         return false;
     }
 }
@@ -369,6 +395,29 @@ bool loadBatchProfile(State& st, const BatchSources& sources)
         }
         st.XNamePrn = DefaultPrn;
     }
+}
+
+// The profile --profile names: by the names the profile chooser takes (a file of the program's
+// folder, in any letter case of ".Prn", or the shipped default), with no fallback: a run that
+// asked for one printer must not print by another's offsets.
+bool loadNamedProfile(State& st, const std::string& name, const BatchSources& sources)
+{
+    const std::string nothing = "何も印刷しません。";
+    if (!isProfileName(name)) {
+        st.ui->msgBox(refusedProfileName(name) + nothing);
+        return false;
+    }
+    if (!isBareFileName(name)) {
+        st.ui->msgBox("[" + name + "]は「/」を含むので、プリンタ設定ファイルの名前に使えません。" + nothing);
+        return false;
+    }
+    st.XNamePrn = name;
+    if (!readProfileAt(st, sources.programFile(st, name, ".Prn"))) {
+        st.ui->msgBox(name + ".Prn がありません(2)");
+        st.ui->msgBox("プリンタ設定 " + name + " を読めないので、何も印刷しません");
+        return false;
+    }
+    return true;
 }
 
 BatchExit loadBatchLayout(State& st, const BatchArgs& args, BatchSources& sources)
@@ -456,7 +505,7 @@ BatchExit loadForBatch(State& st, const BatchArgs& args, BatchSources& sources)
     // last chose.
     st.SharpPictures = args.sharpPictures;
     // The profile first: the layout's margins are read net of its offsets.
-    if (!loadBatchProfile(st, sources)) {
+    if (!(args.profile.empty() ? loadBatchProfile(st, sources) : loadNamedProfile(st, args.profile, sources))) {
         return BatchFailed;
     }
     // The mark shows no layout: the printer's profile is all it needs.

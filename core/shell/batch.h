@@ -55,6 +55,7 @@ struct BatchArgs {
     bool outline = false;          // the outline of the layout's slots, on one page, instead of its cards
     bool sharpPictures = false;    // --sharp-pictures: pictures from their files at the PDF's resolution
     std::string layout;            // a layout file's path, or a bare layout name; empty for the one Quarn.hst remembers
+    std::string profile;           // --profile NAME: a printer profile's name; empty for the one Quarn.hst remembers
     bool layoutIsPath = false;
     std::string error;  // what is wrong with the command line, empty when nothing is
     bool ok() const { return error.empty(); }
@@ -116,7 +117,8 @@ struct BatchSources {
 //   batch output keeps no log); without a Quarn.hst, or with empty names, "Sample" and the
 //   default profile, without a word;
 // - the profile, falling back to the default one with the usual message when the remembered
-//   one is missing;
+//   one is missing; a profile named by --profile is read or nothing is printed (a name the
+//   profile chooser would not take, or one with no file, is told);
 // - the layout: a file by its path (args.layoutIsPath, absolute or relative to the current
 //   folder), a bare name from the program's folder, or the remembered one, which alone falls
 //   back to "Sample" with the usual message (a layout named on the command line is printed or

@@ -274,6 +274,29 @@ private slots:
         checkCalibrationMark(page, {0, 0, 595.2756f * 20, 841.8898f * 20}, 0.99f, 1.005f);
     }
 
+    // --profile names the printer whose profile the run prints by, instead of the remembered one:
+    // its scales move the mark's far L. A name with no profile prints nothing and exits 1.
+    void aProfileChosenByName()
+    {
+        prog_->writeSjis("Scaled.Prn", {"上余白=1", "左余白=2", "横倍率=0.99", "縦倍率=1.005"});
+        const auto before = snapshot();
+        const Run r = run({"--pdf", "mark.pdf", "--calibration-mark", "--profile", "Scaled"});
+        QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(snapshot() == before);
+        const QImage page = renderPdfPage(inCaller("mark.pdf"));
+        QVERIFY(!page.isNull());
+        checkCalibrationMark(page, {0, 0, 595.2756f * 20, 841.8898f * 20}, 0.99f, 1.005f);
+
+        const Run gone = run({"--pdf", "cards.pdf", "--profile=Gone"});
+        QVERIFY(gone.finished);
+        QCOMPARE(gone.exitCode, 1);
+        QCOMPARE(gone.err, QStringLiteral("pomelda: Gone.Prn がありません(2)\n"
+                                          "pomelda: プリンタ設定 Gone を読めないので、何も印刷しません\n"));
+        QVERIFY(!QFile::exists(inCaller("cards.pdf")));
+        QVERIFY(snapshot() == before);
+    }
+
     // The outline of the remembered layout's 2 x 2 sheet, with the profile's offsets and scales:
     // each slot's sides where the composer puts the pre-cut card, measured at the PDF's own 1200
     // dpi, one page, and nothing of the card.

@@ -12,6 +12,7 @@
 #include "widgets/print/print_session.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPrinter>
@@ -127,6 +128,14 @@ struct Calibration {
     }
     // Gives box i the text as an input method commits it, over the whole text selected.
     void commitWithInputMethod(int i, const QString& text) { pomelda::test::typeOver(box(i), text); }
+    // Turns the back mode on or off with a click on the check box 裏面の調整, where a user clicks it:
+    // on its box.
+    void clickBackMode()
+    {
+        auto* chk = dlg->findChild<QCheckBox*>(QStringLiteral("chkBack"));
+        QTest::mouseClick(chk, Qt::LeftButton, {}, QPoint(8, chk->height() / 2));
+    }
+    QString labelText(const char* name) const { return dlg->findChild<QLabel*>(QLatin1String(name))->text(); }
     // 設 定 with No to the save question; true when the dialog took the entries and closed.
     bool commitWithoutSaving()
     {
@@ -485,8 +494,116 @@ private slots:
         QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
     }
 
+    // The back mode, on a printer whose front offsets are 5 down and 4 across and whose back page
+    // lands 3 mm right of and 2 mm below the front's: the back's mark prints alone, mirrored
+    // like a card (192 mm across, 10 mm down on A4, its arms left and down), the user measures
+    // it 17 mm from the back's top edge and 11 mm from its right edge, and 設 定 stores the back
+    // page's origin, 7 and 7, in the profile: the front's offsets and the scales stay.
+    void backModeCalibratesTheBackPage()
+    {
+        Calibration c(false, {"上余白=5", "左余白=4", "横倍率=0.995"});
+        auto* chk = c.dlg->findChild<QCheckBox*>(QStringLiteral("chkBack"));
+        QVERIFY(chk);
+        QCOMPARE(chk->text(), QStringLiteral("裏面の調整"));
+        QCOMPARE(chk->accessibleName(), QStringLiteral("裏面の調整"));
+        QVERIFY(!chk->isChecked());
+        c.clickBackMode();
+        QVERIFY(chk->isChecked());
+        QVERIFY(c.dlg->backMode());
+        QCOMPARE(c.labelText("lblMsg(0)"), QStringLiteral("プリンタの裏面の印刷基準位置を検出します。"));
+        QCOMPARE(c.labelText("lblMsg(1)"),
+                 QStringLiteral("1.用紙を長い辺で裏返してセットし、[ 印 刷 ] をクリックしてください。"));
+        QCOMPARE(c.labelText("lblCorner(0)"), QStringLiteral("裏面の右上の角："));
+        QCOMPARE(c.labelText("lblInput(1)"), QStringLiteral("右から"));
+        QCOMPARE(c.box(1)->accessibleName(), QStringLiteral("裏面の右上の角 右から"));
+        // Where the corner lands once the back page's offsets are right; no far corner.
+        QCOMPARE(c.box(0)->text(), QStringLiteral("15"));
+        QCOMPARE(c.box(1)->text(), QStringLiteral("14"));
+        QVERIFY(!c.box(FarTop)->isVisible());
+        QVERIFY(!c.box(FarLeft)->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), c.box(0));
+
+        c.click("cmdPrn");
+        // One page in portrait; across through the printer's scale, as every print.
+        const auto lines = c.out->surface.of(Kind::Line);
+        QCOMPARE(lines.size(), size_t(2));
+        QCOMPARE(lines[0].from, (TwipsPoint{192 * TwipPerMm * 0.995f, 567}));
+        QCOMPARE(lines[0].to, (TwipsPoint{(192 * TwipPerMm - 500) * 0.995f, 567}));
+        QCOMPARE(lines[1].to, (TwipsPoint{192 * TwipPerMm * 0.995f, 567 + 500}));
+        QCOMPARE(c.out->surface.of(Kind::Portrait).size(), size_t(1));
+        QCOMPARE(c.out->surface.of(Kind::EndDoc).size(), size_t(1));
+        QVERIFY(c.s.ui.messages.empty());
+
+        // Typed over as a user does, the second box in full-width digits from the input method.
+        QTest::keyClicks(c.box(0), "17");
+        QCOMPARE(c.box(0)->text(), QStringLiteral("17"));
+        c.commitWithInputMethod(1, QStringLiteral("１１"));
+        c.s.ui.answers = {true};
+        c.click("cmdCommit");
+        QVERIFY(c.s.ui.messages.empty());
+        QCOMPARE(c.s.ui.questions, std::vector<std::string>{"現在の設定を保存しますか？"});
+        QCOMPARE(c.saves, 1);
+        QCOMPARE(c.s.read("A.Prn"), (QStringList{"上余白=5", "左余白=4", "裏上余白=7", "裏左余白=7", "横倍率=0.995"}));
+        QCOMPARE(c.s.st.AdjustY, 5.0f);
+        QCOMPARE(c.s.st.AdjustX, 4.0f);
+        QCOMPARE(c.s.st.ScaleX, 0.995f);
+        QCOMPARE(c.s.st.ScaleY, 1.0f);
+        QCOMPARE(c.s.read("Mine.Prn"), (QStringList{"上余白=5", "左余白=4", "横倍率=0.995"}));
+        QTRY_VERIFY(!c.w->findChild<frmChkPrn*>());
+
+        // Opened again, the back's mark lands where it should: 15 mm down, 14 mm from the right.
+        c.open();
+        c.clickBackMode();
+        c.out->surface.calls.clear();
+        c.click("cmdPrn");
+        const RecordedCall arm = c.out->surface.of(Kind::Line).at(0);
+        QCOMPARE(arm.from.x, (196.0f - 7) * TwipPerMm * 0.995f);
+        QCOMPARE(arm.from.y, (15.0f - 7) * TwipPerMm);
+    }
+
+    // In the back mode each box is checked in turn, with the back's words; turned off again, the
+    // dialog is the front's, its boxes showing the front's offsets.
+    void backModeChecksItsBoxes()
+    {
+        Calibration c(false, {"上余白=5", "左余白=4"});
+        c.clickBackMode();
+        c.type({"abc", "x"});
+        c.click("cmdCommit");
+        QCOMPARE(c.s.ui.messages, std::vector<std::string>{"入力が不正です"});
+        QCOMPARE(QApplication::focusWidget(), c.box(0));
+        c.s.ui.messages.clear();
+        c.type({"15", "-1"});
+        c.click("cmdCommit");
+        QCOMPARE(c.s.ui.messages,
+                 std::vector<std::string>{
+                     "右上の角の位置が用紙の外になります。「右から」には0mm以上210mm未満の値を入力してください。"});
+        QCOMPARE(QApplication::focusWidget(), c.box(1));
+        c.s.ui.messages.clear();
+        // Drawn 10 mm down, the corner cannot be found 9 mm from the top: the origin would be
+        // above the paper.
+        c.type({"9", "14"});
+        c.click("cmdCommit");
+        QCOMPARE(c.s.ui.messages,
+                 std::vector<std::string>{"測った位置では、裏面の印刷基準位置が用紙の外になります。"
+                                          "裏面の右上に印刷されたカギ形の角の位置を測り直してください。"});
+        QVERIFY(!c.s.st.BackAdjustY);
+        QVERIFY(!c.s.st.BackAdjustX);
+        QVERIFY(c.s.ui.questions.empty());
+
+        c.clickBackMode();
+        QVERIFY(!c.dlg->backMode());
+        QCOMPARE(c.labelText("lblMsg(0)"), QStringLiteral("プリンタの印刷基準位置を検出します。"));
+        QCOMPARE(c.labelText("lblInput(1)"), QStringLiteral("左から"));
+        QCOMPARE(c.box(0)->text(), QStringLiteral("5"));
+        QCOMPARE(c.box(1)->text(), QStringLiteral("4"));
+        QVERIFY(c.box(FarTop)->isVisible());
+        c.click("cmdPrn");
+        QCOMPARE(c.out->surface.of(Kind::Line).size(), size_t(4));
+    }
+
     // With POMELDA_SCREENSHOTS naming a folder: the dialog with the near corner measured, as a
-    // user fills it in after printing the mark, as frmChkPrn.png.
+    // user fills it in after printing the mark, as frmChkPrn.png; and in its back mode, the
+    // back's corner measured, as frmChkPrn-back.png.
     void screenshots()
     {
         const QString folder = qEnvironmentVariable("POMELDA_SCREENSHOTS");
@@ -498,6 +615,10 @@ private slots:
         c.type({"4.2", "3.4"});
         QTest::qWait(300);
         QVERIFY(c.dlg->grab().save(folder + QStringLiteral("/frmChkPrn.png")));
+        c.clickBackMode();
+        c.type({"16.5", "13"});
+        QTest::qWait(300);
+        QVERIFY(c.dlg->grab().save(folder + QStringLiteral("/frmChkPrn-back.png")));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "gui/fonts/fonts.h"
 #include "widgets/print/dialog_twips.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,17 +66,12 @@ frmChkPrn::frmChkPrn(pomelda::State& st, Hooks hooks, QWidget* owner)
     setFont(pomelda::uiFont());
     pomelda::sizeTwips(this, DialogWidth, DialogHeight);
 
-    const char* messages[] = {
-        "プリンタの印刷基準位置を検出します。",
-        "1.用紙をセットして [ 印 刷 ] をクリックしてください.。",
-        "2.左上に印刷されたカギ形の角の部分の位置を入力して [ 設 定 ] をクリックしてください。",
-    };
     for (int i = 0; i < 3; ++i) {
-        label(this, QStringLiteral("lblMsg(%1)").arg(i), messages[i], {240, 360.0 + 360 * i, 6855, 270});
+        lblMsg_[i] = label(this, QStringLiteral("lblMsg(%1)").arg(i), "", {240, 360.0 + 360 * i, 6855, 270});
     }
     // The near corner's boxes where they always stood, the far corner's on the row below them.
-    label(this, QStringLiteral("lblCorner(0)"), "左上の角：", {240, 1440, 1560, 270});
-    label(this, QStringLiteral("lblCorner(1)"), "右下の角（省略可）：", {240, 1800, 1680, 270});
+    lblCorner_ = label(this, QStringLiteral("lblCorner(0)"), "", {240, 1440, 1560, 270});
+    farRow_.push_back(label(this, QStringLiteral("lblCorner(1)"), "右下の角（省略可）：", {240, 1800, 1680, 270}));
     // The far corner's boxes are as wide as a three-digit distance to a hundredth needs (the far
     // corner of an A4 page lies 280 mm down), and the second of them moves right as far as the
     // first one needs.
@@ -91,16 +87,31 @@ frmChkPrn::frmChkPrn(pomelda::State& st, Hooks hooks, QWidget* owner)
         txtInput_[i] = box;
         box->setObjectName(QStringLiteral("txtInput(%1)").arg(i));
         box->setAccessibleName(QString::fromUtf8(near ? "左上の角 " : "右下の角 ") + l->text());
+        if (i == pomelda::NearLeft) {
+            lblAcross_ = l;
+        }
         if (!near) {
             farWidth = std::max(NearBoxWidth, scale.toTwipsX(box->widthFor(QStringLiteral("000.00"))));
         }
         const double width = near ? NearBoxWidth : farWidth;
         placeTwips(box, {x + LabelWidth, y, width, 270});
         box->installEventFilter(this);
-        label(this, QStringLiteral("lblmm(%1)").arg(i), "mm", {x + LabelWidth + width - 15, y + 120, 360, 210});
+        QLabel* unit =
+            label(this, QStringLiteral("lblmm(%1)").arg(i), "mm", {x + LabelWidth + width - 15, y + 120, 360, 210});
+        if (!near) {
+            farRow_.insert(farRow_.end(), {l, box, unit});
+        }
     }
-    txtInput_[pomelda::NearTop]->setText(QString::fromStdString(pomelda::fmtGeneral(st_.AdjustY)));
-    txtInput_[pomelda::NearLeft]->setText(QString::fromStdString(pomelda::fmtGeneral(st_.AdjustX)));
+    // Between 中 止 and 印 刷, where it is seen before either is clicked.
+    chkBack_ = new QCheckBox(QStringLiteral("裏面の調整"), this);
+    chkBack_->setObjectName(QStringLiteral("chkBack"));
+    chkBack_->setAccessibleName(chkBack_->text());
+    placeTwips(chkBack_, {1200, 2205, 2400, 285});
+    connect(chkBack_, &QCheckBox::toggled, this, [this](bool on) {
+        showMode(on);
+        pomelda::enterByKeyboard(*txtInput_[pomelda::NearTop]);
+    });
+    showMode(false);
 
     auto* quit = pomelda::dialogButton(this, "cmdQuit", "中 止", {120, 2160, 855, 375});
     cmdPrn_ = pomelda::dialogButton(this, "cmdPrn", "印 刷", {5280, 2160, 855, 375});
@@ -152,8 +163,64 @@ void frmChkPrn::setPrinting(bool printing)
     cmdPrn_->setEnabled(!printing);
 }
 
+void frmChkPrn::showMode(bool back)
+{
+    back_ = back;
+    const char* front[] = {
+        "プリンタの印刷基準位置を検出します。",
+        "1.用紙をセットして [ 印 刷 ] をクリックしてください.。",
+        "2.左上に印刷されたカギ形の角の部分の位置を入力して [ 設 定 ] をクリックしてください。",
+    };
+    const char* backSide[] = {
+        "プリンタの裏面の印刷基準位置を検出します。",
+        "1.用紙を長い辺で裏返してセットし、[ 印 刷 ] をクリックしてください。",
+        "2.右上のカギ形の角の位置を裏面の上端と右端から測り、[ 設 定 ] をクリックしてください。",
+    };
+    for (int i = 0; i < 3; ++i) {
+        lblMsg_[i]->setText(QString::fromUtf8(back ? backSide[i] : front[i]));
+    }
+    lblCorner_->setText(QString::fromUtf8(back ? "裏面の右上の角：" : "左上の角："));
+    lblAcross_->setText(QString::fromUtf8(back ? "右から" : "左から"));
+    const QString corner = QString::fromUtf8(back ? "裏面の右上の角 " : "左上の角 ");
+    txtInput_[pomelda::NearTop]->setAccessibleName(corner + QString::fromUtf8("上から"));
+    txtInput_[pomelda::NearLeft]->setAccessibleName(corner + lblAcross_->text());
+    for (QWidget* w : farRow_) {
+        w->setVisible(!back);
+    }
+    // The front's boxes show its offsets, which are the distances its corner lands at; the
+    // back's show where its corner lands once the back page's offsets are right.
+    float top = st_.AdjustY;
+    float across = st_.AdjustX;
+    if (back) {
+        const pomelda::BackMarkPlace target = pomelda::backMarkTarget(st_);
+        top = target.fromTop;
+        across = target.fromRight;
+    }
+    txtInput_[pomelda::NearTop]->setText(QString::fromStdString(pomelda::fmtGeneral(top)));
+    txtInput_[pomelda::NearLeft]->setText(QString::fromStdString(pomelda::fmtGeneral(across)));
+    txtInput_[pomelda::FarTop]->clear();
+    txtInput_[pomelda::FarLeft]->clear();
+}
+
+pomelda::PrintedBackMark frmChkPrn::backMark()
+{
+    if (printedBack_) {
+        return *printedBack_;
+    }
+    const std::optional<pomelda::PrintedMark> page = hooks_.markNow ? hooks_.markNow() : std::nullopt;
+    return pomelda::backMarkOnPage(st_, page ? page->paperWidth : 0, page ? page->paperHeight : 0);
+}
+
 void frmChkPrn::printClicked()
 {
+    if (back_) {
+        if (hooks_.printBackMark) {
+            if (std::optional<pomelda::PrintedBackMark> mark = hooks_.printBackMark()) {
+                printedBack_ = mark;
+            }
+        }
+        return;
+    }
     if (!hooks_.printMark) {
         return;
     }
@@ -164,6 +231,16 @@ void frmChkPrn::printClicked()
 
 void frmChkPrn::commitClicked()
 {
+    if (back_) {
+        const std::string boxes[2] = {txtInput_[pomelda::NearTop]->text().toStdString(),
+                                      txtInput_[pomelda::NearLeft]->text().toStdString()};
+        if (const auto fault = pomelda::storeBackCalibration(st_, boxes, backMark())) {
+            txtInput_[*fault]->setFocus();
+            return;
+        }
+        askToSaveAndClose();
+        return;
+    }
     std::string boxes[pomelda::CalibrationBoxCount];
     for (int i = 0; i < pomelda::CalibrationBoxCount; ++i) {
         boxes[i] = txtInput_[i]->text().toStdString();
@@ -178,6 +255,11 @@ void frmChkPrn::commitClicked()
         txtInput_[*fault]->setFocus();
         return;
     }
+    askToSaveAndClose();
+}
+
+void frmChkPrn::askToSaveAndClose()
+{
     if (st_.ui->askYesNo("現在の設定を保存しますか？")) {
         st_.ModeInpStr = 2;
         if (hooks_.saveProfile) {

@@ -5,6 +5,11 @@
 // once, then offers to save them as a printer profile. Its rules are the core's
 // (core/print/calibration_mark).
 //
+// The check box 裏面の調整 turns it to the back page: 印 刷 prints the back's mark alone on a
+// sheet the user has turned about its long edge, the user measures its corner from the top and
+// the right edge of the back, and 設 定 makes them the back page's own offsets (the scales stay
+// the printer's one pair).
+//
 // Modeless: the opener shows it and returns; it deletes itself once closed.
 
 #include "core/layout/model.h"
@@ -14,7 +19,9 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +37,9 @@ public:
         // The mark the printer would print now, or nothing when it is not known (no printer);
         // tells the user nothing.
         std::function<std::optional<pomelda::PrintedMark>()> markNow;
+        // Prints the back's mark; the mark as printed, or nothing when nothing was printed (the
+        // user has been told why).
+        std::function<std::optional<pomelda::PrintedBackMark>()> printBackMark;
         // Names the profile and writes it, the name dialog in its printer-profile mode; true when
         // it was written.
         std::function<bool()> saveProfile;
@@ -39,6 +49,7 @@ public:
     frmChkPrn(pomelda::State& st, Hooks hooks, QWidget* owner);
 
     QLineEdit* box(int i) const { return txtInput_[i]; }
+    bool backMode() const { return back_; }
     // While any print runs, 印 刷 is disabled: the session would refuse the mark silently.
     void setPrinting(bool printing);
 
@@ -49,10 +60,23 @@ protected:
 private:
     void printClicked();
     void commitClicked();
+    // The save question after 設 定 took the boxes, then the dialog closes.
+    void askToSaveAndClose();
+    // Shows the front's or the back's captions and boxes, the boxes filled from the profile.
+    void showMode(bool back);
+    // The back's mark printed from this dialog, else the one the printer would print now.
+    pomelda::PrintedBackMark backMark();
 
     pomelda::State& st_;
     Hooks hooks_;
     QLineEdit* txtInput_[pomelda::CalibrationBoxCount] = {};
     QPushButton* cmdPrn_ = nullptr;
     std::optional<pomelda::PrintedMark> printed_;
+    bool back_ = false;
+    QCheckBox* chkBack_ = nullptr;
+    QLabel* lblMsg_[3] = {};
+    QLabel* lblCorner_ = nullptr;   // the near corner's caption
+    QLabel* lblAcross_ = nullptr;   // 左から, or 右から on the back
+    std::vector<QWidget*> farRow_;  // the far corner's row, which the back has not
+    std::optional<pomelda::PrintedBackMark> printedBack_;
 };

@@ -409,6 +409,20 @@ std::optional<PrintedMark> PrintSession::printCalibrationMark()
     return mark;
 }
 
+std::optional<PrintedBackMark> PrintSession::printBackCalibrationMark()
+{
+    const std::optional<MarkPage> page = output_->portraitPage(printer());
+    PrintedBackMark drawn;
+    const bool ok = run(
+        [&](State& printed, PrinterSurface& surface, CardView&, PrintProgress&) -> std::string {
+            drawn = pomelda::printBackCalibrationMark(printed, surface, page ? page->paperWidth : 0,
+                                                      page ? page->paperHeight : 0);
+            return {};
+        },
+        {}, false);
+    return ok ? std::optional<PrintedBackMark>(drawn) : std::nullopt;
+}
+
 std::optional<PrintedMark> PrintSession::calibrationMarkNow()
 {
     if (printing_ || !output_->unavailable(printer()).empty()) {

@@ -144,6 +144,10 @@ public:
     // nothing when no print could start (no printer), or the output does not tell its page.
     // Nothing is printed and the user is told nothing.
     std::optional<PrintedMark> calibrationMarkNow();
+    // Prints the back's calibration mark alone on one page, for a sheet turned about its long
+    // edge: the mark as printed (its corner, and the paper it was placed on: the output's, else
+    // A4), or nothing when nothing was printed, as printCalibrationMark.
+    std::optional<PrintedBackMark> printBackCalibrationMark();
     // Prints the outline of every slot of the sheet on one page, through the profile's scales.
     // False when nothing was printed (a sheet without slots among the reasons the user is told),
     // or because a print is under way.

@@ -755,6 +755,7 @@ frmChkPrn* frmMain::openCalibration()
     frmChkPrn::Hooks hooks;
     hooks.printMark = [this] { return print_->printCalibrationMark(); };
     hooks.markNow = [this] { return print_->calibrationMarkNow(); };
+    hooks.printBackMark = [this] { return print_->printBackCalibrationMark(); };
     hooks.saveProfile = [this] { return saveProfileForCalibration ? saveProfileForCalibration() : false; };
     hooks.onDefaultPointer = [this] { mouse_->left(); };
     chkPrn_ = new frmChkPrn(st_, std::move(hooks), this);

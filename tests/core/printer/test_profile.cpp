@@ -284,3 +284,91 @@ TEST_F(Profile, ChoosingAProfileWithoutScalesResetsThem)
     EXPECT_EQ(st.ScaleX, 1);
     EXPECT_EQ(st.ScaleY, 1);
 }
+
+// The back page's own offsets have keys of their own and read as the front's do: a value that is
+// no single is skipped, and one a single holds (1e30, as 上余白=1e30 reads) is kept for the
+// composer to place; a profile without them leaves them unset.
+TEST_F(Profile, ReadsTheBackOffsets)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::optional<float> backY, backX;
+    } cases[] = {
+        {"none", {"上余白=3", "左余白=4.5"}, std::nullopt, std::nullopt},
+        {"both", {"上余白=3", "裏上余白=5", "左余白=4.5", "裏左余白=-0.75"}, 5, -0.75f},
+        {"one of them, blanks around", {" 裏左余白 = 7.25 "}, std::nullopt, 7.25f},
+        {"not a number, beyond a single, a comment",
+         {"裏上余白=abc", "裏左余白=1e99", "'裏上余白=2"},
+         std::nullopt,
+         std::nullopt},
+        {"a large number a single holds", {"裏上余白=1e30"}, 1e30f, std::nullopt},
+        {"a later line wins", {"裏上余白=1", "裏上余白=2"}, 2, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        static_cast<PrinterOffsets&>(st) = PrinterOffsets{};
+        dir.writeSjis("P.Prn", c.lines);
+        st.XNamePrn = "P";
+        ASSERT_TRUE(loadProfile(st));
+        EXPECT_EQ(st.BackAdjustY, c.backY);
+        EXPECT_EQ(st.BackAdjustX, c.backX);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    // The front's offsets are not touched by the back's keys.
+    EXPECT_FLOAT_EQ(st.AdjustY, 0);
+    EXPECT_FLOAT_EQ(st.AdjustX, 0);
+}
+
+// Written after the front's two lines, each only when it is set, and read back as written.
+TEST_F(Profile, WritesTheBackOffsetsThatAreSet)
+{
+    st.XNamePrn = "A";
+    st.AdjustY = 5;
+    st.AdjustX = 2.5f;
+    st.BackAdjustY = 7;
+    st.BackAdjustX = 5.5f;
+    st.ScaleY = 0.99f;
+    ASSERT_TRUE(writeProfile(st));
+    EXPECT_EQ(dir.readBytes("A.Prn"),
+              TestFolder::sjisLines({"上余白=5", "左余白=2.5", "裏上余白=7", "裏左余白=5.5", "縦倍率=0.99"}));
+    // 裏上余白 is 0x97 0xa0 in Shift_JIS, before the bytes of 上余白.
+    EXPECT_NE(dir.readBytes("A.Prn").find("\x97\xa0\x8f\xe3\x97\x5d\x94\x92=7\r\n"), std::string::npos);
+
+    st.BackAdjustY.reset();
+    st.ScaleY = 1;
+    ASSERT_TRUE(writeProfile(st));
+    EXPECT_EQ(dir.readBytes("A.Prn"), TestFolder::sjisLines({"上余白=5", "左余白=2.5", "裏左余白=5.5"}));
+
+    st = State{};
+    attach(st);
+    st.XNamePrn = "A";
+    ASSERT_TRUE(loadProfile(st));
+    EXPECT_EQ(st.BackAdjustY, std::nullopt);
+    EXPECT_EQ(st.BackAdjustX, 5.5f);
+
+    // A back offset with no decimal form is refused as the front's is, and the file stays.
+    const std::string old = dir.readBytes("A.Prn");
+    st.BackAdjustY = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(writeProfile(st));
+    EXPECT_EQ(ui.messages,
+              std::vector<std::string>{"[A]に書込めません。\r\nプリンタ設定ファイルの保存に失敗しました。"});
+    EXPECT_EQ(dir.readBytes("A.Prn"), old);
+}
+
+// Choosing another printer reads its back offsets from none: a profile without them does not
+// keep the previous printer's.
+TEST_F(Profile, ChoosingAProfileWithoutBackOffsetsClearsThem)
+{
+    dir.writeSjis("Plain.Prn", {"上余白=1", "左余白=1"});
+    dir.writeSjis("Duplex.Prn", {"上余白=1", "左余白=1", "裏上余白=3", "裏左余白=4"});
+    cboPrnDropDown(st);
+    for (int i = 0; i < 2; ++i) {
+        const bool duplex = st.FNamePrn[static_cast<size_t>(i)] == "Duplex";
+        st.BackAdjustY = 9;
+        st.BackAdjustX = 9;
+        ASSERT_TRUE(choosePrinterProfile(st, i));
+        EXPECT_EQ(st.BackAdjustY, duplex ? std::optional<float>(3) : std::nullopt);
+        EXPECT_EQ(st.BackAdjustX, duplex ? std::optional<float>(4) : std::nullopt);
+    }
+}

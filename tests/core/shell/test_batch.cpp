@@ -586,3 +586,75 @@ TEST_F(BatchLoad, UnusableBarcodesPrintNothing)
     EXPECT_EQ(load({"Bad"}), BatchFailed);
     EXPECT_EQ(ui.messages, std::vector<std::string>{"バーコード1の出力列が不正です"});
 }
+
+// --profile NAME, or --profile=NAME, goes with any of the batch's prints; it takes one name.
+TEST(BatchArgs, AProfileByName)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string profile;  // empty: refused, with `error`
+        std::string error;
+    } cases[] = {
+        {"a name", {"--pdf", "a.pdf", "--profile", "Duplex", "Mine"}, "Duplex", ""},
+        {"after =", {"--pdf", "a.pdf", "--profile=両面機"}, "両面機", ""},
+        {"with the mark", {"--calibration-mark", "--profile", "Duplex", "--pdf", "m.pdf"}, "Duplex", ""},
+        {"with the outline", {"--pdf", "o.pdf", "--outline", "--profile", "Duplex"}, "Duplex", ""},
+        {"no name", {"--pdf", "a.pdf", "--profile"}, "", "--profile の値がありません"},
+        {"an option where the name belongs",
+         {"--pdf", "a.pdf", "--profile", "--sheets", "2"},
+         "",
+         "--profile の値がありません"},
+        {"an empty name", {"--pdf", "a.pdf", "--profile="}, "", "--profile の NAME が空です"},
+        {"two names", {"--pdf", "a.pdf", "--profile", "A", "--profile", "B"}, "", "--profile は一度だけです"},
+        {"no file", {"--profile", "A"}, "", "--pdf FILE がありません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BatchArgs a = parseBatchArgs(c.args);
+        EXPECT_TRUE(a.requested);
+        EXPECT_EQ(a.error, c.error);
+        if (a.ok()) {
+            EXPECT_EQ(a.profile, c.profile);
+        }
+    }
+    EXPECT_TRUE(parseBatchArgs({"--pdf", "a.pdf"}).profile.empty());
+    EXPECT_NE(helpText().find("  --profile NAME\n"), std::string::npos);
+}
+
+// The profile named on the command line instead of the remembered one, by the names the profile
+// chooser takes (any letter case of ".Prn", the shipped default where the folder lacks it); one
+// that is not there, or a name no profile may have, prints nothing, with no fallback.
+TEST_F(BatchLoad, AProfileChosenByName)
+{
+    dir.writeSjis("Duplex.PRN", {"上余白=4", "左余白=6", "裏上余白=5", "裏左余白=7.5"});
+    ASSERT_EQ(load({"--profile", "Duplex"}), BatchWritten);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(st.XNamePrn, "Duplex");
+    EXPECT_EQ(st.XNameQrn, "Mine");
+    EXPECT_FLOAT_EQ(st.AdjustY, 4);
+    EXPECT_FLOAT_EQ(st.AdjustX, 6);
+    EXPECT_EQ(st.BackAdjustY, 5.0f);
+    EXPECT_EQ(st.BackAdjustX, 7.5f);
+    EXPECT_FLOAT_EQ(st.yy0, 20 - 4);  // the layout's margins net of the chosen printer's offsets
+
+    std::filesystem::remove(dir.file("BJC-35v.Prn"));
+    ASSERT_EQ(load({"--profile", "BJC-35v"}), BatchWritten);
+    EXPECT_FLOAT_EQ(st.AdjustX, 7);  // the shipped copy's
+    EXPECT_EQ(st.BackAdjustY, std::nullopt);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> messages;
+    } refused[] = {
+        {"Gone", {"Gone.Prn がありません(2)", "プリンタ設定 Gone を読めないので、何も印刷しません"}},
+        {"../Near", {"[../Near]は「/」を含むので、プリンタ設定ファイルの名前に使えません。何も印刷しません。"}},
+        {"two\nlines", {"[two↵lines]は改行を含むので、プリンタ設定ファイルの名前に使えません。何も印刷しません。"}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        EXPECT_EQ(load({"--profile", c.name}), BatchFailed);
+        EXPECT_EQ(ui.messages, c.messages);
+    }
+}
