@@ -50,7 +50,7 @@ bool isBatchOption(std::string_view a)
     if (a == CalibrationMarkOption || a == OutlineOption || a == SharpPicturesOption) {
         return true;
     }
-    for (std::string_view name : {"--pdf", "--sheets", "--slot"}) {
+    for (std::string_view name : {"--pdf", "--sheets", "--slot", "--side"}) {
         if (a == name || (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=')) {
             return true;
         }
@@ -80,7 +80,8 @@ bool haveDisplay(const char* display, const char* waylandDisplay, const char* qp
 std::string helpText()
 {
     return "使い方: pomelda\n"
-           "       pomelda --pdf FILE [--sheets N | --slot K] [--sharp-pictures] [LAYOUT]\n"
+           "       pomelda --pdf FILE [--sheets N | --slot K] [--side front|back|both] [--sharp-pictures]\n"
+           "              [LAYOUT]\n"
            "       pomelda --pdf FILE --calibration-mark\n"
            "       pomelda --pdf FILE --outline [LAYOUT]\n"
            "       pomelda --help | --version\n"
@@ -95,6 +96,10 @@ std::string helpText()
            std::to_string(MaxSheets) +
            "。省略すると 1 枚）\n"
            "  --slot K      テスト印刷: 位置 K に 1 枚だけ印刷します（左上を 0 として行ごとに数える）\n"
+           "  --side front|back|both\n"
+           "                印刷する面: front は表面、back は裏面だけ（片面プリンタで用紙を裏返して\n"
+           "                2 回目に印刷するもの）、both は台紙ごとに表面と裏面の 2 ページ（長辺とじの\n"
+           "                両面印刷用）。省略すると both。裏面のないレイアウトでは表面だけです\n"
            "  LAYOUT        レイアウトファイルのパス（/ を含むか .qrn で終わるもの）、または\n"
            "                データフォルダのレイアウト名（.qrn なし）。省略すると前回のレイアウト\n"
            "  --sharp-pictures\n"
@@ -142,6 +147,7 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     bool haveSheets = false;
     bool haveSlot = false;
     bool haveLayout = false;
+    bool haveSide = false;
     for (size_t i = 0; i < args.size() && r.ok(); ++i) {
         const std::string& a = args[i];
         if (a == CalibrationMarkOption) {
@@ -208,6 +214,19 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
                 r.sheets = *n;
             }
             haveSheets = true;
+        } else if (name == "--side") {
+            if (haveSide) {
+                r.error = "--side は一度だけです";
+            } else if (value == "front") {
+                r.side = PrintSides::Front;
+            } else if (value == "back") {
+                r.side = PrintSides::Back;
+            } else if (value == "both") {
+                r.side = PrintSides::Both;
+            } else {
+                r.error = "--side は front、back、both のどれかです: " + value;
+            }
+            haveSide = true;
         } else {
             const std::optional<int> k = wholeIn(value, 0, INT16_MAX);
             if (haveSlot) {
@@ -222,6 +241,10 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     }
     if (r.ok() && haveSheets && haveSlot) {
         r.error = "--sheets と --slot は一緒に使えません";
+    }
+    // The mark and the outline print no card, so no face of it.
+    if (r.ok() && haveSide && (r.calibrationMark || r.outline)) {
+        r.error = "--side は --calibration-mark、--outline と一緒に使えません";
     }
     if (r.ok() && r.calibrationMark && (haveSheets || haveSlot || haveLayout)) {
         r.error = "--calibration-mark は --sheets、--slot、LAYOUT と一緒に使えません";
@@ -488,6 +511,28 @@ BatchExit loadForBatch(State& st, const BatchArgs& args, BatchSources& sources)
     return BatchWritten;
 }
 
+namespace {
+
+// The faces of a layout with a back, as printForBatch prints them.
+bool printSidesForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, const CardFaces& faces,
+                        PrintSides sides)
+{
+    QuietProgress progress;
+    if (!anyCardOnPaper(st, printer, sides, args.slot)) {
+        st.ui->msgBox(NoCardOnPaperMessage);
+        return false;
+    }
+    if (args.slot >= 0) {
+        testPrint(st, printer, faces, progress, args.slot, sides);
+        return true;
+    }
+    const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
+    printRun(st, printer, faces, progress, args.sheets, sides, hooks);
+    return true;
+}
+
+}  // namespace
+
 void reportMissingPictures(const State& st, const BatchSources& sources, const CardView& view)
 {
     // By file, in the order of their first item, so that a thousand items naming one lost logo
@@ -520,12 +565,25 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
     }
 }
 
-bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view)
+std::string noBackMessage(const std::string& layout)
+{
+    return "レイアウト " + layout + " には裏面がないので、何も印刷しません";
+}
+
+bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view, CardView* back)
 {
     QuietProgress progress;
     if (args.calibrationMark) {
         printCalibrationMark(st, printer);
         return true;
+    }
+    const PrintSides sides = args.outline ? PrintSides::Front : sidesOf(st, args.side);
+    if (sides != PrintSides::Front && !args.outline) {
+        if (!hasBack(st)) {
+            st.ui->msgBox(noBackMessage(st.XNameQrn));
+            return false;
+        }
+        return printSidesForBatch(st, args, printer, CardFaces{view, back ? *back : view}, sides);
     }
     // Blank paper is no print: margins or offsets that put every card off the page are told.
     if (!anyCardOnPaper(st, printer, args.outline ? -1 : args.slot)) {
