@@ -183,18 +183,37 @@ void tellNoted(const State& st, CardView& view)
     }
 }
 
+// Whether the paper's long edge runs across the sheet (a paper wider than it is high): a turn
+// about it then mirrors the rows rather than the columns.
+bool longEdgeAcross(const Document& st)
+{
+    return st.paper.width > st.paper.height;
+}
+
 // The corner of the back page's slot 0 on its printer, in mm before the inset: the paper's width
 // less the right edge of the front's last column, the top margin, both from the paper's edges
 // and then net of the back page's offsets (the front's when the profile has none of its own).
+// On a paper whose long edge runs across, the rows are mirrored so: the paper's height less the
+// bottom edge of the front's last row, and the left margin.
 std::pair<float, float> backOrigin(const State& st)
 {
-    const float netLeft = netPanelMargin(st, PanelField::LeftMargin, st.AdjustX, st.xx0);
-    const float netTop = netPanelMargin(st, PanelField::TopMargin, st.AdjustY, st.yy0);
-    const int lastColumn = st.ColLabel > 0 ? st.ColLabel - 1 : 0;
-    const double frontRight =
-        static_cast<double>(netLeft) + st.AdjustX + static_cast<double>(lastColumn) * st.NextX + st.WidthLabel;
-    const double left = static_cast<double>(st.paper.width) - frontRight - st.BackAdjustX.value_or(st.AdjustX);
-    const double top = static_cast<double>(netTop) + st.AdjustY - st.BackAdjustY.value_or(st.AdjustY);
+    const double grossLeft =
+        static_cast<double>(netPanelMargin(st, PanelField::LeftMargin, st.AdjustX, st.xx0)) + st.AdjustX;
+    const double grossTop =
+        static_cast<double>(netPanelMargin(st, PanelField::TopMargin, st.AdjustY, st.yy0)) + st.AdjustY;
+    double left = grossLeft;
+    double top = grossTop;
+    if (longEdgeAcross(st)) {
+        const int lastRow = st.RowLabel > 0 ? st.RowLabel - 1 : 0;
+        top = static_cast<double>(st.paper.height) -
+              (grossTop + static_cast<double>(lastRow) * st.NextY + st.HeightLabel);
+    } else {
+        const int lastColumn = st.ColLabel > 0 ? st.ColLabel - 1 : 0;
+        left = static_cast<double>(st.paper.width) -
+               (grossLeft + static_cast<double>(lastColumn) * st.NextX + st.WidthLabel);
+    }
+    left -= st.BackAdjustX.value_or(st.AdjustX);
+    top -= st.BackAdjustY.value_or(st.AdjustY);
     return {static_cast<float>(left), static_cast<float>(top)};
 }
 
@@ -298,6 +317,10 @@ int backingSlot(const Document& st, int slot)
         return slot;
     }
     const int column = slot % st.ColLabel;
+    if (longEdgeAcross(st)) {
+        const int row = slot / st.ColLabel;
+        return row >= st.RowLabel ? slot : (st.RowLabel - 1 - row) * st.ColLabel + column;
+    }
     return slot - column + (st.ColLabel - 1 - column);
 }
 

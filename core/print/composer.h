@@ -139,15 +139,19 @@ TwipsRect slotOnPrinter(const State& st, int slot);
 // column c on the front is backed by the card of column (columns - 1 - c) on the back page, in
 // the same row. This is that slot, counted row by row as every slot is; the rule is its own
 // inverse, so it also gives the front slot a back slot backs. A sheet of no columns is one column.
+// On a paper wider than it is high the long edge runs across: the row r is backed by the row
+// (rows - 1 - r), in the same column.
 int backingSlot(const Document& st, int slot);
 
 // Where slot `slot` of the back page lies on the printer, before the profile's scales: the
 // mirror of its backing front slot on the paper. On the paper, as the user sees the back, its
 // left edge is the paper's width less the front card's right edge (both from the paper's own
-// edges: the front's offsets are added back to its place), its top the front card's; it is then
-// taken to the back page's drawing origin by the back offsets (BackAdjustX/Y), or by the front's
-// where the profile has none of its own. The card's size stays, and the items on it are placed
-// from its top-left corner as on the front: they are not mirrored.
+// edges: the front's offsets are added back to its place), its top the front card's (on a paper
+// wider than it is high: its top the paper's height less the front card's bottom edge, its left
+// edge the front card's); it is then taken to the back page's drawing origin by the back offsets
+// (BackAdjustX/Y), or by the front's where the profile has none of its own. The card's size
+// stays, and the items on it are placed from its top-left corner as on the front: they are not
+// mirrored.
 TwipsRect backSlotOnPrinter(const State& st, int slot);
 
 // The place of slot `slot` on the page of `side`: slotOnPrinter or backSlotOnPrinter.

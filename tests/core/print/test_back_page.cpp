@@ -295,3 +295,19 @@ TEST_F(BackPage, TheBackOffsetsLeaveAFileAndCountForTheBackPage)
     EXPECT_TRUE(anyCardOnPaper(st, printer, PrintSides::Back));
     EXPECT_NEAR(backSlotOnPrinter(st, 0).left, 14 * TPM, 0.05);
 }
+
+// A paper wider than it is high turns about its long edge across the sheet: the rows are
+// mirrored, the columns stay. A4 across (297 x 210 mm), two rows of 40 mm cards 45 mm apart from
+// 10 mm down: the fronts span 10..50 and 55..95 mm, the backs 210 - 95 = 115 and 210 - 50 = 160.
+TEST_F(BackPage, APaperAcrossMirrorsTheRows)
+{
+    st.paper = {"A4横", 297, 210};
+    const int expected[] = {3, 4, 5, 0, 1, 2};
+    for (int slot = 0; slot < 6; ++slot) {
+        EXPECT_EQ(backingSlot(st, slot), expected[slot]) << "slot " << slot;
+        const TwipsRect back = backSlotOnPrinter(st, slot);
+        // The front's 12 mm less 3 across; 115 and 160 mm less 2 down.
+        EXPECT_NEAR(back.left, (9 + 62 * (slot % 3)) * TPM, 0.05) << "back slot " << slot;
+        EXPECT_NEAR(back.top, (slot < 3 ? 113 : 158) * TPM, 0.05) << "back slot " << slot;
+    }
+}
