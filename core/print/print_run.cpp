@@ -222,8 +222,9 @@ bool anyCardOnPaper(const State& st, PrinterSurface& printer, PrintSides sides, 
 }
 
 std::vector<MissingPicture> missingPictures(const State& st, const CardView& view,
-                                            const std::function<std::string(const std::string&)>& pathOf)
+                                            const std::function<std::string(const std::string&)>& pathOf, Side side)
 {
+    const Face& face = faceOf(st, side);
     // A file named by many items is looked up once.
     std::map<std::string, bool> missing;
     const auto isMissing = [&](const std::string& name) {
@@ -239,17 +240,22 @@ std::vector<MissingPicture> missingPictures(const State& st, const CardView& vie
         return gone;
     };
     std::vector<MissingPicture> out;
-    for (int i = 0; i < st.NumPic && static_cast<size_t>(i) < st.DataPic.size(); ++i) {
+    for (int i = 0; i < face.NumPic && static_cast<size_t>(i) < face.DataPic.size(); ++i) {
         if (!view.pictureShown(i)) {
             continue;
         }
-        const std::string& name = st.DataPic[static_cast<size_t>(i)].Name;
+        const std::string& name = face.DataPic[static_cast<size_t>(i)].Name;
         const std::string file = pictureFileOf(name);
         if (file.find('\0') == std::string::npos && isMissing(file)) {
-            out.push_back({i + 1, file});
+            out.push_back({i + 1, file, side});
         }
     }
     return out;
+}
+
+std::string pictureItemName(int item, Side side)
+{
+    return std::string(side == Side::Back ? "裏画像" : "画像") + fmtInt(item);
 }
 
 std::string missingPicturesMessage(const std::vector<MissingPicture>& missing)
@@ -257,7 +263,7 @@ std::string missingPicturesMessage(const std::vector<MissingPicture>& missing)
     std::string text = "次の画像のファイルがみつかりません。画面に表示されているとおりに印刷します。";
     const size_t named = std::min(missing.size(), static_cast<size_t>(MaxMissingNamed));
     for (size_t n = 0; n < named; ++n) {
-        text += "\r\n画像" + fmtInt(missing[n].item) + "：" + missing[n].file;
+        text += "\r\n" + pictureItemName(missing[n].item, missing[n].side) + "：" + missing[n].file;
     }
     if (missing.size() > named) {
         text += "\r\nほか " + fmtInt(static_cast<long long>(missing.size() - named)) + " 件";

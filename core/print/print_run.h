@@ -113,18 +113,23 @@ inline constexpr const char* NoCardOnPaperMessage =
     "用紙の上に印刷される名刺がありません。\r\n上余白・左余白とプリンタの基準位置を確認してください。";
 
 // A picture item whose file is not there at print time: its number (1 for the first item, as
-// the layout file counts it) and the file it names.
+// the layout file counts it), the file it names, and its face.
 struct MissingPicture {
     int item = 0;
     std::string file;
+    Side side = Side::Front;
 };
 
-// The picture items the card prints (those `view` shows) whose file is missing: the file the
-// item names, or the placeholder for an item that names none, looked for where `pathOf` puts a
-// relative name (by default the program's folder). A file that is there but cannot be read is
-// no missing file: the card shows the placeholder.
+// The picture items of the face `side` that the card prints (those `view`, a view of that face,
+// shows) whose file is missing: the file the item names, or the placeholder for an item that
+// names none, looked for where `pathOf` puts a relative name (by default the program's folder).
+// A file that is there but cannot be read is no missing file: the card shows the placeholder.
 std::vector<MissingPicture> missingPictures(const State& st, const CardView& view,
-                                            const std::function<std::string(const std::string&)>& pathOf = {});
+                                            const std::function<std::string(const std::string&)>& pathOf = {},
+                                            Side side = Side::Front);
+
+// The name of picture item `item` of `side` as the layout file has it: 画像3, 裏画像3.
+std::string pictureItemName(int item, Side side);
 
 // The warning shown before such a print, naming each item and its file (the first
 // MaxMissingNamed of them, then how many more).

@@ -533,16 +533,17 @@ bool printSidesForBatch(State& st, const BatchArgs& args, PrinterSurface& printe
 
 }  // namespace
 
-void reportMissingPictures(const State& st, const BatchSources& sources, const CardView& view)
+void reportMissingPictures(const State& st, const BatchSources& sources, const CardView& view, Side side)
 {
+    const Face& face = faceOf(st, side);
     // By file, in the order of their first item, so that a thousand items naming one lost logo
     // make one line.
     std::map<std::string, std::vector<int>> items;
     std::vector<std::string> order;
     const auto pathOf = [&](const std::string& name) { return sources.picturePath(st, name); };
-    for (const MissingPicture& m : missingPictures(st, view, pathOf)) {
+    for (const MissingPicture& m : missingPictures(st, view, pathOf, side)) {
         // An item of no name shows the placeholder, which the batch reads from the shipped files.
-        if (st.DataPic[static_cast<size_t>(m.item - 1)].Name.empty()) {
+        if (face.DataPic[static_cast<size_t>(m.item - 1)].Name.empty()) {
             continue;
         }
         std::vector<int>& numbers = items[m.file];
@@ -561,7 +562,8 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
         if (numbers.size() > MaxListed) {
             list += " ほか " + std::to_string(numbers.size() - MaxListed) + " 件";
         }
-        st.ui->msgBox("画像" + list + "のファイルがみつかりません(" + name + ")。その画像は印刷されません");
+        st.ui->msgBox(std::string(side == Side::Back ? "裏画像" : "画像") + list + "のファイルがみつかりません(" +
+                      name + ")。その画像は印刷されません");
     }
 }
 

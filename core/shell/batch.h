@@ -136,7 +136,9 @@ BatchExit loadForBatch(State& st, const BatchArgs& args, BatchSources& sources);
 // Names on st.ui each picture file the printed card shows that is not there (the card shows only
 // an empty frame for it, and the print has nothing of it), once, with the numbers of the picture
 // items that name it. Nothing else changes: the run prints on.
-void reportMissingPictures(const State& st, const BatchSources& sources, const CardView& view);
+// `view` shows the face `side`, whose items are named as the layout file names them (裏画像 on
+// the back).
+void reportMissingPictures(const State& st, const BatchSources& sources, const CardView& view, Side side = Side::Front);
 
 // Prints what the command line asks for on `printer`: the print run of args.sheets sheets,
 // every slot of every sheet, a document a sheet; or the test print of slot args.slot, one card

@@ -114,9 +114,9 @@ struct Fixture {
     frmMain* w = nullptr;
     RecordingOutput* out = nullptr;
 
-    explicit Fixture(bool withBack = true)
+    explicit Fixture(bool withBack = true, const QStringList& more = {})
     {
-        s.write(QStringLiteral("Card.qrn"), twoFaced(withBack));
+        s.write(QStringLiteral("Card.qrn"), twoFaced(withBack) + more);
         w = &s.start();
         auto o = std::make_unique<RecordingOutput>();
         out = o.get();
@@ -264,6 +264,18 @@ private slots:
         const pomelda::TwipsRect back = pomelda::backSlotOnPrinter(f.s.st, 0);
         QVERIFY(std::abs(f.out->texts()[0].at.x - (front.left + 11.5f * pomelda::TwipPerMm)) < 1);
         QVERIFY(std::abs(f.out->texts()[1].at.x - (back.left + 11.5f * pomelda::TwipPerMm)) < 1);
+    }
+
+    // A missing picture of the back is named before the print, as the layout file names it.
+    void aMissingBackPictureIsNamed()
+    {
+        Fixture f(true, {"裏画像1上余白=1500", "裏画像1左余白=1500", "裏画像1幅=600", "裏画像1高さ=600",
+                         "裏画像1ファイル名=gone.png"});
+        f.s.ui.messages.clear();
+        QVERIFY(f.w->printSession().printSheets(1, pomelda::RunHooks{}, true, pomelda::PrintSides::Both));
+        QCOMPARE(f.s.ui.messages, std::vector<std::string>{
+                                      "次の画像のファイルがみつかりません。画面に表示されているとおりに印刷します。\r\n"
+                                      "裏画像1：gone.png"});
     }
 
     // The card's two faces as a print reads them: the face the window shows from the card, the

@@ -385,6 +385,24 @@ private slots:
         }
     }
 
+    // A missing picture of the back is named as a back item, when the backs print.
+    void aMissingBackPictureIsNamed()
+    {
+        std::vector<std::string> layout = twoFacedLayout();
+        for (const char* line : {"裏画像1上余白=1500", "裏画像1左余白=1500", "裏画像1幅=600", "裏画像1高さ=600",
+                                 "裏画像1ファイル名=gone.png"}) {
+            layout.push_back(line);
+        }
+        prog_->writeSjis("Duo.qrn", layout);
+        const QString said = "pomelda: 裏画像1のファイルがみつかりません(gone.png)。その画像は印刷されません\n";
+        const Run both = run({"--pdf", "duo.pdf", "Duo"});
+        QVERIFY2(both.finished && both.exitCode == 0, qPrintable(both.err));
+        QCOMPARE(both.err, said);
+        const Run front = run({"--pdf", "front.pdf", "--side", "front", "Duo"});
+        QVERIFY2(front.finished && front.exitCode == 0, qPrintable(front.err));
+        QCOMPARE(front.err, QString());
+    }
+
     // A layout without a back prints as it always has, whatever --side says but back, which
     // prints nothing of it and says so.
     void aLayoutWithoutABackPrintsAsBefore()

@@ -118,15 +118,9 @@ private:
 // one (its items named as the back counts them).
 std::vector<MissingPicture> missingOnFaces(const State& st, const CardView& front, const CardView* back)
 {
-    if (st.shownSide == Side::Front && back == nullptr) {
-        return missingPictures(st, front);
-    }
-    State faces = st;
-    showSide(faces, Side::Front);
-    std::vector<MissingPicture> missing = missingPictures(faces, front);
+    std::vector<MissingPicture> missing = missingPictures(st, front);
     if (back != nullptr) {
-        showSide(faces, Side::Back);
-        const std::vector<MissingPicture> more = missingPictures(faces, *back);
+        const std::vector<MissingPicture> more = missingPictures(st, *back, {}, Side::Back);
         missing.insert(missing.end(), more.begin(), more.end());
     }
     return missing;

@@ -311,3 +311,20 @@ TEST_F(BackPage, APaperAcrossMirrorsTheRows)
         EXPECT_NEAR(back.top, (slot < 3 ? 113 : 158) * TPM, 0.05) << "back slot " << slot;
     }
 }
+
+// A back picture whose file is missing is named as the layout file names it, 裏画像.
+TEST_F(BackPage, AMissingBackPictureIsNamedAsABackItem)
+{
+    st.otherFace.DataPic.assign(2, PicItem{});
+    st.otherFace.DataPic[0].Name = "gone.png";
+    st.otherFace.DataPic[0].Width = 300;
+    st.otherFace.DataPic[0].Height = 300;
+    st.otherFace.NumPic = 1;
+    ModelCardView front(st);
+    ModelCardView back(st, {}, {}, Side::Back);
+    EXPECT_TRUE(missingPictures(st, front).empty());
+    const std::vector<MissingPicture> missing = missingPictures(st, back, {}, Side::Back);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missingPicturesMessage(missing),
+              "次の画像のファイルがみつかりません。画面に表示されているとおりに印刷します。\r\n裏画像1：gone.png");
+}
