@@ -76,11 +76,18 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
     target.upright = orientationOf(st.paper);
     QtPrinterSurface surface(std::move(target));
     const std::unique_ptr<CardView> view = makeBatchCardView(st, sources, screenScale());
+    const std::unique_ptr<CardView> back = makeBatchCardView(st, sources, screenScale(), Side::Back);
     // The mark and the outline print no card, so no picture of it is looked for.
     if (!args.calibrationMark && !args.outline) {
-        reportMissingPictures(st, sources, *view);
+        const PrintSides sides = sidesOf(st, args.side);
+        if (sides != PrintSides::Back) {
+            reportMissingPictures(st, sources, *view);
+        }
+        if (sides != PrintSides::Front) {
+            reportMissingPictures(st, sources, *back, Side::Back);
+        }
     }
-    if (!printForBatch(st, args, surface, *view)) {
+    if (!printForBatch(st, args, surface, *view, back.get())) {
         surface.finish();
         out.cancel();
         return BatchFailed;

@@ -20,18 +20,22 @@ namespace {
 // placeholder where the card would show it) and sampled at its on-screen size.
 class BatchCardView : public CardView {
 public:
-    BatchCardView(const State& st, const BatchSources& sources, ScreenScale screen)
-        : st_(st), sources_(sources), folder_(QString::fromStdString(sources.placeholderFolder(st))),
-          view_(st, screen, [this, &st, sources](const PicItem& item, int32_t width, int32_t height) {
-              const std::string path = item.Name.empty() ? "" : sources.picturePath(st, item.Name);
-              const LoadedPicture picture = shownPicture(pictures_, folder_, path);
-              // A picture that memory cannot hold prints as the card would show it, and is named
-              // once a run, as the window names it once a refresh.
-              if (picture.status == PictureLoad::OutOfMemory && toldOutOfMemory_.insert(item.Name).second) {
-                  st.ui->msgBox(pictureOutOfMemoryMessage(item.Name));
-              }
-              return pomelda::picturePixels(picture.image, width, height);
-          })
+    BatchCardView(const State& st, const BatchSources& sources, ScreenScale screen, Side side)
+        : st_(st), face_(faceOf(st, side)), sources_(sources),
+          folder_(QString::fromStdString(sources.placeholderFolder(st))),
+          view_(
+              st, screen,
+              [this, &st, sources](const PicItem& item, int32_t width, int32_t height) {
+                  const std::string path = item.Name.empty() ? "" : sources.picturePath(st, item.Name);
+                  const LoadedPicture picture = shownPicture(pictures_, folder_, path);
+                  // A picture that memory cannot hold prints as the card would show it, and is named
+                  // once a run, as the window names it once a refresh.
+                  if (picture.status == PictureLoad::OutOfMemory && toldOutOfMemory_.insert(item.Name).second) {
+                      st.ui->msgBox(pictureOutOfMemoryMessage(item.Name));
+                  }
+                  return pomelda::picturePixels(picture.image, width, height);
+              },
+              side)
     {
     }
 
@@ -48,11 +52,11 @@ public:
     // placeholder, which prints as its squares.
     std::shared_ptr<const FilePicture> pictureFile(int i) override
     {
-        if (!view_.pictureShown(i) || st_.DataPic[static_cast<size_t>(i)].Name.empty()) {
+        if (!view_.pictureShown(i) || face_.DataPic[static_cast<size_t>(i)].Name.empty()) {
             return nullptr;
         }
         const QString path = QDir(folder_).filePath(
-            QString::fromStdString(sources_.picturePath(st_, st_.DataPic[static_cast<size_t>(i)].Name)));
+            QString::fromStdString(sources_.picturePath(st_, face_.DataPic[static_cast<size_t>(i)].Name)));
         // The squares have read the file already: one it could not read (one beyond the run's
         // memory too) prints as the card shows it, and a bitmap is not decoded twice.
         const LoadedPicture& read = pictures_.load(path);
@@ -64,6 +68,7 @@ public:
 
 private:
     const State& st_;
+    const Face& face_;
     BatchSources sources_;
     QString folder_;
     PictureSet pictures_;
@@ -74,9 +79,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CardView> makeBatchCardView(const State& st, const BatchSources& sources, ScreenScale screen)
+std::unique_ptr<CardView> makeBatchCardView(const State& st, const BatchSources& sources, ScreenScale screen, Side side)
 {
-    return std::make_unique<BatchCardView>(st, sources, screen);
+    return std::make_unique<BatchCardView>(st, sources, screen, side);
 }
 
 }  // namespace pomelda

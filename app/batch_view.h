@@ -13,6 +13,8 @@ namespace pomelda {
 
 // Pictures are found where `sources` says: beside the layout file first, then in the program's
 // folder; the placeholder from the program's folder or the installed shipped files.
-std::unique_ptr<CardView> makeBatchCardView(const State& st, const BatchSources& sources, ScreenScale screen);
+// The view shows the face `side` of the card.
+std::unique_ptr<CardView> makeBatchCardView(const State& st, const BatchSources& sources, ScreenScale screen,
+                                            Side side = Side::Front);
 
 }  // namespace pomelda

@@ -21,6 +21,9 @@
 // 3. One sheet of a layout of 32,767 strings: its time against the floor drawing the same, and,
 //    printed on a thread of its own as the window prints, the longest gap between two turns of
 //    the event loop of the thread that started it (goal: under 100 ms).
+// 4. Both faces: 1,000 sheets of a card whose back holds the front's items again, printed two-sided
+//    (a document of two pages a sheet), against the one-sided run of the same sheets, in turns.
+//    It draws twice the pages; goal: at most 2.2 x the one-sided run's time.
 // Exits 1 when a goal is missed. Runs without a display (the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise); needs poppler-utils.
 //
@@ -151,14 +154,32 @@ bool loadStrings(State& st, const QString& folder)
     return true;
 }
 
+// The card of two faces: its back holds the front's items again, so that a back page draws as
+// much as a front page.
+void addTheFrontAsBack(State& st)
+{
+    Face& back = faceOf(st, Side::Back);
+    const Face& front = faceOf(st, Side::Front);
+    back.DataStr = front.DataStr;
+    back.DataPic = front.DataPic;
+    back.DataLin = front.DataLin;
+    back.NumStr = front.NumStr;
+    back.NumPic = front.NumPic;
+    back.NumLin = front.NumLin;
+}
+
 // The card as a refresh shows the model, its pictures read by the card's rule; it remembers
 // which file each grid it handed out shows, for the floor's list.
 class BenchView : public CardView {
 public:
-    BenchView(const State& st, const QString& folder)
-        : st_(st), folder_(folder), view_(st, ScreenScale{15, 15}, [this](const PicItem& item, int32_t w, int32_t h) {
-              return pomelda::picturePixels(shownPicture(pictures_, folder_, item.Name).image, w, h);
-          })
+    BenchView(const State& st, const QString& folder, Side side = Side::Front)
+        : st_(st), folder_(folder),
+          view_(
+              st, ScreenScale{15, 15},
+              [this](const PicItem& item, int32_t w, int32_t h) {
+                  return pomelda::picturePixels(shownPicture(pictures_, folder_, item.Name).image, w, h);
+              },
+              side)
     {
     }
     TwipsRect card() const override { return view_.card(); }
@@ -316,12 +337,17 @@ int runOnce(char** argv)
     if (!loadCard(st, folder)) {
         return 2;
     }
+    const bool both = way == "both";
+    if (both) {
+        addTheFrontAsBack(st);
+    }
     QuietProgress progress;
     const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
 
     const auto t0 = Clock::now();
     const double cpu0 = cpuMs();
     BenchView view(st, folder);
+    BenchView back(st, folder, Side::Back);
     std::unique_ptr<QPdfWriter> writer(newWriter(out));
     QtPrinterSurface qt({writer.get(), true, false, {}, out.toStdString()});
     Forwarding ours(qt);
@@ -332,7 +358,11 @@ int runOnce(char** argv)
                           : way == "drawImage" ? static_cast<Forwarding&>(plain)
                           : way == "none"      ? static_cast<Forwarding&>(none)
                                                : ours;
-    printRun(st, surface, view, progress, sheets, hooks);
+    if (both) {
+        printRun(st, surface, CardFaces{view, back}, progress, sheets, PrintSides::Both, hooks);
+    } else {
+        printRun(st, surface, view, progress, sheets, hooks);
+    }
     const bool ok = qt.finish();
     writer.reset();
     const double ms = msSince(t0);
@@ -756,5 +786,26 @@ int main(int argc, char** argv)
                 turns);
     std::printf("  the end of the document, on the print's thread: %.1f ms\n", median(ends));
     goal(median(gaps) < 100, "the window's event loop turns within 100 ms all through the print");
+
+    // 4. Both faces against the front alone, in turns.
+    Figures oneSided;
+    Figures twoSided;
+    for (int r = 0; r < reps; ++r) {
+        runWay(twoSided, self, "both", folder, folder + "/both-1000.pdf", FloorSheets);
+        runWay(oneSided, self, "ours", folder, folder + "/one-1000.pdf", FloorSheets);
+    }
+    const double twoToOne = twoSided.ms() / oneSided.ms();
+    std::printf("\n%d sheets printed two-sided (two pages a sheet) against one-sided, %d runs each in turns "
+                "(median)\n",
+                FloorSheets, reps);
+    std::printf("  two-sided %9.1f ms  %9.1f ms of processor  %d pages  %8.1f KB\n", twoSided.ms(),
+                median(twoSided.cpu), twoSided.pages, twoSided.bytes / 1024.0);
+    std::printf("  one-sided %9.1f ms  %9.1f ms of processor  %d pages  %8.1f KB\n", oneSided.ms(),
+                median(oneSided.cpu), oneSided.pages, oneSided.bytes / 1024.0);
+    std::printf("  two-sided / one-sided: %.2f x the time, %.2f x the processor time\n", twoToOne,
+                median(twoSided.cpu) / median(oneSided.cpu));
+    goal(twoToOne <= 2.2, "two-sided within 2.2 x one-sided at 1,000 sheets");
+    goal(twoSided.pages == 2 * FloorSheets && oneSided.pages == FloorSheets,
+         "two pages a sheet two-sided, one one-sided");
     return ok ? 0 : 1;
 }

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace pomelda {
@@ -57,7 +59,7 @@ float netPanelMargin(const State& st, PanelField f, float offset, float modelNet
 // The face the card shows a string of no face in; the printed card uses the same.
 constexpr const char* DefaultFace = "ＭＳ ゴシック";
 
-void printStrings(const State& st, PrinterSurface& printer, CardView& view, float x0, float y0)
+void printStrings(const State& st, const Face& face, PrinterSurface& printer, CardView& view, float x0, float y0)
 {
     const TwipsRect card = view.card();
     // The card's left edge on the printer, placed as a free string is: a string shown at the
@@ -65,7 +67,7 @@ void printStrings(const State& st, PrinterSurface& printer, CardView& view, floa
     const float cardLeft = x0 + card.left - StringOrigin.x;
     // The trace is asked once a card: without it no line is even formatted, string after string.
     const bool trace = st.dbg.on();
-    for (int i = 0; i < st.NumStr; ++i) {
+    for (int i = 0; i < face.NumStr; ++i) {
         if (trace) {
             putDbg(st, "x0 = " + fmtGeneral(x0) + ", y0 = " + fmtGeneral(y0));
         }
@@ -75,7 +77,7 @@ void printStrings(const State& st, PrinterSurface& printer, CardView& view, floa
         printer.setCurrentX(0);
         printer.setCurrentY(0);
 
-        const StrItem& s = st.DataStr[static_cast<size_t>(i)];
+        const StrItem& s = face.DataStr[static_cast<size_t>(i)];
         printer.setFont(s.FontName.empty() ? DefaultFace : s.FontName, s.FontSize, s.FontBold != 0, s.FontItalic != 0);
         printer.setTextColor(printer.isMonochrome() ? 0 : rgbOf(s.Color));
 
@@ -98,10 +100,10 @@ void printStrings(const State& st, PrinterSurface& printer, CardView& view, floa
     }
 }
 
-void printLines(const State& st, PrinterSurface& printer, float x0, float y0)
+void printLines(const Face& face, PrinterSurface& printer, float x0, float y0)
 {
-    for (int i = 0; i < st.NumLin; ++i) {
-        const LinItem l = st.DataLin[static_cast<size_t>(i)];
+    for (int i = 0; i < face.NumLin; ++i) {
+        const LinItem l = face.DataLin[static_cast<size_t>(i)];
         if (l.Deleted != 0) {
             continue;
         }
@@ -124,17 +126,17 @@ void printLines(const State& st, PrinterSurface& printer, float x0, float y0)
     printer.setPenWidth(1);
 }
 
-void notePicture(const State& st, CardView& view, CardView::Word word, int i)
+void notePicture(const Face& face, CardView& view, CardView::Word word, int i)
 {
-    view.note(word, i, st.DataPic[static_cast<size_t>(i)].Name);
+    view.note(word, i, face.DataPic[static_cast<size_t>(i)].Name);
 }
 
-void printPictures(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, float x0,
-                   float y0)
+void printPictures(const State& st, const Face& face, PrinterSurface& printer, CardView& view, PrintProgress& progress,
+                   float x0, float y0)
 {
     const TwipsRect card = view.card();
     const ScreenScale screen = view.screen();
-    for (int i = 0; i < st.NumPic; ++i) {
+    for (int i = 0; i < face.NumPic; ++i) {
         if (!view.pictureShown(i)) {
             continue;
         }
@@ -154,19 +156,19 @@ void printPictures(const State& st, PrinterSurface& printer, CardView& view, Pri
             const std::shared_ptr<const PixelGrid> pixels = view.picturePixels(i, a.P_Width, a.P_Height);
             if (pixels->cut) {
                 notePicture(
-                    st, view,
+                    face, view,
                     pixels->width == 0 || pixels->height == 0 ? CardView::Word::Unprintable : CardView::Word::Cut, i);
             }
             // The file is asked for only when it is to print: without the option the printer gets
             // exactly the squares.
             const std::shared_ptr<const FilePicture> file = st.SharpPictures ? view.pictureFile(i) : nullptr;
             if (!rasterise(st, printer, pixels, a, screen, progress, file)) {
-                notePicture(st, view, CardView::Word::NotSharp, i);
+                notePicture(face, view, CardView::Word::NotSharp, i);
             }
         } catch (const std::bad_alloc&) {
             progress.setCaption("");
             progress.setBusy(false);
-            notePicture(st, view, CardView::Word::Unprintable, i);
+            notePicture(face, view, CardView::Word::Unprintable, i);
         }
     }
 }
@@ -181,11 +183,54 @@ void tellNoted(const State& st, CardView& view)
     }
 }
 
-// A slot's corner on the printer, `insetX` and `insetY` mm inside the pre-cut card.
-TwipsPoint slotCorner(const State& st, int slot, float insetX, float insetY)
+// Whether the paper's long edge runs across the sheet (a paper wider than it is high): a turn
+// about it then mirrors the rows rather than the columns.
+bool longEdgeAcross(const Document& st)
 {
-    const float OX = (netPanelMargin(st, PanelField::LeftMargin, st.AdjustX, st.xx0) + insetX) * TwipPerMm;
-    const float OY = (netPanelMargin(st, PanelField::TopMargin, st.AdjustY, st.yy0) + insetY) * TwipPerMm;
+    return st.paper.width > st.paper.height;
+}
+
+// The corner of the back page's slot 0 on its printer, in mm before the inset: the paper's width
+// less the right edge of the front's last column, the top margin, both from the paper's edges
+// and then net of the back page's offsets (the front's when the profile has none of its own).
+// On a paper whose long edge runs across, the rows are mirrored so: the paper's height less the
+// bottom edge of the front's last row, and the left margin.
+std::pair<float, float> backOrigin(const State& st)
+{
+    const double grossLeft =
+        static_cast<double>(netPanelMargin(st, PanelField::LeftMargin, st.AdjustX, st.xx0)) + st.AdjustX;
+    const double grossTop =
+        static_cast<double>(netPanelMargin(st, PanelField::TopMargin, st.AdjustY, st.yy0)) + st.AdjustY;
+    double left = grossLeft;
+    double top = grossTop;
+    if (longEdgeAcross(st)) {
+        const int lastRow = st.RowLabel > 0 ? st.RowLabel - 1 : 0;
+        top = static_cast<double>(st.paper.height) -
+              (grossTop + static_cast<double>(lastRow) * st.NextY + st.HeightLabel);
+    } else {
+        const int lastColumn = st.ColLabel > 0 ? st.ColLabel - 1 : 0;
+        left = static_cast<double>(st.paper.width) -
+               (grossLeft + static_cast<double>(lastColumn) * st.NextX + st.WidthLabel);
+    }
+    left -= st.BackAdjustX.value_or(st.AdjustX);
+    top -= st.BackAdjustY.value_or(st.AdjustY);
+    return {static_cast<float>(left), static_cast<float>(top)};
+}
+
+// A slot's corner on the printer, `insetX` and `insetY` mm inside the pre-cut card, on the page
+// of `side`.
+TwipsPoint slotCorner(const State& st, int slot, float insetX, float insetY, Side side = Side::Front)
+{
+    float left = 0;
+    float top = 0;
+    if (side == Side::Back) {
+        std::tie(left, top) = backOrigin(st);
+    } else {
+        left = netPanelMargin(st, PanelField::LeftMargin, st.AdjustX, st.xx0);
+        top = netPanelMargin(st, PanelField::TopMargin, st.AdjustY, st.yy0);
+    }
+    const float OX = (left + insetX) * TwipPerMm;
+    const float OY = (top + insetY) * TwipPerMm;
     // A sheet of no columns has no slot grid: its cards stand in one column, slot n in row n.
     const int column = st.ColLabel > 0 ? slot % st.ColLabel : 0;
     const int row = st.ColLabel > 0 ? slot / st.ColLabel : slot;
@@ -266,15 +311,29 @@ std::string pictureWordsMessage(const std::vector<CardView::Noted>& noted)
     return text;
 }
 
-TwipsPoint slotShift(const State& st, int slot)
+int backingSlot(const Document& st, int slot)
 {
-    const TwipsPoint first = slotCorner(st, 0, 1.5f, 0.5f);
-    const TwipsPoint at = slotCorner(st, slot, 1.5f, 0.5f);
+    if (st.ColLabel <= 0 || slot < 0) {
+        return slot;
+    }
+    const int column = slot % st.ColLabel;
+    if (longEdgeAcross(st)) {
+        const int row = slot / st.ColLabel;
+        return row >= st.RowLabel ? slot : (st.RowLabel - 1 - row) * st.ColLabel + column;
+    }
+    return slot - column + (st.ColLabel - 1 - column);
+}
+
+TwipsPoint slotShift(const State& st, int slot, Side side)
+{
+    const TwipsPoint first = slotCorner(st, 0, 1.5f, 0.5f, side);
+    const TwipsPoint at = slotCorner(st, slot, 1.5f, 0.5f, side);
     return {at.x - first.x, at.y - first.y};
 }
 
-bool slotsPrintAlike(const State& st, const CardView& view, int slots)
+bool slotsPrintAlike(const State& st, const CardView& view, int slots, Side side)
 {
+    const Face& face = faceOf(st, side);
     if (slots <= 1) {
         return true;
     }
@@ -284,7 +343,7 @@ bool slotsPrintAlike(const State& st, const CardView& view, int slots)
     // The slot corners, and the rows that are not the first row's.
     std::vector<float> rowsY;
     for (int j = 0; j < slots; ++j) {
-        const TwipsPoint at = slotCorner(st, j, 1.5f, 0.5f);
+        const TwipsPoint at = slotCorner(st, j, 1.5f, 0.5f, side);
         if (!within(at.x) || !within(at.y)) {
             return false;
         }
@@ -296,15 +355,15 @@ bool slotsPrintAlike(const State& st, const CardView& view, int slots)
     if (!within(card.left) || !within(card.width)) {
         return false;
     }
-    for (int i = 0; i < st.NumStr && static_cast<size_t>(i) < st.DataStr.size(); ++i) {
-        const StrItem& s = st.DataStr[static_cast<size_t>(i)];
+    for (int i = 0; i < face.NumStr && static_cast<size_t>(i) < face.DataStr.size(); ++i) {
+        const StrItem& s = face.DataStr[static_cast<size_t>(i)];
         if (!within(s.Left * TwipPerMm) || !within(s.Top * TwipPerMm) || !within(s.AlignDistance * TwipPerMm)) {
             return false;
         }
     }
     long long checks = 0;
-    for (int i = 0; i < st.NumLin && static_cast<size_t>(i) < st.DataLin.size(); ++i) {
-        const LinItem& l = st.DataLin[static_cast<size_t>(i)];
+    for (int i = 0; i < face.NumLin && static_cast<size_t>(i) < face.DataLin.size(); ++i) {
+        const LinItem& l = face.DataLin[static_cast<size_t>(i)];
         if (l.Deleted != 0) {
             continue;
         }
@@ -328,7 +387,7 @@ bool slotsPrintAlike(const State& st, const CardView& view, int slots)
             }
         }
     }
-    for (int i = 0; i < st.NumPic; ++i) {
+    for (int i = 0; i < face.NumPic; ++i) {
         if (!view.pictureShown(i)) {
             continue;
         }
@@ -344,6 +403,17 @@ TwipsRect slotOnPrinter(const State& st, int slot)
 {
     const TwipsPoint at = slotCorner(st, slot, 0, 0);
     return {at.x, at.y, st.WidthLabel * TwipPerMm, st.HeightLabel * TwipPerMm};
+}
+
+TwipsRect backSlotOnPrinter(const State& st, int slot)
+{
+    const TwipsPoint at = slotCorner(st, slot, 0, 0, Side::Back);
+    return {at.x, at.y, st.WidthLabel * TwipPerMm, st.HeightLabel * TwipPerMm};
+}
+
+TwipsRect slotOnPage(const State& st, int slot, Side side)
+{
+    return side == Side::Back ? backSlotOnPrinter(st, slot) : slotOnPrinter(st, slot);
 }
 
 bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
@@ -432,7 +502,7 @@ bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
     return drawnSharp;
 }
 
-void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress)
+void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, Side side)
 {
     if (st.dbg.on()) {
         putDbg(st, "**** Enter PrnEach StartPos = " + fmtInt(st.StartPos) + ", ColLabel = " + fmtInt(st.ColLabel) +
@@ -440,14 +510,15 @@ void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProg
         putDbg(st, "NextX = " + fmtGeneral(st.NextX) + ", NextY = " + fmtGeneral(st.NextY));
     }
 
-    const TwipsPoint at = slotCorner(st, st.StartPos, 1.5f, 0.5f);
+    const TwipsPoint at = slotCorner(st, st.StartPos, 1.5f, 0.5f, side);
     const float x0 = at.x;
     const float y0 = at.y;
+    const Face& face = faceOf(st, side);
 
     withProfileScale(st, printer, [&](PrinterSurface& p) {
-        printStrings(st, p, view, x0, y0);
-        printLines(st, p, x0, y0);
-        printPictures(st, p, view, progress, x0, y0);
+        printStrings(st, face, p, view, x0, y0);
+        printLines(face, p, x0, y0);
+        printPictures(st, face, p, view, progress, x0, y0);
         tellNoted(st, view);
         if (st.flgTest == 1) {
             p.endDoc();

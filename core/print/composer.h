@@ -135,19 +135,46 @@ bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
 // places a card's contents from this corner, 1.5 mm to the right and 0.5 mm down.
 TwipsRect slotOnPrinter(const State& st, int slot);
 
+// The back page (裏面) is laid out for a turn of the sheet about its long edge: the card of
+// column c on the front is backed by the card of column (columns - 1 - c) on the back page, in
+// the same row. This is that slot, counted row by row as every slot is; the rule is its own
+// inverse, so it also gives the front slot a back slot backs. A sheet of no columns is one column.
+// On a paper wider than it is high the long edge runs across: the row r is backed by the row
+// (rows - 1 - r), in the same column.
+int backingSlot(const Document& st, int slot);
+
+// Where slot `slot` of the back page lies on the printer, before the profile's scales: the
+// mirror of its backing front slot on the paper. On the paper, as the user sees the back, its
+// left edge is the paper's width less the front card's right edge (both from the paper's own
+// edges: the front's offsets are added back to its place), its top the front card's (on a paper
+// wider than it is high: its top the paper's height less the front card's bottom edge, its left
+// edge the front card's); it is then taken to the back page's drawing origin by the back offsets
+// (BackAdjustX/Y), or by the front's where the profile has none of its own. The card's size
+// stays, and the items on it are placed from its top-left corner as on the front: they are not
+// mirrored.
+TwipsRect backSlotOnPrinter(const State& st, int slot);
+
+// The place of slot `slot` on the page of `side`: slotOnPrinter or backSlotOnPrinter.
+TwipsRect slotOnPage(const State& st, int slot, Side side);
+
 // How far the card of slot `slot` lies from the card of slot 0 on the printer, before the
-// profile's scales: the composer places every mark of a card from its slot's corner.
-TwipsPoint slotShift(const State& st, int slot);
+// profile's scales: the composer places every mark of a card from its slot's corner. The back
+// page's slots lie from its slot 0 as the front's do from theirs.
+TwipsPoint slotShift(const State& st, int slot, Side side = Side::Front);
 
 // Whether the first `slots` slots of the sheet print alike: each slot's card the same picture as
 // slot 0's, moved by its slotShift (and the profile's scales). So it is while every place stays
 // well inside what single precision and the printer's coordinates hold, so that the composer's
 // sums and the surface's clamping treat every slot the same, and every line is level, or not,
 // in every slot alike (a line whose ends differ by a hair may round to level in one row only).
-bool slotsPrintAlike(const State& st, const CardView& view, int slots);
+// `side` is the face whose items are looked at and the page whose slots are.
+bool slotsPrintAlike(const State& st, const CardView& view, int slots, Side side = Side::Front);
 
 // Draws the card at slot st.StartPos: strings, then lines, then pictures. Ends the document when
-// st.flgTest is 1. Changes nothing in the model.
-void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress);
+// st.flgTest is 1. Changes nothing in the model. `side` says which face's items are drawn
+// (faceOf, whichever face the document shows; `view` must show that face) and on which page's
+// slot: the front's as it always was, or the back page's (backSlotOnPrinter).
+void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress,
+             Side side = Side::Front);
 
 }  // namespace pomelda

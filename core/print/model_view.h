@@ -20,7 +20,8 @@ public:
     // once the run's grids pass 256 MB and are let go).
     using PixelSource = std::function<PixelGrid(const PicItem& item, int32_t width, int32_t height)>;
 
-    explicit ModelCardView(const State& st, ScreenScale screen = {}, PixelSource pixels = {});
+    // The view of the face `side` of the card, whichever face the document shows.
+    explicit ModelCardView(const State& st, ScreenScale screen = {}, PixelSource pixels = {}, Side side = Side::Front);
 
     TwipsRect card() const override;
     ScreenScale screen() const override { return screen_; }
@@ -31,7 +32,10 @@ public:
     std::shared_ptr<const PixelGrid> picturePixels(int i, int32_t width, int32_t height) override;
 
 private:
+    const Face& face() const { return faceOf(st_, side_); }
+
     const State& st_;
+    Side side_;
     ScreenScale screen_;
     PixelSource pixels_;
     SampledGrids<std::tuple<std::string, int32_t, int32_t>> sampled_;

@@ -48,6 +48,8 @@ void leaveOutPrinterOffsets(State& st)
 {
     st.AdjustX = 0;
     st.AdjustY = 0;
+    st.BackAdjustX.reset();
+    st.BackAdjustY.reset();
     st.ScaleX = 1;
     st.ScaleY = 1;
     refreshSheetFromPanel(st);
@@ -95,8 +97,12 @@ std::string sheetProgressCaption(int sheet, int card, int cards)
     return fmtInt(sheet) + " 枚目 (" + fmtInt(card) + "/" + fmtInt(cards) + ")";
 }
 
-bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
-              const RunHooks& hooks, bool quiet)
+namespace {
+
+// The run over `sheets` sheets, each one document of the pages `pages` (the faces in the order
+// they print), every slot of each page through PrnEach.
+bool runPages(State& st, PrinterSurface& printer, const CardFaces& faces, PrintProgress& progress, int sheets,
+              const std::vector<Side>& pages, const RunHooks& hooks, bool quiet)
 {
     st.flgTest = 0;
     const int slots = slotsPerSheet(st);
@@ -114,18 +120,24 @@ bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress&
     }
     for (int k = 1; k <= sheets; ++k) {
         printer.setTitle(sheetTitle(st.XNameQrn, k, sheets));
-        for (int j = 0; j < slots; ++j) {
-            show(hooks.sheetCaption, sheetProgressCaption(k, j + 1, slots));
-            show(hooks.slotCaption, std::string("/").append(fmtInt(j + 1)));
-            st.StartPos = static_cast<int16_t>(j);
-            // A test print started while the run waits on the window would end the page early.
-            st.flgTest = 0;
-            PrnEach(st, printer, view, progress);
-            if (hooks.stopRequested && hooks.stopRequested()) {
-                // The cards printed so far make the sheet's last page: it is ended, not dropped.
-                show(hooks.slotCaption, "");
-                printer.endDoc();
-                return false;
+        for (size_t page = 0; page < pages.size(); ++page) {
+            const Side side = pages[page];
+            if (page > 0) {
+                printer.newPage();
+            }
+            for (int j = 0; j < slots; ++j) {
+                show(hooks.sheetCaption, sheetProgressCaption(k, j + 1, slots));
+                show(hooks.slotCaption, std::string("/").append(fmtInt(j + 1)));
+                st.StartPos = static_cast<int16_t>(j);
+                // A test print started while the run waits on the window would end the page early.
+                st.flgTest = 0;
+                PrnEach(st, printer, faces.of(side), progress, side);
+                if (hooks.stopRequested && hooks.stopRequested()) {
+                    // The cards printed so far make the sheet's last page: it is ended, not dropped.
+                    show(hooks.slotCaption, "");
+                    printer.endDoc();
+                    return false;
+                }
             }
         }
         show(hooks.slotCaption, "");
@@ -134,7 +146,41 @@ bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress&
     return true;
 }
 
-bool anyCardOnPaper(const State& st, PrinterSurface& printer, int slot)
+}  // namespace
+
+bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
+              const RunHooks& hooks, bool quiet)
+{
+    return runPages(st, printer, CardFaces{view, view}, progress, sheets, {Side::Front}, hooks, quiet);
+}
+
+PrintSides sidesOf(const Document& doc, PrintSides asked)
+{
+    return asked == PrintSides::Both && !hasBack(doc) ? PrintSides::Front : asked;
+}
+
+bool printRun(State& st, PrinterSurface& printer, const CardFaces& faces, PrintProgress& progress, int sheets,
+              PrintSides sides, const RunHooks& hooks, bool quiet)
+{
+    switch (sides) {
+    case PrintSides::Front: return printRun(st, printer, faces.front, progress, sheets, hooks, quiet);
+    case PrintSides::Back: return runPages(st, printer, faces, progress, sheets, {Side::Back}, hooks, quiet);
+    case PrintSides::Both: break;
+    }
+    printer.setTwoSided(true);
+    // The printer is given back its own sides however the run ends.
+    struct OneSidedAfter {
+        PrinterSurface& p;
+        ~OneSidedAfter() { p.setTwoSided(false); }
+    } after{printer};
+    return runPages(st, printer, faces, progress, sheets, {Side::Front, Side::Back}, hooks, quiet);
+}
+
+namespace {
+
+// Whether a card of `slot` (every slot of the page when below 0) on the page of `side` lands
+// on the paper.
+bool anyCardOnPage(const State& st, PrinterSurface& printer, int slot, Side side)
 {
     const TwipsRect paper = printer.printableArea();
     // A printer that has no page to tell of (no device at all) fails the print on its own.
@@ -142,7 +188,7 @@ bool anyCardOnPaper(const State& st, PrinterSurface& printer, int slot)
         return true;
     }
     const auto onPaper = [&](int n) {
-        const TwipsRect card = slotOnPrinter(st, n);
+        const TwipsRect card = slotOnPage(st, n, side);
         // The scales move a card's corner about the drawing origin; its size stays.
         const float left = card.left * st.ScaleX;
         const float top = card.top * st.ScaleY;
@@ -161,9 +207,24 @@ bool anyCardOnPaper(const State& st, PrinterSurface& printer, int slot)
     return false;
 }
 
-std::vector<MissingPicture> missingPictures(const State& st, const CardView& view,
-                                            const std::function<std::string(const std::string&)>& pathOf)
+}  // namespace
+
+bool anyCardOnPaper(const State& st, PrinterSurface& printer, int slot)
 {
+    return anyCardOnPage(st, printer, slot, Side::Front);
+}
+
+bool anyCardOnPaper(const State& st, PrinterSurface& printer, PrintSides sides, int slot)
+{
+    const bool front = sides != PrintSides::Back && anyCardOnPage(st, printer, slot, Side::Front);
+    return front || (sides != PrintSides::Front &&
+                     anyCardOnPage(st, printer, slot < 0 ? slot : backingSlot(st, slot), Side::Back));
+}
+
+std::vector<MissingPicture> missingPictures(const State& st, const CardView& view,
+                                            const std::function<std::string(const std::string&)>& pathOf, Side side)
+{
+    const Face& face = faceOf(st, side);
     // A file named by many items is looked up once.
     std::map<std::string, bool> missing;
     const auto isMissing = [&](const std::string& name) {
@@ -179,17 +240,22 @@ std::vector<MissingPicture> missingPictures(const State& st, const CardView& vie
         return gone;
     };
     std::vector<MissingPicture> out;
-    for (int i = 0; i < st.NumPic && static_cast<size_t>(i) < st.DataPic.size(); ++i) {
+    for (int i = 0; i < face.NumPic && static_cast<size_t>(i) < face.DataPic.size(); ++i) {
         if (!view.pictureShown(i)) {
             continue;
         }
-        const std::string& name = st.DataPic[static_cast<size_t>(i)].Name;
+        const std::string& name = face.DataPic[static_cast<size_t>(i)].Name;
         const std::string file = pictureFileOf(name);
         if (file.find('\0') == std::string::npos && isMissing(file)) {
-            out.push_back({i + 1, file});
+            out.push_back({i + 1, file, side});
         }
     }
     return out;
+}
+
+std::string pictureItemName(int item, Side side)
+{
+    return std::string(side == Side::Back ? "裏画像" : "画像") + fmtInt(item);
 }
 
 std::string missingPicturesMessage(const std::vector<MissingPicture>& missing)
@@ -197,7 +263,7 @@ std::string missingPicturesMessage(const std::vector<MissingPicture>& missing)
     std::string text = "次の画像のファイルがみつかりません。画面に表示されているとおりに印刷します。";
     const size_t named = std::min(missing.size(), static_cast<size_t>(MaxMissingNamed));
     for (size_t n = 0; n < named; ++n) {
-        text += "\r\n画像" + fmtInt(missing[n].item) + "：" + missing[n].file;
+        text += "\r\n" + pictureItemName(missing[n].item, missing[n].side) + "：" + missing[n].file;
     }
     if (missing.size() > named) {
         text += "\r\nほか " + fmtInt(static_cast<long long>(missing.size() - named)) + " 件";
@@ -259,6 +325,38 @@ void testPrint(State& st, PrinterSurface& printer, CardView& view, PrintProgress
     // The page ends with this card, whichever print command was started last.
     st.flgTest = 1;
     PrnEach(st, printer, view, progress);
+}
+
+void testPrint(State& st, PrinterSurface& printer, const CardFaces& faces, PrintProgress& progress, int slot,
+               PrintSides sides)
+{
+    if (sides == PrintSides::Front) {
+        testPrint(st, printer, faces.front, progress, slot);
+        return;
+    }
+    const int16_t front = static_cast<int16_t>(std::clamp(slot, 0, MaxSlots - 1));
+    const bool both = sides == PrintSides::Both;
+    if (both) {
+        printer.setTwoSided(true);
+    }
+    printer.setTitle(printTitle(st.XNameQrn));
+    printer.setHighQuality();
+    printer.setPortrait();
+    if (both) {
+        st.StartPos = front;
+        st.flgTest = 0;
+        PrnEach(st, printer, faces.front, progress, Side::Front);
+        printer.newPage();
+    }
+    // The back in the slot of the back page that lies behind the chosen one; its card ends the
+    // document.
+    st.StartPos = static_cast<int16_t>(std::clamp(backingSlot(st, front), 0, MaxSlots - 1));
+    st.flgTest = 1;
+    PrnEach(st, printer, faces.back, progress, Side::Back);
+    st.StartPos = front;
+    if (both) {
+        printer.setTwoSided(false);
+    }
 }
 
 }  // namespace pomelda

@@ -24,8 +24,9 @@ void refreshSheetFromPanel(State& st);
 
 // Makes `st` a print to a file: a PDF page is the paper itself, drawn from its corner and
 // stretched by nothing, so the printer profile's offsets and scales, which tell where a printer
-// puts its drawing origin and how it stretches, are left out (0 and 1), and the margins net of
-// them are the panel's own. The file then holds the sheet as the print preview shows it.
+// puts its drawing origin and how it stretches, are left out (0 and 1, the back page's with
+// them), and the margins net of them are the panel's own. The file then holds the sheet as the
+// print preview shows it.
 void leaveOutPrinterOffsets(State& st);
 
 // The prompt of the number dialog in its sheet-count mode: "1面 10枚(2×5)を".
@@ -76,28 +77,59 @@ int slotsPerSheet(const Document& st);
 bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
               const RunHooks& hooks, bool quiet = false);
 
+// Which faces of the card a print puts on paper: the front as every layout prints, the backs
+// alone (a second pass of the printed stack through a printer that prints one side), or both.
+enum class PrintSides { Front, Back, Both };
+
+// The faces a print of `asked` prints of `doc`: a layout without a back prints its front for
+// Both, as it always printed. Back stays Back (the caller says there is nothing to print).
+PrintSides sidesOf(const Document& doc, PrintSides asked);
+
+// The card's two faces as the composer reads them, each shown by a view of its own.
+struct CardFaces {
+    CardView& front;
+    CardView& back;
+    CardView& of(Side side) const { return side == Side::Back ? back : front; }
+};
+
+// The print run of `sides`. Front is printRun. Back prints each sheet's backs on the back page
+// (backSlotOnPrinter), a document a sheet. Both prints each sheet's front page and then its back
+// page as one document of two pages, front, back, front, back..., asking the printer for
+// two-sided printing about the long edge for the run (and giving it back its own after). A stop
+// ends the sheet's document where it is, as printRun does.
+bool printRun(State& st, PrinterSurface& printer, const CardFaces& faces, PrintProgress& progress, int sheets,
+              PrintSides sides, const RunHooks& hooks, bool quiet = false);
+
 // Whether a print of the card at `slot`, or of every slot of the sheet when `slot` is below 0,
 // puts any card on the paper: a card's rectangle on the printer (through the profile's scales)
 // that meets the printable area, even in part. Margins or printer offsets that put every card
 // off the page would print blank paper and report it as printed; the print commands refuse such
 // a print with NoCardOnPaperMessage instead. A sheet without slots has no card to put.
 bool anyCardOnPaper(const State& st, PrinterSurface& printer, int slot = -1);
+// The same for a print of `sides`, `slot` being the front's slot chosen (its back lands in
+// backingSlot on the back page): Both needs a card on either page.
+bool anyCardOnPaper(const State& st, PrinterSurface& printer, PrintSides sides, int slot = -1);
 inline constexpr const char* NoCardOnPaperMessage =
     "用紙の上に印刷される名刺がありません。\r\n上余白・左余白とプリンタの基準位置を確認してください。";
 
 // A picture item whose file is not there at print time: its number (1 for the first item, as
-// the layout file counts it) and the file it names.
+// the layout file counts it), the file it names, and its face.
 struct MissingPicture {
     int item = 0;
     std::string file;
+    Side side = Side::Front;
 };
 
-// The picture items the card prints (those `view` shows) whose file is missing: the file the
-// item names, or the placeholder for an item that names none, looked for where `pathOf` puts a
-// relative name (by default the program's folder). A file that is there but cannot be read is
-// no missing file: the card shows the placeholder.
+// The picture items of the face `side` that the card prints (those `view`, a view of that face,
+// shows) whose file is missing: the file the item names, or the placeholder for an item that
+// names none, looked for where `pathOf` puts a relative name (by default the program's folder).
+// A file that is there but cannot be read is no missing file: the card shows the placeholder.
 std::vector<MissingPicture> missingPictures(const State& st, const CardView& view,
-                                            const std::function<std::string(const std::string&)>& pathOf = {});
+                                            const std::function<std::string(const std::string&)>& pathOf = {},
+                                            Side side = Side::Front);
+
+// The name of picture item `item` of `side` as the layout file has it: 画像3, 裏画像3.
+std::string pictureItemName(int item, Side side);
 
 // The warning shown before such a print, naming each item and its file (the first
 // MaxMissingNamed of them, then how many more).
@@ -124,5 +156,12 @@ int chooseSlot(const State& st, const Miniature& m, TwipsPoint p);
 // The test print of one card at `slot`: StartPos = slot, high print quality, portrait, and
 // PrnEach with flgTest 1, so that the card is one page of its own.
 void testPrint(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int slot);
+
+// The test print of `sides` for the front's slot `slot`: Front is testPrint; Back prints the back
+// card alone in the slot of the back page that backs it (backingSlot), one page; Both prints the
+// front card, then its back there, as one document of two pages asked two-sided about the long
+// edge. StartPos is `slot` afterwards.
+void testPrint(State& st, PrinterSurface& printer, const CardFaces& faces, PrintProgress& progress, int slot,
+               PrintSides sides);
 
 }  // namespace pomelda

@@ -111,6 +111,14 @@ public:
 
     // Ends the document: what was drawn goes to the printer as one job (one page).
     virtual void endDoc() = 0;
+
+    // Ends the page and goes on with the next page of the same document: the back of a sheet
+    // printed on both faces, which must reach the printer in one job with its front. A surface
+    // that cannot hold pages of one document ends the document.
+    virtual void newPage() { endDoc(); }
+    // Whether the documents begun from now on are asked of the printer as two-sided, the paper
+    // turned about its long edge; false gives back what the printer had before.
+    virtual void setTwoSided(bool) {}
 };
 
 }  // namespace pomelda

@@ -50,6 +50,7 @@ std::string RecordedCall::describe() const
         return "file picture at " + point({box.left, box.top}) + " " + num(box.width) + " x " + num(box.height);
     }
     case K::EndDoc: return "end document";
+    case K::NewPage: return "new page";
     }
     return {};
 }
@@ -165,6 +166,11 @@ bool RecordingSurface::sharpPicture(const SharpPicture& picture)
 void RecordingSurface::endDoc()
 {
     add(RecordedCall::Kind::EndDoc);
+}
+
+void RecordingSurface::newPage()
+{
+    add(RecordedCall::Kind::NewPage);
 }
 
 std::vector<RecordedCall> RecordingSurface::of(RecordedCall::Kind kind) const

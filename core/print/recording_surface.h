@@ -36,6 +36,7 @@ struct RecordedCall {
         Squares,
         SharpPicture,
         EndDoc,
+        NewPage,
     };
     Kind kind = Kind::EndDoc;
     RecordedFont font;      // Font; for Print and TextWidth the font in use
@@ -68,6 +69,8 @@ public:
     std::vector<RecordedCall> calls;
     // The titles set, in order (kept apart from the calls, which they do not draw).
     std::vector<std::string> titles;
+    // What setTwoSided was given, in order.
+    std::vector<bool> twoSided;
 
     void setTitle(const std::string& title) override { titles.push_back(title); }
     void setPortrait() override;
@@ -89,6 +92,8 @@ public:
     bool sharpPicture(const SharpPicture& picture) override;
     TwipsRect printableArea() override { return printable; }
     void endDoc() override;
+    void newPage() override;
+    void setTwoSided(bool on) override { twoSided.push_back(on); }
 
     // The calls of one kind, in order.
     std::vector<RecordedCall> of(RecordedCall::Kind kind) const;

@@ -49,6 +49,8 @@ public:
     }
     TwipsRect printableArea() override { return to_.printableArea(); }
     void endDoc() override { to_.endDoc(); }
+    void newPage() override { to_.newPage(); }
+    void setTwoSided(bool on) override { to_.setTwoSided(on); }
 
 private:
     TwipsPoint scaled(TwipsPoint p) const { return {p.x * sx_, p.y * sy_}; }

@@ -58,7 +58,7 @@ bool isBatchOption(std::string_view a)
     if (a == CalibrationMarkOption || a == OutlineOption || a == SharpPicturesOption || isProfileOption(a)) {
         return true;
     }
-    for (std::string_view name : {"--pdf", "--sheets", "--slot"}) {
+    for (std::string_view name : {"--pdf", "--sheets", "--slot", "--side"}) {
         if (a == name || (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=')) {
             return true;
         }
@@ -88,7 +88,8 @@ bool haveDisplay(const char* display, const char* waylandDisplay, const char* qp
 std::string helpText()
 {
     return "使い方: pomelda\n"
-           "       pomelda --pdf FILE [--sheets N | --slot K] [--sharp-pictures] [LAYOUT]\n"
+           "       pomelda --pdf FILE [--sheets N | --slot K] [--side front|back|both] [--sharp-pictures]\n"
+           "              [LAYOUT]\n"
            "       pomelda --pdf FILE --calibration-mark\n"
            "       pomelda --pdf FILE --outline [LAYOUT]\n"
            "       pomelda --help | --version\n"
@@ -103,6 +104,10 @@ std::string helpText()
            std::to_string(MaxSheets) +
            "。省略すると 1 枚）\n"
            "  --slot K      テスト印刷: 位置 K に 1 枚だけ印刷します（左上を 0 として行ごとに数える）\n"
+           "  --side front|back|both\n"
+           "                印刷する面: front は表面、back は裏面だけ（片面プリンタで用紙を裏返して\n"
+           "                2 回目に印刷するもの）、both は台紙ごとに表面と裏面の 2 ページ（長辺とじの\n"
+           "                両面印刷用）。省略すると both。裏面のないレイアウトでは表面だけです\n"
            "  LAYOUT        レイアウトファイルのパス（/ を含むか .qrn で終わるもの）、または\n"
            "                データフォルダのレイアウト名（.qrn なし）。省略すると前回のレイアウト\n"
            "  --sharp-pictures\n"
@@ -154,6 +159,7 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     bool haveSlot = false;
     bool haveLayout = false;
     bool haveProfile = false;
+    bool haveSide = false;
     for (size_t i = 0; i < args.size() && r.ok(); ++i) {
         const std::string& a = args[i];
         if (a == CalibrationMarkOption) {
@@ -230,6 +236,19 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
                 r.sheets = *n;
             }
             haveSheets = true;
+        } else if (name == "--side") {
+            if (haveSide) {
+                r.error = "--side は一度だけです";
+            } else if (value == "front") {
+                r.side = PrintSides::Front;
+            } else if (value == "back") {
+                r.side = PrintSides::Back;
+            } else if (value == "both") {
+                r.side = PrintSides::Both;
+            } else {
+                r.error = "--side は front、back、both のどれかです: " + value;
+            }
+            haveSide = true;
         } else {
             const std::optional<int> k = wholeIn(value, 0, INT16_MAX);
             if (haveSlot) {
@@ -244,6 +263,10 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     }
     if (r.ok() && haveSheets && haveSlot) {
         r.error = "--sheets と --slot は一緒に使えません";
+    }
+    // The mark and the outline print no card, so no face of it.
+    if (r.ok() && haveSide && (r.calibrationMark || r.outline)) {
+        r.error = "--side は --calibration-mark、--outline と一緒に使えません";
     }
     if (r.ok() && r.calibrationMark && (haveSheets || haveSlot || haveLayout)) {
         r.error = "--calibration-mark は --sheets、--slot、LAYOUT と一緒に使えません";
@@ -537,16 +560,39 @@ BatchExit loadForBatch(State& st, const BatchArgs& args, BatchSources& sources)
     return BatchWritten;
 }
 
-void reportMissingPictures(const State& st, const BatchSources& sources, const CardView& view)
+namespace {
+
+// The faces of a layout with a back, as printForBatch prints them.
+bool printSidesForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, const CardFaces& faces,
+                        PrintSides sides)
 {
+    QuietProgress progress;
+    if (!anyCardOnPaper(st, printer, sides, args.slot)) {
+        st.ui->msgBox(NoCardOnPaperMessage);
+        return false;
+    }
+    if (args.slot >= 0) {
+        testPrint(st, printer, faces, progress, args.slot, sides);
+        return true;
+    }
+    const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
+    printRun(st, printer, faces, progress, args.sheets, sides, hooks);
+    return true;
+}
+
+}  // namespace
+
+void reportMissingPictures(const State& st, const BatchSources& sources, const CardView& view, Side side)
+{
+    const Face& face = faceOf(st, side);
     // By file, in the order of their first item, so that a thousand items naming one lost logo
     // make one line.
     std::map<std::string, std::vector<int>> items;
     std::vector<std::string> order;
     const auto pathOf = [&](const std::string& name) { return sources.picturePath(st, name); };
-    for (const MissingPicture& m : missingPictures(st, view, pathOf)) {
+    for (const MissingPicture& m : missingPictures(st, view, pathOf, side)) {
         // An item of no name shows the placeholder, which the batch reads from the shipped files.
-        if (st.DataPic[static_cast<size_t>(m.item - 1)].Name.empty()) {
+        if (face.DataPic[static_cast<size_t>(m.item - 1)].Name.empty()) {
             continue;
         }
         std::vector<int>& numbers = items[m.file];
@@ -565,16 +611,30 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
         if (numbers.size() > MaxListed) {
             list += " ほか " + std::to_string(numbers.size() - MaxListed) + " 件";
         }
-        st.ui->msgBox("画像" + list + "のファイルがみつかりません(" + name + ")。その画像は印刷されません");
+        st.ui->msgBox(std::string(side == Side::Back ? "裏画像" : "画像") + list + "のファイルがみつかりません(" +
+                      name + ")。その画像は印刷されません");
     }
 }
 
-bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view)
+std::string noBackMessage(const std::string& layout)
+{
+    return "レイアウト " + layout + " には裏面がないので、何も印刷しません";
+}
+
+bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view, CardView* back)
 {
     QuietProgress progress;
     if (args.calibrationMark) {
         printCalibrationMark(st, printer);
         return true;
+    }
+    const PrintSides sides = args.outline ? PrintSides::Front : sidesOf(st, args.side);
+    if (sides != PrintSides::Front && !args.outline) {
+        if (!hasBack(st)) {
+            st.ui->msgBox(noBackMessage(st.XNameQrn));
+            return false;
+        }
+        return printSidesForBatch(st, args, printer, CardFaces{view, back ? *back : view}, sides);
     }
     // Blank paper is no print: margins or offsets that put every card off the page are told.
     if (!anyCardOnPaper(st, printer, args.outline ? -1 : args.slot)) {

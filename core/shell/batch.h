@@ -9,6 +9,7 @@
 #include "core/base/platform.h"
 #include "core/layout/model.h"
 #include "core/print/composer.h"
+#include "core/print/print_run.h"
 #include "core/print/printer_surface.h"
 
 #include <iosfwd>
@@ -19,7 +20,8 @@
 namespace pomelda {
 
 inline constexpr const char* BatchUsage =
-    "使い方: pomelda --pdf FILE [--sheets N | --slot K] [--sharp-pictures] [LAYOUT] | pomelda --pdf FILE "
+    "使い方: pomelda --pdf FILE [--sheets N | --slot K] [--side front|back|both] [--sharp-pictures] [LAYOUT] | "
+    "pomelda --pdf FILE "
     "--calibration-mark | pomelda --pdf FILE --outline [LAYOUT]";
 
 // What the window program says, on one line, when there is no display to open it on.
@@ -54,8 +56,10 @@ struct BatchArgs {
     bool calibrationMark = false;  // the calibration mark alone, on one page, instead of a layout
     bool outline = false;          // the outline of the layout's slots, on one page, instead of its cards
     bool sharpPictures = false;    // --sharp-pictures: pictures from their files at the PDF's resolution
-    std::string layout;            // a layout file's path, or a bare layout name; empty for the one Quarn.hst remembers
-    std::string profile;           // --profile NAME: a printer profile's name; empty for the one Quarn.hst remembers
+    // --side: the faces printed; both (the default) prints the front alone for a layout without a back
+    PrintSides side = PrintSides::Both;
+    std::string layout;   // a layout file's path, or a bare layout name; empty for the one Quarn.hst remembers
+    std::string profile;  // --profile NAME: a printer profile's name; empty for the one Quarn.hst remembers
     bool layoutIsPath = false;
     std::string error;  // what is wrong with the command line, empty when nothing is
     bool ok() const { return error.empty(); }
@@ -134,14 +138,21 @@ BatchExit loadForBatch(State& st, const BatchArgs& args, BatchSources& sources);
 // Names on st.ui each picture file the printed card shows that is not there (the card shows only
 // an empty frame for it, and the print has nothing of it), once, with the numbers of the picture
 // items that name it. Nothing else changes: the run prints on.
-void reportMissingPictures(const State& st, const BatchSources& sources, const CardView& view);
+// `view` shows the face `side`, whose items are named as the layout file names them (裏画像 on
+// the back).
+void reportMissingPictures(const State& st, const BatchSources& sources, const CardView& view, Side side = Side::Front);
 
 // Prints what the command line asks for on `printer`: the print run of args.sheets sheets,
 // every slot of every sheet, a document a sheet; or the test print of slot args.slot, one card
 // on one page; or the calibration mark of ﾌﾟﾘﾝﾀ設定, alone on one page; or the outline of every slot
 // of the sheet, on one page. Progress is not shown. The layout must have been loaded by
 // loadForBatch. False, with the reason on st.ui and nothing drawn, when no card of it would land
-// on the paper (anyCardOnPaper).
-bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view);
+// on the paper (anyCardOnPaper). The faces are args.side's (sidesOf): `back` shows the back of
+// the card, and is needed only for a layout that has one; --side back of a layout without one
+// prints nothing and says so.
+bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view, CardView* back = nullptr);
+
+// The message of --side back for layout `layout`, which has no back.
+std::string noBackMessage(const std::string& layout);
 
 }  // namespace pomelda

@@ -224,6 +224,20 @@ void QtPrinterSurface::endDoc()
     }
 }
 
+void QtPrinterSurface::newPage()
+{
+    if (painter_ && painter_->isActive()) {
+        newPagePending_ = true;
+    }
+}
+
+void QtPrinterSurface::setTwoSided(bool on)
+{
+    if (target_.twoSided) {
+        target_.twoSided(on);
+    }
+}
+
 bool QtPrinterSurface::finish()
 {
     if (painter_ && painter_->isActive()) {

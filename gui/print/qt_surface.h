@@ -55,6 +55,10 @@ public:
         // How the sheet stands upright on the page, which setPortrait() turns the page to: the
         // orientation of the layout's paper (landscape for a paper that lies across).
         QPageLayout::Orientation upright = QPageLayout::Portrait;
+        // Asks the device for two-sided printing about the paper's long edge (true) or gives it
+        // back what it had (false), for the documents begun from then on; none for a device
+        // without sides (a PDF file).
+        std::function<void(bool)> twoSided = nullptr;
     };
     explicit QtPrinterSurface(Target target);
     ~QtPrinterSurface() override;
@@ -87,6 +91,9 @@ public:
     bool sharpPicture(const SharpPicture& picture) override;
     TwipsRect printableArea() override;
     void endDoc() override;
+    // The next drawing opens the next page of the document under way.
+    void newPage() override;
+    void setTwoSided(bool on) override;
 
     // Paints on `canvas`, a picture of the page, instead of the device, which still gives the
     // page, the resolution and the measure of text, so that the picture shows the page as the

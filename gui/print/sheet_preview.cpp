@@ -84,8 +84,9 @@ void drawGuides(QImage& image, const SheetLayout& sheet, double perTwip)
 // A card of fewer strings is drawn in one pass.
 constexpr int MinThreadedStrings = 2048;
 
-// Draws the card of slot 0 of `st` on `card` as the run prints it.
-void drawFirstCard(State& st, CardView& view, QtPrinterSurface& surface, QImage& card, const QTransform& onCard)
+// Draws the card of slot 0 of `st` on `card` as the run prints it, on the page of `side`.
+void drawFirstCard(State& st, CardView& view, QtPrinterSurface& surface, QImage& card, const QTransform& onCard,
+                   Side side)
 {
     surface.setCanvas(&card, [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
@@ -95,7 +96,7 @@ void drawFirstCard(State& st, CardView& view, QtPrinterSurface& surface, QImage&
     QuietProgress quiet;
     st.flgTest = 0;
     st.StartPos = 0;
-    PrnEach(st, surface, view, quiet);
+    PrnEach(st, surface, view, quiet, side);
     surface.endDoc();
     surface.setCanvas(nullptr, {});
 }
@@ -246,7 +247,7 @@ private:
     const Job* job_ = nullptr;
 };
 
-SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer)
+SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer, Side side)
 {
     const QPageLayout layout = portrait(printer);
     const QRectF full = layout.fullRect(QPageLayout::Point);
@@ -254,7 +255,9 @@ SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer)
     SheetLayout sheet;
     sheet.paper = {0, 0, static_cast<float>(full.width() * TwipsPerPoint),
                    static_cast<float>(full.height() * TwipsPerPoint)};
-    sheet.origin = {st.AdjustX * TwipPerMm, st.AdjustY * TwipPerMm};
+    const bool back = side == Side::Back;
+    sheet.origin = {(back ? st.BackAdjustX.value_or(st.AdjustX) : st.AdjustX) * TwipPerMm,
+                    (back ? st.BackAdjustY.value_or(st.AdjustY) : st.AdjustY) * TwipPerMm};
     sheet.printable = {sheet.origin.x, sheet.origin.y, static_cast<float>(paint.width() * TwipsPerPoint),
                        static_cast<float>(paint.height() * TwipsPerPoint)};
     sheet.stretchX = stretchOf(st.ScaleX);
@@ -263,7 +266,7 @@ SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer)
     sheet.slotRects.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         // The slots are cut into the paper: the drawing origin's place takes nothing off them.
-        TwipsRect r = slotOnPrinter(st, i);
+        TwipsRect r = slotOnPage(st, i, side);
         r.left += sheet.origin.x;
         r.top += sheet.origin.y;
         sheet.slotRects.push_back(r);
@@ -271,8 +274,8 @@ SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer)
     return sheet;
 }
 
-SheetPainter::SheetPainter(State& st, CardView& view, const PreviewPrinter& printer, int threads)
-    : st_(st), view_(view), printer_(printer), layout_(sheetLayout(st, printer))
+SheetPainter::SheetPainter(State& st, CardView& view, const PreviewPrinter& printer, int threads, Side side)
+    : st_(st), view_(view), side_(side), printer_(printer), layout_(sheetLayout(st, printer, side))
 {
     // More than four gain little, as the blocks are then laid over each other.
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -322,7 +325,8 @@ QImage SheetPainter::draw(double dpi, bool guides)
             p.setTransform(toPixels);
         });
         QuietProgress quiet;
-        printRun(st_, *surface_, view_, quiet, 1, RunHooks{});
+        printRun(st_, *surface_, CardFaces{view_, view_}, quiet, 1,
+                 side_ == Side::Back ? PrintSides::Back : PrintSides::Front, RunHooks{});
         surface_->endDoc();
         surface_->setCanvas(nullptr, {});
     }
@@ -335,7 +339,7 @@ QImage SheetPainter::draw(double dpi, bool guides)
 bool SheetPainter::stampCards(QImage& image, const QTransform& toPixels, const QRectF& printable, double perTwip)
 {
     const int cards = slotsPerSheet(st_);
-    if (cards < 2 || !slotsPrintAlike(st_, view_, cards)) {
+    if (cards < 2 || !slotsPrintAlike(st_, view_, cards, side_)) {
         return false;
     }
     // Where each slot's card lies from slot 0's, in whole pixels of the picture: a card is
@@ -350,7 +354,7 @@ bool SheetPainter::stampCards(QImage& image, const QTransform& toPixels, const Q
     }
     QRect needed;
     for (int j = 0; j < cards; ++j) {
-        const TwipsPoint d = slotShift(st_, j);
+        const TwipsPoint d = slotShift(st_, j, side_);
         // The profile's scale moves the card's place, and the printer's stretch moves it back.
         const double x = std::round(static_cast<double>(d.x) * st_.ScaleX * layout_.stretchX * perTwip);
         const double y = std::round(static_cast<double>(d.y) * st_.ScaleY * layout_.stretchY * perTwip);
@@ -451,9 +455,9 @@ void SheetPainter::drawCard(QImage& card, const QTransform& onCard)
             const bool drawn = threads_->run(
                 [&](int k, QtPrinterSurface& surface) {
                     drawFirstCard(states[static_cast<size_t>(k)], views[static_cast<size_t>(k)], surface,
-                                  pictures[static_cast<size_t>(k)], onCard);
+                                  pictures[static_cast<size_t>(k)], onCard, side_);
                 },
-                [&] { drawFirstCard(states.back(), views.back(), *surface_, card, onCard); });
+                [&] { drawFirstCard(states.back(), views.back(), *surface_, card, onCard, side_); });
             if (drawn) {
                 // The blocks in the order of their strings, the one drawn here over them.
                 QImage over = std::move(card);
@@ -469,7 +473,7 @@ void SheetPainter::drawCard(QImage& card, const QTransform& onCard)
             card.fill(Qt::transparent);
         }
     }
-    drawFirstCard(st_, view_, *surface_, card, onCard);
+    drawFirstCard(st_, view_, *surface_, card, onCard, side_);
 }
 
 QImage drawSheet(State& st, CardView& view, const PreviewPrinter& printer, double dpi, bool guides)

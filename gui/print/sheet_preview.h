@@ -52,7 +52,9 @@ struct SheetLayout {
     std::vector<TwipsRect> slotRects;
 };
 
-SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer);
+// The layout of the page of `side`: the back page has the back offsets for its origin (the
+// front's when the profile has none) and the slots of the sheet as seen from its back.
+SheetLayout sheetLayout(const State& st, const PreviewPrinter& printer, Side side = Side::Front);
 
 class QtPrinterSurface;
 
@@ -63,8 +65,9 @@ class QtPrinterSurface;
 class SheetPainter {
 public:
     // A crowded card's strings are drawn on `threads` threads; by default as many as the
-    // machine has cores, at most four (none on one core).
-    SheetPainter(State& st, CardView& view, const PreviewPrinter& printer, int threads = -1);
+    // machine has cores, at most four (none on one core). The sheet's page of `side` is drawn:
+    // `st` must show that face (showSide), and `view` show it too.
+    SheetPainter(State& st, CardView& view, const PreviewPrinter& printer, int threads = -1, Side side = Side::Front);
     ~SheetPainter();
     SheetPainter(const SheetPainter&) = delete;
     SheetPainter& operator=(const SheetPainter&) = delete;
@@ -95,6 +98,7 @@ private:
 
     State& st_;
     CardView& view_;
+    Side side_;
     PreviewPrinter printer_;
     SheetLayout layout_;
     QBuffer nowhere_;

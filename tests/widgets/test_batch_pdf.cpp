@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,6 +92,67 @@ int alternations(const QImage& page, int y, int left, int right)
         slope = now;
     }
     return turns;
+}
+
+// A word of a page's text and its box's top-left corner, in points from the paper's corner.
+struct Word {
+    QString text;
+    double x = 0;
+    double y = 0;
+};
+
+// The words of page `page` (from 1) of `pdf`, as pdftotext finds them; empty when it cannot
+// read the page.
+QList<Word> wordsOf(const QString& pdf, int page)
+{
+    QProcess p;
+    p.start("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return {};
+    }
+    static const QRegularExpression word(R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)"[^>]*>([^<]*)</word>)re");
+    QList<Word> out;
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto m = word.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        out.append({w.captured(3), w.captured(1).toDouble(), w.captured(2).toDouble()});
+    }
+    return out;
+}
+
+// The layout of two faces the back's tests print: three columns of 60 mm cards 2 mm apart from
+// 8 mm in, which leaves 18 mm on the right of A4, in two rows 45 mm apart from 10 mm down; the
+// front's string OMOTE and the back's URA, each 5 mm in and 2 mm down on its card.
+std::vector<std::string> twoFacedLayout()
+{
+    return {"上余白=10",
+            "左余白=8",
+            "ラベル幅=60",
+            "ラベル高さ=40",
+            "列数=3",
+            "行数=2",
+            "横方向ﾗﾍﾞﾙ間余白=2",
+            "縦方向ﾗﾍﾞﾙ間余白=5",
+            "文字列1上余白=2",
+            "文字列1左余白=5",
+            "文字列1文字サイズ=9",
+            "文字列1フォント名=IPAGothic",
+            "文字列1内容=OMOTE",
+            "裏文字列1上余白=2",
+            "裏文字列1左余白=5",
+            "裏文字列1文字サイズ=9",
+            "裏文字列1フォント名=IPAGothic",
+            "裏文字列1内容=URA"};
+}
+
+// Where the string of slot `slot` of the two-faced layout starts across, in points from the
+// paper's left edge, on the profile Near (2 mm across): 1.5 mm and its 5 mm in from the card.
+// A front card of column c stands at 8 + 62c mm on the paper; the back page's column c' at the
+// paper's 210 mm less the right edge of the front's column (2 - c'): 18 + 62c' mm.
+double twoFacedX(int slot, bool back)
+{
+    const double card = (back ? 18 : 8) + 62 * (slot % 3);
+    return (card - 2 + 1.5 + 5) * 72 / 25.4;
 }
 
 }  // namespace
@@ -258,6 +320,131 @@ private slots:
         checkMarks(rendered, cardSlots);
     }
 
+    // A layout with a back prints each sheet as its front page and then its back page (both, by
+    // default), or the backs alone, or the fronts alone; the back page's cards stand in the
+    // mirrored slots, for a turn about the long edge, and each page shows its own face's text.
+    // A test print puts the back behind its slot. The rows stay where the front has them.
+    void aBackPrintsBehindItsFront_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("pages");  // the face of each page: F front, B back
+        QTest::addColumn<QList<int>>("frontSlots");
+        QTest::addColumn<QList<int>>("backSlots");  // counted on the back page
+        const QList<int> all{0, 1, 2, 3, 4, 5};
+        QTest::newRow("both by default, two sheets") << QStringList{"--sheets", "2"} << "FBFB" << all << all;
+        QTest::newRow("both") << QStringList{"--side", "both"} << "FB" << all << all;
+        QTest::newRow("the backs alone") << QStringList{"--side", "back"} << "B" << QList<int>{} << all;
+        QTest::newRow("the backs alone, two sheets")
+            << QStringList{"--side=back", "--sheets", "2"} << "BB" << QList<int>{} << all;
+        QTest::newRow("the fronts alone") << QStringList{"--side", "front"} << "F" << all << QList<int>{};
+        // Slot 3 is column 0 of row 1: its back is column 2 of the back page's row 1.
+        QTest::newRow("the test print of slot 3")
+            << QStringList{"--slot", "3"} << "FB" << QList<int>{3} << QList<int>{5};
+        QTest::newRow("the back of slot 4 alone")
+            << QStringList{"--slot", "4", "--side", "back"} << "B" << QList<int>{} << QList<int>{4};
+    }
+    void aBackPrintsBehindItsFront()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, pages);
+        QFETCH(QList<int>, frontSlots);
+        QFETCH(QList<int>, backSlots);
+        prog_->writeSjis("Duo.qrn", twoFacedLayout());
+        const Run r = run(QStringList{"--pdf", "duo.pdf", "Duo"} + args);
+        QVERIFY2(r.finished && r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
+        const QString pdf = inCaller("duo.pdf");
+        QCOMPARE(pdfPageCount(pdf), static_cast<int>(pages.size()));
+        const double mm = 72 / 25.4;
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const bool back = pages[page] == 'B';
+            const QList<Word> words = wordsOf(pdf, static_cast<int>(page) + 1);
+            const QList<int>& onPage = back ? backSlots : frontSlots;
+            QCOMPARE(words.size(), onPage.size());
+            for (const Word& w : words) {
+                QCOMPARE(w.text, back ? QString("URA") : QString("OMOTE"));
+            }
+            // Row by row, left to right, as the slots are counted.
+            QList<Word> sorted = words;
+            std::sort(sorted.begin(), sorted.end(),
+                      [](const Word& a, const Word& b) { return std::abs(a.y - b.y) > 1 ? a.y < b.y : a.x < b.x; });
+            for (qsizetype k = 0; k < onPage.size(); ++k) {
+                const int slot = onPage[k];
+                const Word& w = sorted[k];
+                QVERIFY2(std::abs(w.x - twoFacedX(slot, back)) < mm,
+                         qPrintable(QString("page %1 slot %2 at %3 pt, not %4")
+                                        .arg(page + 1)
+                                        .arg(slot)
+                                        .arg(w.x)
+                                        .arg(twoFacedX(slot, back))));
+                // Rows stay: the second row 45 mm below the first, the first 10 - 1 + 0.5 + 2 mm down
+                // to the string's top, which the word's box starts just below.
+                const double top = (11.5 + 45 * (slot / 3)) * mm;
+                QVERIFY2(w.y >= top - 0.5 * mm && w.y < top + 2 * mm,
+                         qPrintable(QString("page %1 slot %2 at %3 pt down").arg(page + 1).arg(slot).arg(w.y)));
+            }
+        }
+    }
+
+    // A missing picture of the back is named as a back item, when the backs print.
+    void aMissingBackPictureIsNamed()
+    {
+        std::vector<std::string> layout = twoFacedLayout();
+        for (const char* line : {"裏画像1上余白=1500", "裏画像1左余白=1500", "裏画像1幅=600", "裏画像1高さ=600",
+                                 "裏画像1ファイル名=gone.png"}) {
+            layout.push_back(line);
+        }
+        prog_->writeSjis("Duo.qrn", layout);
+        const QString said = "pomelda: 裏画像1のファイルがみつかりません(gone.png)。その画像は印刷されません\n";
+        const Run both = run({"--pdf", "duo.pdf", "Duo"});
+        QVERIFY2(both.finished && both.exitCode == 0, qPrintable(both.err));
+        QCOMPARE(both.err, said);
+        const Run front = run({"--pdf", "front.pdf", "--side", "front", "Duo"});
+        QVERIFY2(front.finished && front.exitCode == 0, qPrintable(front.err));
+        QCOMPARE(front.err, QString());
+    }
+
+    // A layout without a back prints as it always has, whatever --side says but back, which
+    // prints nothing of it and says so.
+    void aLayoutWithoutABackPrintsAsBefore()
+    {
+        const Run plain = run({"--pdf", "plain.pdf", "--sheets", "2"});
+        QVERIFY2(plain.finished && plain.exitCode == 0 && plain.err.isEmpty(), qPrintable(plain.err));
+        const QString before = inCaller("plain.pdf");
+        QCOMPARE(pdfPageCount(before), 2);
+        for (const QString& side : {QString("both"), QString("front")}) {
+            const QString name = side + ".pdf";
+            const Run r = run({"--pdf", name, "--sheets", "2", "--side", side});
+            QVERIFY2(r.finished && r.exitCode == 0 && r.err.isEmpty(), qPrintable(r.err));
+            QCOMPARE(pdfPageCount(inCaller(name)), 2);
+            for (int page = 1; page <= 2; ++page) {
+                const QImage now = renderPdfPage(inCaller(name), page);
+                QVERIFY(!now.isNull());
+                QVERIFY2(now == renderPdfPage(before, page), qPrintable(side));
+                checkMarks(now, {0, 1, 2, 3});
+            }
+        }
+        // The sample's text, word for word in the same places.
+        const Run sample = run({"--pdf", "sample.pdf", "Sample"});
+        const Run both = run({"--pdf", "sample-both.pdf", "Sample", "--side", "both"});
+        QVERIFY2(sample.exitCode == 0 && both.exitCode == 0, qPrintable(sample.err + both.err));
+        const QList<Word> words = wordsOf(inCaller("sample.pdf"), 1);
+        QVERIFY(!words.isEmpty());
+        const QList<Word> again = wordsOf(inCaller("sample-both.pdf"), 1);
+        QCOMPARE(again.size(), words.size());
+        for (qsizetype k = 0; k < words.size(); ++k) {
+            QCOMPARE(again[k].text, words[k].text);
+            QCOMPARE(again[k].x, words[k].x);
+            QCOMPARE(again[k].y, words[k].y);
+        }
+
+        caller_->writeBytes("old.pdf", "the old file");
+        const Run r = run({"--pdf", "old.pdf", "--side", "back"});
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, QString("pomelda: レイアウト Marks には裏面がないので、何も印刷しません\n"));
+        QCOMPARE(caller_->readBytes("old.pdf"), std::string("the old file"));
+    }
+
     // The mark alone on one A4 page: the near L from the page's corner, the far L 10 mm inside
     // the far corner, both through the remembered profile's scales.
     void calibrationMarkOnItsOwnPage()
@@ -343,6 +530,7 @@ private slots:
         QTest::newRow("sheets without a file") << QStringList{"--sheets", "2"};
         QTest::newRow("the mark with a layout") << QStringList{"--pdf", "x.pdf", "--calibration-mark", "Sample"};
         QTest::newRow("the outline of sheets") << QStringList{"--pdf", "x.pdf", "--outline", "--sheets", "2"};
+        QTest::newRow("a side of no name") << QStringList{"--pdf", "x.pdf", "--side", "reverse"};
     }
     void badArgumentsExit2()
     {

@@ -28,6 +28,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <pwd.h>
@@ -52,6 +55,8 @@ class CupsPrint : public QObject {
     Q_OBJECT
 
     QStringList queues_;
+    QString duplexQueue_;  // a queue whose printer prints both sides, when the service has one
+    bool required_ = false;
     QString outDir_;
     bool outDirExisted_ = false;
     QStringList made_;  // the PDF files our jobs made, removed after each test
@@ -120,6 +125,45 @@ class CupsPrint : public QObject {
         return true;
     }
 
+    // The `sides` each job of `queue` whose name holds `tag` was sent with, as the print
+    // service keeps them (ipptool asks it over its socket).
+    QStringList jobSides(const QString& queue, const QString& tag)
+    {
+        QTemporaryDir work;
+        const QString test = work.filePath("jobs.test");
+        QFile f(test);
+        if (!f.open(QIODevice::WriteOnly)) {
+            return {"(no test file)"};
+        }
+        f.write("{\n OPERATION Get-Jobs\n GROUP operation-attributes-tag\n"
+                " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
+                " ATTR uri printer-uri $uri\n ATTR name requesting-user-name $user\n"
+                " ATTR keyword which-jobs all\n"
+                " ATTR keyword requested-attributes job-name,sides\n STATUS successful-ok\n}\n");
+        f.close();
+        const QString server = QString::fromLocal8Bit(qgetenv("CUPS_SERVER"));
+        const QString uri = "ipp://" + QString::fromLatin1(QUrl::toPercentEncoding(server)) + "/printers/" + queue;
+        QStringList sides;
+        // A job is listed once the service has it, which it has by the time its file is written.
+        QProcess p;
+        p.start("ipptool", {"-tv", uri, test});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+            return {"(ipptool failed: " + QString::fromLocal8Bit(p.readAllStandardError()) + ")"};
+        }
+        // Each job's attributes come in the order asked: its name, then its sides.
+        bool ours = false;
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+            const QString l = line.trimmed();
+            if (l.startsWith("job-name ")) {
+                ours = l.contains(tag);
+            } else if (l.startsWith("sides ") && ours) {
+                sides << l.section(" = ", 1).trimmed();
+                ours = false;
+            }
+        }
+        return sides;
+    }
+
     void queueRows()
     {
         QTest::addColumn<QString>("queue");
@@ -133,6 +177,7 @@ private slots:
     {
         const QString require = qEnvironmentVariable("POMELDA_REQUIRE_PRINT");
         const bool required = !require.isEmpty() && require != QLatin1String("0");
+        required_ = required;
         const char* const names[] = {"POMELDA_CUPS_QUEUE", "POMELDA_CUPS_MARGINS_QUEUE"};
         // Without one of the queues, half of the cases would go untried.
         for (const char* name : names) {
@@ -149,6 +194,7 @@ private slots:
                 queues_ << queue;
             }
         }
+        duplexQueue_ = qEnvironmentVariable("POMELDA_CUPS_DUPLEX_QUEUE");
         if (queues_.isEmpty()) {
             QSKIP("POMELDA_CUPS_QUEUE is not set: no print service to print through (scripts/cups starts one)");
         }
@@ -322,6 +368,74 @@ private slots:
             QCOMPARE(pdfPageCount(f), 1);
             checkMarks(renderPdfPage(f), {0, 1, 2, 3}, originOf(printer));
         }
+    }
+
+    // Both faces of a sheet through the program's print output: one job of two pages, the
+    // front's cards and then the back's in the mirrored slots, which reaches the queue asking
+    // for two-sided printing about the long edge; the printer's own sides come back after it,
+    // and a print of the front alone asks nothing of them.
+    void bothFacesAreOneTwoSidedJob()
+    {
+        // Qt asks for two-sided printing only of a printer that offers it.
+        if (duplexQueue_.isEmpty()) {
+            if (required_) {
+                QFAIL("POMELDA_REQUIRE_PRINT is set, but POMELDA_CUPS_DUPLEX_QUEUE names no queue to print through");
+            }
+            QSKIP("POMELDA_CUPS_DUPLEX_QUEUE is not set: no printer of two sides (scripts/cups adds one)");
+        }
+        QVERIFY2(QPrinterInfo::printerInfo(duplexQueue_).printerName() == duplexQueue_,
+                 qPrintable("the print service has no queue " + duplexQueue_));
+        TestFolder dir;
+        FakePlatform ui;
+        State st;
+        QVERIFY(loadMarks(dir, ui, st));
+        // The back shows the front's lines.
+        st.otherFace.DataLin = st.DataLin;
+        st.otherFace.NumLin = st.NumLin;
+        QVERIFY(hasBack(st));
+        const QString queue = duplexQueue_;
+        QPrinter printer(QPrinter::HighResolution);
+        const QString tag = setUp(printer, queue, "pomelda-cups-both");
+        QVERIFY(printer.isValid());
+        st.XNameQrn = tag.toStdString();
+        const QPrinter::DuplexMode own = printer.duplex();
+
+        QtPrintOutput output;
+        const std::unique_ptr<RunSurface> run = output.begin(printer);
+        ModelCardView front(st);
+        ModelCardView back(st, {}, {}, Side::Back);
+        QuietProgress progress;
+        QVERIFY(printRun(st, run->surface(), CardFaces{front, back}, progress, 1, PrintSides::Both, RunHooks{}));
+        std::string error;
+        QVERIFY2(run->finish(error), error.c_str());
+        QCOMPARE(printer.duplex(), own);
+
+        const QString pdf = waitForPdf(tag);
+        QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF appeared in " + outDir_ + " within 30 s"));
+        QCOMPARE(pdfPageCount(pdf), 2);
+        const TwipsPoint origin = originOf(printer);
+        checkMarks(renderPdfPage(pdf, 1), {0, 1, 2, 3}, origin);
+        // Each back slot's lines where the composer puts that slot's card on the back page.
+        std::vector<Segment> backLines;
+        for (int slot = 0; slot < MarksColumns * MarksRows; ++slot) {
+            const float dx = backSlotOnPrinter(st, slot).left - slotOnPrinter(st, slot).left;
+            for (Segment l : composedLines(slot)) {
+                backLines.push_back({l.x1 + dx, l.y1, l.x2 + dx, l.y2});
+            }
+        }
+        checkLines(renderPdfPage(pdf, 2), backLines, origin);
+        QCOMPARE(jobSides(queue, tag), QStringList{"two-sided-long-edge"});
+
+        // The front alone is the print it always was: no two-sided request.
+        const QString alone = setUp(printer, queue, "pomelda-cups-front");
+        st.XNameQrn = alone.toStdString();
+        const std::unique_ptr<RunSurface> fronts = output.begin(printer);
+        QVERIFY(printRun(st, fronts->surface(), CardFaces{front, back}, progress, 1, PrintSides::Front, RunHooks{}));
+        QVERIFY2(fronts->finish(error), error.c_str());
+        QVERIFY(!waitForPdf(alone).isEmpty());
+        const QStringList sides = jobSides(queue, alone);
+        QCOMPARE(sides.size(), 1);
+        QVERIFY2(sides.front() != "two-sided-long-edge", qPrintable(sides.join(", ")));
     }
 
     // The calibration mark through the Qt surface: the near L's corner at the printable area's

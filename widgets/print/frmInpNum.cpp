@@ -6,6 +6,7 @@
 #include "widgets/print/dialog_twips.h"
 #include "widgets/print/frmPreview.h"
 #include "widgets/print/print_session.h"
+#include "widgets/print/side_choice.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -24,6 +25,8 @@ constexpr double DialogWidth = 3255;
 constexpr double DialogHeight = 1725;
 // The sheet-count mode has a row more, for プレビュー.
 constexpr double PreviewRowHeight = 480;
+// And for a layout with a back one more, for 表面, 裏面 and 両面.
+constexpr double SideRowHeight = 420;
 
 }  // namespace
 
@@ -85,12 +88,20 @@ frmInpNum::frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& 
         pomelda::sizeTwips(this, DialogWidth, DialogHeight + PreviewRowHeight);
         cmdPreview_ = pomelda::dialogButton(this, "cmdPreview", "プレビュー", {120, 1680, 1095, 375});
         connect(cmdPreview_, &QPushButton::clicked, this, &frmInpNum::previewClicked);
+        if (pomelda::hasBack(st_)) {
+            pomelda::sizeTwips(this, DialogWidth, DialogHeight + PreviewRowHeight + SideRowHeight);
+            sides_ = std::make_unique<pomelda::SideChoice>(this, session_.chosenSides(),
+                                                           [this](pomelda::PrintSides s) { session_.chooseSides(s); });
+            sides_->place(180, DialogHeight + PreviewRowHeight, 1000, 300);
+        }
     }
     printingChanged(session_.printing());
 
     setUpMode();
     txtInput_->setFocus();
 }
+
+frmInpNum::~frmInpNum() = default;
 
 void frmInpNum::setUpMode()
 {
@@ -162,7 +173,7 @@ void frmInpNum::printSheets(bool quiet)
     running_ = true;
     // 中 止 is the stop button while the run prints.
     cmdQuit_->setEnabled(true);
-    session_.printSheets(sheets, hooks, quiet);
+    session_.printSheets(sheets, hooks, quiet, sides_ ? sides_->sides() : pomelda::PrintSides::Front);
     running_ = false;
     close();
 }
@@ -215,6 +226,9 @@ void frmInpNum::printingChanged(bool printing)
     // The preview reads the printer, which the print is using.
     if (cmdPreview_) {
         cmdPreview_->setEnabled(!printing);
+    }
+    if (sides_) {
+        sides_->setEnabled(!printing);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -24,7 +25,8 @@ class QPushButton;
 
 namespace pomelda {
 class PrintSession;
-}
+class SideChoice;
+}  // namespace pomelda
 
 class frmInpNum : public QWidget {
     Q_OBJECT
@@ -44,6 +46,7 @@ public:
     frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption);
     frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption,
               Alignment alignment);
+    ~frmInpNum() override;
 
     Mode mode() const { return mode_; }
     // Whether the dialog's own print is under way (it cannot close then).
@@ -87,6 +90,8 @@ private:
     QPushButton* cmdSetPrn_ = nullptr;
     QPushButton* cmdCommit_ = nullptr;
     QPushButton* cmdPreview_ = nullptr;  // the sheet-count mode only
-    bool running_ = false;               // this dialog's print is under way: it cannot close
+    // 表面, 裏面 and 両面: the sheet-count mode of a layout with a back only.
+    std::unique_ptr<pomelda::SideChoice> sides_;
+    bool running_ = false;  // this dialog's print is under way: it cannot close
     bool centred_ = false;
 };

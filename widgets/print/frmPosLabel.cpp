@@ -4,6 +4,7 @@
 #include "gui/fonts/fonts.h"
 #include "widgets/print/dialog_twips.h"
 #include "widgets/print/print_session.h"
+#include "widgets/print/side_choice.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -83,6 +84,13 @@ frmPosLabel::frmPosLabel(pomelda::State& st, QWidget& owner, pomelda::PrintSessi
     });
     cmdOutline_->setEnabled(!session_.printing());
     cmdSetPrn_->setEnabled(!session_.printing());
+    if (pomelda::hasBack(st_)) {
+        // A row more at the foot, below everything the dialog has always shown.
+        pomelda::sizeTwips(this, DialogWidth, DialogHeight + SideRowHeight);
+        sides_ = std::make_unique<pomelda::SideChoice>(this, session_.chosenSides(),
+                                                       [this](pomelda::PrintSides s) { session_.chooseSides(s); });
+        sides_->place(180, DialogHeight, 900, 300);
+    }
 
     // Top at the main window's top, left at six tenths of the screen's width.
     if (QScreen* s = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen()) {
@@ -139,8 +147,9 @@ void frmPosLabel::printSlot(int slot)
     }
     st_.StartPos = static_cast<int16_t>(slot);
     closing_ = true;
+    const pomelda::PrintSides sides = sides_ ? sides_->sides() : pomelda::PrintSides::Front;
     close();
-    session_.printTestSlot();
+    session_.printTestSlot(sides);
 }
 
 void frmPosLabel::printOutline()

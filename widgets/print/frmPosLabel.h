@@ -19,9 +19,12 @@
 
 class QPushButton;
 
+#include <memory>
+
 namespace pomelda {
 class PrintSession;
-}
+class SideChoice;
+}  // namespace pomelda
 
 class frmPosLabel : public QWidget {
     Q_OBJECT
@@ -30,6 +33,8 @@ public:
     // The dialog's client area, in twips; the miniature is laid out in it.
     static constexpr double DialogWidth = 2955;
     static constexpr double DialogHeight = 6255;
+    // The row of 表面, 裏面 and 両面 below it, for a layout with a back.
+    static constexpr double SideRowHeight = 420;
 
     // `owner` is the window the dialog belongs to; the dialog stands at its top.
     frmPosLabel(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session);
@@ -60,5 +65,7 @@ private:
     QPushButton* cmdOutline_ = nullptr;
     QPushButton* cmdQuit_ = nullptr;
     QPushButton* cmdSetPrn_ = nullptr;
+    // 表面, 裏面 and 両面, for a layout with a back only.
+    std::unique_ptr<pomelda::SideChoice> sides_;
     bool closing_ = false;  // set by 中 止 and the print: the only ways to close
 };

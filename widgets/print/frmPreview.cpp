@@ -4,6 +4,7 @@
 #include "gui/fonts/fonts.h"
 #include "widgets/print/preview_card_view.h"
 #include "widgets/print/print_session.h"
+#include "widgets/print/side_choice.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -65,6 +66,8 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
     // The preview's own copy: the sheet settings read from the panel as a print reads them,
     // with no messages, no trace and no write of the user's files.
     pomelda::State& copy = *st_;
+    // Each painter's copy shows the face it draws: this one the front.
+    pomelda::showSide(copy, pomelda::Side::Front);
     copy.ui = &pomelda::Platform::silent();
     copy.dbg = pomelda::DebugLog();
     copy.FlgDbg = 0;
@@ -76,7 +79,16 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
         pomelda::leaveOutPrinterOffsets(copy);
     }
     // Given the state, the view also finds each picture's file, for a print of sharp pictures.
-    view_ = std::make_unique<pomelda::PreviewCardView>(session.cardPreview(), &copy);
+    // The card shows the face the window shows; the other one is taken from the document.
+    view_ = std::make_unique<pomelda::PreviewCardView>(session.cardPreview(), st, pomelda::Side::Front);
+    const bool withBack = pomelda::hasBack(copy);
+    if (withBack) {
+        backSt_ = std::make_unique<pomelda::State>(copy);
+        pomelda::showSide(*backSt_, pomelda::Side::Back);
+        backView_ = std::make_unique<pomelda::PreviewCardView>(session.cardPreview(), st, pomelda::Side::Back);
+        sides_ = session.chosenSides();
+        face_ = sides_ == pomelda::PrintSides::Back ? pomelda::Side::Back : pomelda::Side::Front;
+    }
 
     {
         // The page of the layout's paper, as its print will put the printer on it (with that
@@ -92,6 +104,10 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
     printer_.wholePage = pomelda::printsToFile(p);
     painter_ = std::make_unique<pomelda::SheetPainter>(copy, *view_, printer_);
     layout_ = painter_->layout();
+    if (withBack) {
+        backPainter_ = std::make_unique<pomelda::SheetPainter>(*backSt_, *backView_, printer_, -1, pomelda::Side::Back);
+        backLayout_ = backPainter_->layout();
+    }
 
     cmdPrev_ = button(this, "cmdPrev", "前へ");
     cmdNext_ = button(this, "cmdNext", "次へ");
@@ -99,7 +115,8 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
     lblSheet_->setObjectName(QStringLiteral("lblSheet"));
     lblSheet_->setAlignment(Qt::AlignCenter);
     // As wide as the longest run's last sheet, so that paging never moves the buttons.
-    lblSheet_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("%1 / %1 枚目").arg(pomelda::MaxSheets)));
+    lblSheet_->setMinimumWidth(fontMetrics().horizontalAdvance(
+        QStringLiteral("%1 / %1 枚目%2").arg(pomelda::MaxSheets).arg(withBack ? QStringLiteral(" 裏面") : QString())));
     cmdZoomOut_ = button(this, "cmdZoomOut", "縮小");
     cmdZoomIn_ = button(this, "cmdZoomIn", "拡大");
     cmdFit_ = button(this, "cmdFit", "全体表示");
@@ -130,14 +147,24 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
     bar->addWidget(lblZoom_);
     bar->addWidget(cmdZoomIn_);
     bar->addWidget(cmdFit_);
+    if (withBack) {
+        sideChoice_ = std::make_unique<pomelda::SideChoice>(this, sides_, [this, &session](pomelda::PrintSides s) {
+            session.chooseSides(s);
+            showSides(s);
+        });
+        bar->addSpacing(24);
+        for (int k = 0; k < 3; ++k) {
+            bar->addWidget(sideChoice_->button(k));
+        }
+    }
     bar->addStretch();
     bar->addWidget(cmdQuit_);
     auto* column = new QVBoxLayout(this);
     column->addLayout(bar);
     column->addWidget(area_, 1);
 
-    connect(cmdPrev_, &QPushButton::clicked, this, [this] { showSheet(sheet_ - 1); });
-    connect(cmdNext_, &QPushButton::clicked, this, [this] { showSheet(sheet_ + 1); });
+    connect(cmdPrev_, &QPushButton::clicked, this, &frmPreview::previousPage);
+    connect(cmdNext_, &QPushButton::clicked, this, &frmPreview::nextPage);
     connect(cmdZoomOut_, &QPushButton::clicked, this, &frmPreview::zoomOut);
     connect(cmdZoomIn_, &QPushButton::clicked, this, &frmPreview::zoomIn);
     connect(cmdFit_, &QPushButton::clicked, this, &frmPreview::fitToWindow);
@@ -171,15 +198,53 @@ double frmPreview::screenDpi() const
 void frmPreview::showSheet(int sheet)
 {
     const int to = std::clamp(sheet, 1, sheets_);
-    if (to == sheet_) {
+    const pomelda::Side first = sides_ == pomelda::PrintSides::Back ? pomelda::Side::Back : pomelda::Side::Front;
+    if (to == sheet_ && face_ == first) {
         return;
     }
     // Every sheet of the run is printed alike: the picture shown is the sheet's too.
     sheet_ = to;
+    face_ = first;
     if (shown_) {
         redraw();
     } else {
         updateControls();
+    }
+}
+
+void frmPreview::showSides(pomelda::PrintSides sides)
+{
+    // Only a layout with a back has a back page to show.
+    sides_ = backPainter_ ? sides : pomelda::PrintSides::Front;
+    const int sheet = sheet_;
+    sheet_ = 0;  // shown afresh, from the sheet's first page of these faces
+    showSheet(sheet);
+}
+
+void frmPreview::nextPage()
+{
+    if (sides_ == pomelda::PrintSides::Both && face_ == pomelda::Side::Front) {
+        face_ = pomelda::Side::Back;
+        shown_ ? redraw() : updateControls();
+        return;
+    }
+    if (sheet_ < sheets_) {
+        showSheet(sheet_ + 1);
+    }
+}
+
+void frmPreview::previousPage()
+{
+    if (sides_ == pomelda::PrintSides::Both && face_ == pomelda::Side::Back) {
+        face_ = pomelda::Side::Front;
+        shown_ ? redraw() : updateControls();
+        return;
+    }
+    if (sheet_ > 1) {
+        showSheet(sheet_ - 1);
+        if (sides_ == pomelda::PrintSides::Both) {
+            nextPage();
+        }
     }
 }
 
@@ -225,8 +290,8 @@ void frmPreview::setZoom(double zoom, bool fit)
 QImage frmPreview::sheetImage(double dpi, bool guides)
 {
     // Each sheet of a run is printed alone, as the run prints it: the slots from the first, on
-    // the preview's own copy.
-    return painter_->draw(dpi, guides);
+    // the preview's own copy of the face shown.
+    return (face_ == pomelda::Side::Back ? *backPainter_ : *painter_).draw(dpi, guides);
 }
 
 void frmPreview::redraw()
@@ -238,39 +303,47 @@ void frmPreview::redraw()
     // A zoom in and out again comes back to its resolution within a rounding.
     const auto same = [dpi](double kept) { return std::abs(kept - dpi) <= 1e-9 * dpi; };
     QImage image;
-    for (const auto& [kept, picture] : pages_) {
-        if (same(kept)) {
+    for (const auto& [face, kept, picture] : pages_) {
+        if (face == face_ && same(kept)) {
             image = picture;
         }
     }
     if (image.isNull()) {
         image = sheetImage(dpi, true);
         ++pagesDrawn_;
-        pages_.emplace_back(dpi, image);
+        pages_.emplace_back(face_, dpi, image);
         qint64 bytes = 0;
         for (const auto& kept : pages_) {
-            bytes += kept.second.sizeInBytes();
+            bytes += std::get<2>(kept).sizeInBytes();
         }
         while (pages_.size() > 1 && (pages_.size() > KeptPages || bytes > KeptPageBytes)) {
-            bytes -= pages_.front().second.sizeInBytes();
+            bytes -= std::get<2>(pages_.front()).sizeInBytes();
             pages_.erase(pages_.begin());
         }
     }
-    if (!same(page_->property("dpi").toDouble()) || page_->pixmap().isNull()) {
+    const int face = static_cast<int>(face_);
+    if (!same(page_->property("dpi").toDouble()) || page_->property("face").toInt() != face ||
+        page_->pixmap().isNull()) {
         image.setDevicePixelRatio(ratio);
         page_->setPixmap(QPixmap::fromImage(image));
         page_->resize((QSizeF(image.size()) / ratio).toSize());
         page_->setProperty("dpi", dpi);
+        page_->setProperty("face", face);
     }
     updateControls();
 }
 
 void frmPreview::updateControls()
 {
-    lblSheet_->setText(QStringLiteral("%1 / %2 枚目").arg(sheet_).arg(sheets_));
+    // A layout with a back says which face the page shown is.
+    const QString face = !backPainter_                  ? QString()
+                         : face_ == pomelda::Side::Back ? QStringLiteral(" 裏面")
+                                                        : QStringLiteral(" 表面");
+    lblSheet_->setText(QStringLiteral("%1 / %2 枚目%3").arg(sheet_).arg(sheets_).arg(face));
     lblZoom_->setText(QStringLiteral("%1%").arg(std::lround(zoom_ * 100)));
-    cmdPrev_->setEnabled(sheet_ > 1);
-    cmdNext_->setEnabled(sheet_ < sheets_);
+    const bool both = sides_ == pomelda::PrintSides::Both;
+    cmdPrev_->setEnabled(sheet_ > 1 || (both && face_ == pomelda::Side::Back));
+    cmdNext_->setEnabled(sheet_ < sheets_ || (both && face_ == pomelda::Side::Front));
     cmdZoomOut_->setEnabled(zoom_ > MinZoom);
     cmdZoomIn_->setEnabled(zoom_ < MaxZoom);
 }

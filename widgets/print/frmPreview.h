@@ -10,14 +10,20 @@
 // one picture of the sheet serves them all and a run of any length pages at once; the pictures
 // drawn at each zoom are kept, so that going back to a zoom draws nothing. It fits the window
 // until it is zoomed, and zooms with its buttons, Ctrl+wheel and Ctrl+plus/minus.
+//
+// A layout with a back offers 表面, 裏面 and 両面, starting from the session's last choice: the
+// preview then pages through the pages of that print, a sheet's front page and then its back
+// page for 両面, each back page as the printer gets it (the mirrored slots, the back offsets).
 
 #include "core/layout/model.h"
+#include "core/print/print_run.h"
 #include "gui/print/sheet_preview.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +34,7 @@ class QScrollArea;
 namespace pomelda {
 class PrintSession;
 class PreviewCardView;
+class SideChoice;
 }  // namespace pomelda
 
 class frmPreview : public QWidget {
@@ -44,7 +51,16 @@ public:
     // The sheet shown, from 1, and the sheets of the run.
     int sheet() const { return sheet_; }
     int sheets() const { return sheets_; }
+    // Its first page of the faces chosen.
     void showSheet(int sheet);
+    // The face of the page shown, and the faces the preview is of (the front alone for a layout
+    // without a back).
+    pomelda::Side face() const { return face_; }
+    pomelda::PrintSides sides() const { return sides_; }
+    void showSides(pomelda::PrintSides sides);
+    // The next and the previous page: 次へ and 前へ.
+    void nextPage();
+    void previousPage();
 
     // 1 shows the paper at its real size on the screen.
     double zoom() const { return zoom_; }
@@ -54,8 +70,8 @@ public:
     void zoomOut();
     void fitToWindow();
 
-    // Where things lie on the paper.
-    const pomelda::SheetLayout& sheetLayout() const { return layout_; }
+    // Where things lie on the paper of the page shown.
+    const pomelda::SheetLayout& sheetLayout() const { return face_ == pomelda::Side::Back ? backLayout_ : layout_; }
     // The sheet shown, drawn afresh at `dpi`, with or without the shading and the outlines.
     QImage sheetImage(double dpi, bool guides);
     // The pictures of the sheet drawn for the screen so far, and what draws them.
@@ -81,8 +97,16 @@ private:
     pomelda::PreviewPrinter printer_;
     std::unique_ptr<pomelda::SheetPainter> painter_;
     pomelda::SheetLayout layout_;
-    // The sheet's pictures for the screen by their resolution, the newest last.
-    std::vector<std::pair<double, QImage>> pages_;
+    // The back page's own: its copy shows the back. None for a layout without a back.
+    std::unique_ptr<pomelda::State> backSt_;
+    std::unique_ptr<pomelda::PreviewCardView> backView_;
+    std::unique_ptr<pomelda::SheetPainter> backPainter_;
+    pomelda::SheetLayout backLayout_;
+    std::unique_ptr<pomelda::SideChoice> sideChoice_;
+    pomelda::PrintSides sides_ = pomelda::PrintSides::Front;
+    pomelda::Side face_ = pomelda::Side::Front;
+    // The sheet's pictures for the screen by their face and resolution, the newest last.
+    std::vector<std::tuple<pomelda::Side, double, QImage>> pages_;
     int pagesDrawn_ = 0;
     int sheets_ = 1;
     int sheet_ = 1;

@@ -1,10 +1,13 @@
 #include "widgets/print/preview_card_view.h"
 
+#include "gui/pictures/picture_set.h"
 #include "gui/pictures/shown_picture.h"
 #include "gui/print/picture_pixels.h"
 #include "widgets/design/card_preview.h"
 
 #include <QGuiApplication>
+
+#include <algorithm>
 
 namespace pomelda {
 
@@ -30,6 +33,41 @@ PreviewCardView::PreviewCardView(CardPreview& preview, const State* st)
             const std::string& name = st->DataPic[static_cast<size_t>(i)].Name;
             if (!name.empty()) {
                 pictures_[static_cast<size_t>(i)].file = shownPictureFile(folder, name);
+            }
+        }
+    }
+}
+
+PreviewCardView::PreviewCardView(CardPreview& preview, const State& st, Side side)
+    : PreviewCardView(preview, side == st.shownSide ? &st : nullptr)
+{
+    if (side != st.shownSide) {
+        takeFromDocument(st, faceOf(st, side));
+    }
+}
+
+void PreviewCardView::takeFromDocument(const State& st, const Face& face)
+{
+    const int strings = std::min<int>(face.NumStr, static_cast<int>(face.DataStr.size()));
+    texts_.assign(static_cast<size_t>(std::max(0, strings)), std::string());
+    for (int i = 0; i < strings; ++i) {
+        const StrItem& s = face.DataStr[static_cast<size_t>(i)];
+        texts_[static_cast<size_t>(i)] = s.Deleted != 0 ? std::string() : s.Caption;
+    }
+    const QString folder = QString::fromStdString(st.folder);
+    PictureSet read;
+    const int pictures = std::min<int>(face.NumPic, static_cast<int>(face.DataPic.size()));
+    pictures_.assign(static_cast<size_t>(std::max(0, pictures)), Picture{});
+    for (int i = 0; i < pictures; ++i) {
+        const PicItem& p = face.DataPic[static_cast<size_t>(i)];
+        Picture& shown = pictures_[static_cast<size_t>(i)];
+        shown.shown = p.Deleted == 0;
+        shown.box = {p.Left, p.Top, p.Width, p.Height};
+        if (shown.shown) {
+            // Read here, on the window's thread, as the card would read it when shown.
+            shown.image = shownPicture(read, folder, p.Name).image;
+            if (!p.Name.empty()) {
+                shown.file = shownPictureFile(folder, p.Name);
             }
         }
     }

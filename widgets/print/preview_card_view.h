@@ -28,6 +28,10 @@ public:
     // thread; the view may then be read on any one thread. Given the state, it also notes the
     // file each picture item names (in the program's folder), for a print of sharp pictures.
     explicit PreviewCardView(CardPreview& preview, const State* st = nullptr);
+    // The face `side` of the card: the card as it shows when that face is shown; the other face
+    // as a full refresh would show it from the document (each string by its caption, each
+    // picture not deleted in its own box, its file read now), at the card's size and scale.
+    PreviewCardView(CardPreview& preview, const State& st, Side side);
 
     TwipsRect card() const override { return card_; }
     ScreenScale screen() const override { return screen_; }
@@ -41,6 +45,9 @@ public:
     std::shared_ptr<const FilePicture> pictureFile(int i) override;
 
 private:
+    // The face of the document that the card does not show.
+    void takeFromDocument(const State& st, const Face& face);
+
     struct Picture {
         bool shown = false;
         TwipsRect box;

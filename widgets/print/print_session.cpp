@@ -114,6 +114,18 @@ private:
     QtPrinterSurface surface_;
 };
 
+// The picture files missing of the faces that print: the front's, and the back's when there is
+// one (its items named as the back counts them).
+std::vector<MissingPicture> missingOnFaces(const State& st, const CardView& front, const CardView* back)
+{
+    std::vector<MissingPicture> missing = missingPictures(st, front);
+    if (back != nullptr) {
+        const std::vector<MissingPicture> more = missingPictures(st, *back, {}, Side::Back);
+        missing.insert(missing.end(), more.begin(), more.end());
+    }
+    return missing;
+}
+
 // A print of the whole sheet that would put no card on the paper; a sheet without slots prints
 // nothing anyway, and says so as it always did.
 bool everyCardOffPaper(const State& st, PrinterSurface& surface)
@@ -163,6 +175,11 @@ std::unique_ptr<RunSurface> QtPrintOutput::begin(QPrinter& printer)
     t.device = &printer;
     t.monochrome = printer.colorMode() == QPrinter::GrayScale;
     t.upright = printer.pageLayout().orientation();
+    // Both faces of a sheet go in one job, asked two-sided about the long edge; the printer's own
+    // choice comes back afterwards.
+    t.twoSided = [&printer, own = printer.duplex()](bool on) {
+        printer.setDuplex(on ? QPrinter::DuplexLongSide : own);
+    };
     // Each sheet is a job of its own, named by its title, so that no job's file replaces another's.
     t.title = [&printer](const std::string& title) { printer.setDocName(QString::fromStdString(title)); };
     t.highQuality = [&printer] {
@@ -254,11 +271,16 @@ bool PrintSession::run(const std::function<std::string(State&, PrinterSurface&, 
     if (!ready()) {
         return false;
     }
-    // The card as it stands now is what prints.
-    PreviewCardView view(preview_, &st_);
+    // The card as it stands now is what prints: its front, whichever face the window shows, and
+    // its back when it has one.
+    PreviewCardView view(preview_, st_, Side::Front);
+    back_.reset();
+    if (withCard && hasBack(st_)) {
+        back_ = std::make_unique<PreviewCardView>(preview_, st_, Side::Back);
+    }
     if (withCard) {
         // Said before anything is printed, so that the user knows why a logo is not on the card.
-        const std::vector<MissingPicture> missing = missingPictures(st_, view);
+        const std::vector<MissingPicture> missing = missingOnFaces(st_, view, back_.get());
         if (!missing.empty()) {
             st_.ui->msgBox(missingPicturesMessage(missing));
         }
@@ -321,6 +343,7 @@ bool PrintSession::run(const std::function<std::string(State&, PrinterSurface&, 
         st_.StartPos = printed.StartPos;
         st_.flgTest = printed.flgTest;
         written = run->writtenFile();
+        back_.reset();
     }
     if (settle) {
         settle();
@@ -334,7 +357,12 @@ bool PrintSession::run(const std::function<std::string(State&, PrinterSurface&, 
     return ok;
 }
 
-bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet)
+CardFaces PrintSession::faces(CardView& front)
+{
+    return CardFaces{front, back_ ? *back_ : front};
+}
+
+bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet, PrintSides asked)
 {
     if (printing_) {
         return false;
@@ -366,13 +394,15 @@ bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet)
     }
     return run(
         [&](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) -> std::string {
-            if (everyCardOffPaper(printed, surface)) {
+            const PrintSides sides = sidesOf(printed, asked);
+            if (sides == PrintSides::Front ? everyCardOffPaper(printed, surface)
+                                           : slotsPerSheet(printed) > 0 && !anyCardOnPaper(printed, surface, sides)) {
                 return NoCardOnPaperMessage;
             }
             // Whole sheets, whatever the start-slot dialog set last: a card a page would waste
             // the sheets.
             printed.flgTest = 0;
-            printRun(printed, surface, view, progress, sheets, onThread, quiet);
+            printRun(printed, surface, faces(view), progress, sheets, sides, onThread, quiet);
             return {};
         },
         [&] {
@@ -381,13 +411,14 @@ bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet)
         });
 }
 
-bool PrintSession::printTestSlot()
+bool PrintSession::printTestSlot(PrintSides asked)
 {
-    return run([](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) -> std::string {
-        if (!anyCardOnPaper(printed, surface, printed.StartPos)) {
+    return run([&](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) -> std::string {
+        const PrintSides sides = sidesOf(printed, asked);
+        if (!anyCardOnPaper(printed, surface, sides, printed.StartPos)) {
             return NoCardOnPaperMessage;
         }
-        testPrint(printed, surface, view, progress, printed.StartPos);
+        testPrint(printed, surface, faces(view), progress, printed.StartPos, sides);
         return {};
     });
 }

@@ -114,6 +114,10 @@ public:
     QPrinter& printer();
 
     bool printing() const { return printing_; }
+    // The faces the print dialogs offer first for a layout with a back: the last chosen in any
+    // of them this session, the front until then.
+    PrintSides chosenSides() const { return sides_; }
+    void chooseSides(PrintSides sides) { sides_ = sides; }
     // The card the prints are of, as the window shows it.
     CardPreview& cardPreview() const { return preview_; }
     // Asks the print under way to stop after the card it is printing; the print then ends as
@@ -132,9 +136,11 @@ public:
     // newest at each turn of the window. The run stops after a card when stop() asks, or
     // `hooks.stopRequested`, which the window's thread asks at its turns. False when nothing was
     // printed for a reason the user has been told, or because a print is under way.
-    bool printSheets(int sheets, const RunHooks& hooks, bool quiet);
-    // Prints one card at st.StartPos on one page, at high quality and in portrait.
-    bool printTestSlot();
+    // `sides` says which faces print (printRun); a layout without a back prints its front.
+    bool printSheets(int sheets, const RunHooks& hooks, bool quiet, PrintSides sides = PrintSides::Front);
+    // Prints one card at st.StartPos on one page, at high quality and in portrait; for the back
+    // too, its back behind it (testPrint).
+    bool printTestSlot(PrintSides sides = PrintSides::Front);
     // Prints the calibration mark alone on one page, through the profile's scales. Returns the
     // mark as printed (its far L's corner before the scales, the scales, the paper when the
     // output tells it), or nothing when nothing was printed, for a reason the user has been told
@@ -175,13 +181,19 @@ private:
     bool run(const std::function<std::string(State&, PrinterSurface&, CardView&, PrintProgress&)>& draw,
              const std::function<void()>& settle = {}, bool withCard = true);
 
+    // The faces of the print under way: `front`, the view run() hands its draw, and the back's
+    // view, which run() takes as well when the layout has a back (else the front's stands in).
+    CardFaces faces(CardView& front);
+
     State& st_;
     CardPreview& preview_;
     QLabel* lblCount_;
+    std::unique_ptr<CardView> back_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<PrintOutput> output_;
     std::function<bool(QPrinter&, QWidget*)> setUpDialog_;
     bool printing_ = false;
+    PrintSides sides_ = PrintSides::Front;
     std::atomic<bool> stop_{false};
     const State* printed_ = nullptr;
 };

@@ -189,8 +189,44 @@ TEST(BatchArgs, HelpAndVersionWin)
         EXPECT_EQ(a.help, c.help);
         EXPECT_EQ(a.version, c.version);
     }
-    EXPECT_NE(helpText().find("pomelda --pdf FILE [--sheets N | --slot K] [--sharp-pictures] [LAYOUT]"),
+    EXPECT_NE(helpText().find("pomelda --pdf FILE [--sheets N | --slot K] [--side front|back|both] [--sharp-pictures]\n"
+                              "              [LAYOUT]"),
               std::string::npos);
+}
+
+// --side names the faces printed: front, back or both, both when it is not given; it goes with
+// sheets and a slot, and not with the mark or the outline, which print no card.
+TEST(BatchArgs, TheFacesToPrint)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string error;  // empty when the command line is right
+        PrintSides side;
+    } cases[] = {
+        {{"--pdf", "a.pdf"}, "", PrintSides::Both},
+        {{"--pdf", "a.pdf", "--side", "front"}, "", PrintSides::Front},
+        {{"--pdf", "a.pdf", "--side=back", "--sheets", "2"}, "", PrintSides::Back},
+        {{"--side", "both", "--pdf", "a.pdf", "--slot", "3", "Mine"}, "", PrintSides::Both},
+        {{"--pdf", "a.pdf", "--side", "Back"}, "--side は front、back、both のどれかです: Back", PrintSides::Both},
+        {{"--pdf", "a.pdf", "--side="}, "--side は front、back、both のどれかです: ", PrintSides::Both},
+        {{"--pdf", "a.pdf", "--side", "front", "--side", "back"}, "--side は一度だけです", PrintSides::Front},
+        {{"--pdf", "a.pdf", "--side"}, "--side の値がありません", PrintSides::Both},
+        {{"--pdf", "a.pdf", "--outline", "--side", "back"},
+         "--side は --calibration-mark、--outline と一緒に使えません",
+         PrintSides::Back},
+        {{"--pdf", "a.pdf", "--side", "front", "--calibration-mark"},
+         "--side は --calibration-mark、--outline と一緒に使えません",
+         PrintSides::Front},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const BatchArgs a = parseBatchArgs(c.args);
+        EXPECT_TRUE(a.requested);
+        EXPECT_EQ(a.error, c.error);
+        EXPECT_EQ(a.side, c.side);
+    }
+    EXPECT_NE(std::string(BatchUsage).find("[--side front|back|both]"), std::string::npos);
+    EXPECT_NE(helpText().find("  --side front|back|both\n"), std::string::npos);
 }
 
 TEST(BatchArgs, ALayoutIsAPathWhenItHoldsASlashOrEndsInQrn)
