@@ -8,11 +8,10 @@
 #include <QPainter>
 #include <QRawFont>
 
-#include <hb-ot.h>
-#include <hb.h>
-
 #include <algorithm>
 #include <cmath>
+#include <hb-ot.h>
+#include <hb.h>
 #include <memory>
 #include <string>
 
@@ -63,9 +62,8 @@ struct Shaper {
                                                      bool topToBottom) const
     {
         std::unique_ptr<hb_buffer_t, BufferDelete> buffer(hb_buffer_create());
-        hb_buffer_add_utf32(buffer.get(), reinterpret_cast<const uint32_t*>(text.data()),
-                            static_cast<int>(text.size()), static_cast<unsigned>(begin),
-                            static_cast<int>(end - begin));
+        hb_buffer_add_utf32(buffer.get(), reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
+                            static_cast<unsigned>(begin), static_cast<int>(end - begin));
         hb_buffer_set_direction(buffer.get(), topToBottom ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
         hb_buffer_set_language(buffer.get(), hb_language_from_string("ja", -1));
         hb_buffer_guess_segment_properties(buffer.get());
@@ -75,10 +73,9 @@ struct Shaper {
         if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN) {
             hb_buffer_set_script(buffer.get(), topToBottom ? HB_SCRIPT_HAN : HB_SCRIPT_LATIN);
         }
-        const hb_feature_t vertical[] = {{HB_TAG('v', 'e', 'r', 't'), 1, HB_FEATURE_GLOBAL_START,
-                                          HB_FEATURE_GLOBAL_END},
-                                         {HB_TAG('v', 'r', 't', '2'), 1, HB_FEATURE_GLOBAL_START,
-                                          HB_FEATURE_GLOBAL_END}};
+        const hb_feature_t vertical[] = {
+            {HB_TAG('v', 'e', 'r', 't'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('v', 'r', 't', '2'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
         hb_shape(hbFont.get(), buffer.get(), topToBottom ? vertical : nullptr, topToBottom ? 2 : 0);
         return buffer;
     }
@@ -139,8 +136,7 @@ VerticalText layOutVertical(const QString& text, const QFont& font, double dpi, 
         for (unsigned k = 0; k < count; ++k) {
             l.glyphs.push_back(info[k].codepoint);
             // HarfBuzz gives each glyph's horizontal origin from the pen, y upwards.
-            l.positions.push_back(
-                QPointF((penX + pos[k].x_offset) * scale, -(penY + pos[k].y_offset) * scale));
+            l.positions.push_back(QPointF((penX + pos[k].x_offset) * scale, -(penY + pos[k].y_offset) * scale));
             penX += pos[k].x_advance;
             penY += pos[k].y_advance;
         }
@@ -207,9 +203,8 @@ bool hasVerticalForms(const QFont& font)
     hb_tag_t tags[256];
     unsigned count = std::size(tags);
     hb_ot_layout_table_get_feature_tags(shaper.face.get(), HB_OT_TAG_GSUB, 0, &count, tags);
-    return std::any_of(tags, tags + count, [](hb_tag_t t) {
-        return t == HB_TAG('v', 'e', 'r', 't') || t == HB_TAG('v', 'r', 't', '2');
-    });
+    return std::any_of(tags, tags + count,
+                       [](hb_tag_t t) { return t == HB_TAG('v', 'e', 'r', 't') || t == HB_TAG('v', 'r', 't', '2'); });
 }
 
 }  // namespace pomelda

@@ -25,8 +25,8 @@ namespace pomelda {
 
 struct VerticalText {
     struct Run {
-        QGlyphRun glyphs;  // glyph positions from `origin`, as drawn before a turn
-        QPointF origin;    // from the column's top-left corner
+        QGlyphRun glyphs;     // glyph positions from `origin`, as drawn before a turn
+        QPointF origin;       // from the column's top-left corner
         bool turned = false;  // turned a quarter clockwise about `origin`
     };
     QList<Run> runs;

@@ -424,6 +424,7 @@ void TestPreview::aRefreshPaintsWhatTheRecordsChanged()
         {"caption", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Caption = "書き換えた文字列"; }},
         {"colour", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Color = 255; }},
         {"size", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].FontSize = 24; }},
+        {"written top to bottom", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Vertical = -1; }},
         {"place", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Top += 10; }},
         {"deleted", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Deleted = 1; }},
         {"picture", [](pomelda::State& st) { st.DataPic[0].Left += 900; }},

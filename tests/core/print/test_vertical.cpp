@@ -82,8 +82,8 @@ TEST_F(Vertical, AnyOtherValueReadsAsOff)
     const struct {
         const char* value;
         int16_t read;
-    } cases[] = {{"ON", -1}, {" ON ", -1}, {"on", 0}, {"On", 0}, {"OFF", 0}, {"-1", 0}, {"1", 0}, {"", 0},
-                 {"ＯＮ", 0}, {"ONE", 0}};
+    } cases[] = {{"ON", -1}, {" ON ", -1}, {"on", 0}, {"On", 0},   {"OFF", 0},
+                 {"-1", 0},  {"1", 0},     {"", 0},   {"ＯＮ", 0}, {"ONE", 0}};
     for (const auto& c : cases) {
         st = State{};
         attach(st);
