@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFontDatabase>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRawFont>
 
@@ -18,50 +19,88 @@
 namespace pomelda {
 namespace {
 
-// The face's tables for HarfBuzz, read through Qt's own font engine: the face shaped is exactly
-// the face drawn.
-hb_blob_t* fontTable(hb_face_t*, hb_tag_t tag, void* data)
-{
-    const auto* raw = static_cast<const QRawFont*>(data);
-    const char name[5] = {static_cast<char>(tag >> 24), static_cast<char>(tag >> 16), static_cast<char>(tag >> 8),
-                          static_cast<char>(tag), 0};
-    auto* table = new QByteArray(raw->fontTable(name));
-    if (table->isEmpty()) {
-        delete table;
-        return nullptr;
-    }
-    return hb_blob_create(table->constData(), static_cast<unsigned>(table->size()), HB_MEMORY_MODE_READONLY, table,
-                          [](void* kept) { delete static_cast<QByteArray*>(kept); });
-}
-
-struct Shaper {
-    explicit Shaper(const QRawFont& font) : raw(font)
-    {
-        face.reset(hb_face_create_for_tables(fontTable, &raw, nullptr));
-        hbFont.reset(hb_font_create(face.get()));
-        upem = std::max(1u, hb_face_get_upem(face.get()));
-    }
-
-    struct FaceDelete {
-        void operator()(hb_face_t* f) const { hb_face_destroy(f); }
-    };
-    struct FontDelete {
-        void operator()(hb_font_t* f) const { hb_font_destroy(f); }
-    };
-    struct BufferDelete {
-        void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
-    };
-
-    QRawFont raw;
-    std::unique_ptr<hb_face_t, FaceDelete> face;
-    std::unique_ptr<hb_font_t, FontDelete> hbFont;
+// A face as HarfBuzz shapes it, made once a thread for each face: HarfBuzz keeps the tables it
+// has read, and a layout of thousands of strings reads the face's tables once. The tables come
+// from Qt's own font engine, so that the face shaped is exactly the face drawn; they are read
+// while a layout runs, from the raw font of that layout, which is the thread's own (`current`).
+struct ShapedFace {
+    const QRawFont* current = nullptr;
+    hb_face_t* face = nullptr;
+    hb_font_t* font = nullptr;
     unsigned upem = 1000;
 
-    // Shapes [begin, end) of `text` top to bottom or across; the buffer holds the result.
-    std::unique_ptr<hb_buffer_t, BufferDelete> shape(const std::u32string& text, size_t begin, size_t end,
-                                                     bool topToBottom) const
+    // Made while a layout runs, its raw font `current` at hand: HarfBuzz keeps what it reads of
+    // the face (its size, its tables) from the first time on.
+    void make()
     {
-        std::unique_ptr<hb_buffer_t, BufferDelete> buffer(hb_buffer_create());
+        if (face == nullptr) {
+            face = hb_face_create_for_tables(&ShapedFace::table, this, nullptr);
+            font = hb_font_create(face);
+            upem = std::max(1u, hb_face_get_upem(face));
+        }
+    }
+    ShapedFace() = default;
+    ~ShapedFace()
+    {
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+    }
+    ShapedFace(const ShapedFace&) = delete;
+    ShapedFace& operator=(const ShapedFace&) = delete;
+
+    static hb_blob_t* table(hb_face_t*, hb_tag_t tag, void* data)
+    {
+        const QRawFont* raw = static_cast<ShapedFace*>(data)->current;
+        if (raw == nullptr) {
+            return nullptr;
+        }
+        const char name[5] = {static_cast<char>(tag >> 24), static_cast<char>(tag >> 16), static_cast<char>(tag >> 8),
+                              static_cast<char>(tag), 0};
+        auto* kept = new QByteArray(raw->fontTable(name));
+        if (kept->isEmpty()) {
+            delete kept;
+            return nullptr;
+        }
+        return hb_blob_create(kept->constData(), static_cast<unsigned>(kept->size()), HB_MEMORY_MODE_READONLY, kept,
+                              [](void* k) { delete static_cast<QByteArray*>(k); });
+    }
+};
+
+// The thread's faces, by the face's family and style: the tables are the same at every size.
+ShapedFace& shapedFace(const QRawFont& raw)
+{
+    thread_local std::map<QString, std::unique_ptr<ShapedFace>> faces;
+    std::unique_ptr<ShapedFace>& f = faces[raw.familyName() + u'\n' + raw.styleName()];
+    if (!f) {
+        f = std::make_unique<ShapedFace>();
+    }
+    return *f;
+}
+
+struct BufferDelete {
+    void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
+};
+using Buffer = std::unique_ptr<hb_buffer_t, BufferDelete>;
+
+// HarfBuzz at work on `raw` for the life of this object: the face's tables are read from it.
+class Shaper {
+public:
+    explicit Shaper(const QRawFont& raw) : face_(shapedFace(raw))
+    {
+        face_.current = &raw;
+        face_.make();
+    }
+    ~Shaper() { face_.current = nullptr; }
+    Shaper(const Shaper&) = delete;
+    Shaper& operator=(const Shaper&) = delete;
+
+    unsigned upem() const { return face_.upem; }
+    hb_face_t* face() const { return face_.face; }
+
+    // Shapes [begin, end) of `text` top to bottom or across; the buffer holds the result.
+    Buffer shape(const std::u32string& text, size_t begin, size_t end, bool topToBottom) const
+    {
+        Buffer buffer(hb_buffer_create());
         hb_buffer_add_utf32(buffer.get(), reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()),
                             static_cast<unsigned>(begin), static_cast<int>(end - begin));
         hb_buffer_set_direction(buffer.get(), topToBottom ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
@@ -76,21 +115,44 @@ struct Shaper {
         const hb_feature_t vertical[] = {
             {HB_TAG('v', 'e', 'r', 't'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
             {HB_TAG('v', 'r', 't', '2'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
-        hb_shape(hbFont.get(), buffer.get(), topToBottom ? vertical : nullptr, topToBottom ? 2 : 0);
+        hb_shape(face_.font, buffer.get(), topToBottom ? vertical : nullptr, topToBottom ? 2 : 0);
         return buffer;
     }
+
+private:
+    ShapedFace& face_;
 };
 
+// A device of nothing but a resolution, which a font is sized for.
+class Resolution : public QPaintDevice {
+public:
+    explicit Resolution(int dpi) : dpi_(std::max(1, dpi)) {}
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return dpi_;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    int dpi_;
+};
+
+// The font as a device of `dpi` draws it: Qt's own font engine for that size, which every
+// layout of the thread at that size shares, and its glyphs with it.
 QRawFont rawFontFor(const QFont& font, double dpi)
 {
-    const QFont face = withInstalledFace(font);
-    QRawFont raw = QRawFont::fromFont(face, QFontDatabase::Japanese);
-    // The size the device draws the font at, as Qt works it out from the points.
-    const double pixels = std::round(face.pointSizeF() * dpi / 72 * 100) / 100;
-    if (raw.isValid() && pixels > 0) {
-        raw.setPixelSize(pixels);
-    }
-    return raw;
+    const Resolution device(static_cast<int>(std::lround(dpi)));
+    return QRawFont::fromFont(QFont(withInstalledFace(font), &device), QFontDatabase::Japanese);
 }
 
 }  // namespace
@@ -103,7 +165,7 @@ VerticalText layOutVertical(const QString& text, const QFont& font, double dpi, 
         return out;
     }
     const Shaper shaper(raw);
-    const double scale = raw.pixelSize() / shaper.upem;
+    const double scale = raw.pixelSize() / shaper.upem();
     const double ascent = raw.ascent();
     const double descent = raw.descent();
     double width = ascent + descent;
@@ -202,7 +264,7 @@ bool hasVerticalForms(const QFont& font)
     const Shaper shaper(raw);
     hb_tag_t tags[256];
     unsigned count = std::size(tags);
-    hb_ot_layout_table_get_feature_tags(shaper.face.get(), HB_OT_TAG_GSUB, 0, &count, tags);
+    hb_ot_layout_table_get_feature_tags(shaper.face(), HB_OT_TAG_GSUB, 0, &count, tags);
     return std::any_of(tags, tags + count,
                        [](hb_tag_t t) { return t == HB_TAG('v', 'e', 'r', 't') || t == HB_TAG('v', 'r', 't', '2'); });
 }

@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
 
@@ -232,6 +233,7 @@ private slots:
     void defaultPointerOverTheDialog();
     void verticalString();
     void screenshots();
+    void verticalScreenshot();
 };
 
 void TestProperty::initTestCase()
@@ -1462,4 +1464,27 @@ void TestProperty::screenshots()
 }
 
 QTEST_MAIN(TestProperty)
+// The card with strings written top to bottom and the property dialog of one of them, as the
+// screen shows both (scripts/screenshot --vertical): vertical.png.
+void TestProperty::verticalScreenshot()
+{
+    const QString folder = qEnvironmentVariable("POMELDA_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        QSKIP("POMELDA_SCREENSHOTS is not set");
+    }
+    Desk d;
+    d.more = pomelda::test::str(3, "株式会社サンプル工房", {"左余白=83", "上余白=3", "文字サイズ=14", "縦書き=ON"}) +
+             pomelda::test::str(4, "〒100-0001「本社」（東京）、12月3日ー",
+                                {"左余白=77", "上余白=17", "文字サイズ=9", "縦書き=ON", "縦中横=ON"});
+    QVERIFY(d.open());
+    frmProperty* p = d.openString(2);
+    QVERIFY(p);
+    QVERIFY(child<QCheckBox>(p, "chkVertical")->isChecked());
+    QTest::qWait(300);
+    const QRect both = d.w->frameGeometry() | p->frameGeometry();
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    QVERIFY(screen.copy(both).save(folder + QStringLiteral("/vertical.png")));
+    QVERIFY(p->closeChecked());
+}
+
 #include "test_property.moc"

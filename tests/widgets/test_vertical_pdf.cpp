@@ -71,7 +71,8 @@ private slots:
         // A column one character wide (12 pt at 96 dpi is an em of 16 pixels; the column is as wide as
         // the face's line is high), four characters long.
         const VerticalText column = layOutVertical(QStringLiteral("山田太郎"), font, 96, false);
-        QVERIFY2(column.size.width() >= 16 && column.size.width() < 16 * 1.15, qPrintable(QString::number(column.size.width())));
+        QVERIFY2(column.size.width() >= 16 && column.size.width() < 16 * 1.15,
+                 qPrintable(QString::number(column.size.width())));
         QVERIFY2(std::abs(column.size.height() - 64) < 0.5, qPrintable(QString::number(column.size.height())));
     }
 
@@ -80,12 +81,12 @@ private slots:
         QVERIFY2(havePopplerTools(), "pdfinfo and pdftoppm are missing: scripts/deps test");
         TestFolder home;
         TestFolder work;
-        work.writeSjis("Tate.qrn", {"上余白=20", "左余白=20", "ラベル幅=91", "ラベル高さ=55", "列数=1", "行数=1",
-                                    "文字列1内容=山田国", "文字列1上余白=5", "文字列1左余白=10",
-                                    "文字列1文字サイズ=36", "文字列1縦書き=ON", "文字列2内容=ー",
-                                    "文字列2上余白=5", "文字列2左余白=40", "文字列2文字サイズ=36",
-                                    "文字列2縦書き=ON", "文字列3内容=ー", "文字列3上余白=5", "文字列3左余白=60",
-                                    "文字列3文字サイズ=36"});
+        work.writeSjis(
+            "Tate.qrn",
+            {"上余白=20",        "左余白=20",          "ラベル幅=91",     "ラベル高さ=55",    "列数=1",
+             "行数=1",           "文字列1内容=山田国", "文字列1上余白=5", "文字列1左余白=10", "文字列1文字サイズ=36",
+             "文字列1縦書き=ON", "文字列2内容=ー",     "文字列2上余白=5", "文字列2左余白=40", "文字列2文字サイズ=36",
+             "文字列2縦書き=ON", "文字列3内容=ー",     "文字列3上余白=5", "文字列3左余白=60", "文字列3文字サイズ=36"});
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME"}) {
@@ -104,9 +105,8 @@ private slots:
         // 山田国: three glyphs one below the other, a column about 36 pt (12.7 mm) wide.
         const QRect column = marksWithin(page, areaOf(10, 5, 20, 45));
         QVERIFY(!column.isEmpty());
-        QVERIFY2(column.height() > 2.4 * column.width(), qPrintable(QStringLiteral("%1 x %2")
-                                                                         .arg(column.width())
-                                                                         .arg(column.height())));
+        QVERIFY2(column.height() > 2.4 * column.width(),
+                 qPrintable(QStringLiteral("%1 x %2").arg(column.width()).arg(column.height())));
         // Three bands of ink with blank rows between them, from the top down.
         int bands = 0;
         bool inked = false;
