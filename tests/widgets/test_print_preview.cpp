@@ -501,7 +501,7 @@ void TestPrintPreview::agreesWithThePdf_data()
                                                                 {"上余白=3", "左余白=80", "縦書き=ON", "縦中横=ON"}) +
                                              pomelda::test::str(5, QStringLiteral("山田"),
                                                                 {"上余白=10", "位置揃え種別=1", "基準位置からの距離=2",
-                                                                 "文字サイズ=16", "縦書き=ON"})
+                                                                 "文字サイズ=16", "太字=ON", "縦書き=ON"})
                                       << false;
     // Enough strings to be drawn on threads, over a line and under a picture.
     QStringList crowded;

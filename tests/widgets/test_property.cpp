@@ -1474,8 +1474,8 @@ void TestProperty::verticalScreenshot()
     }
     Desk d;
     d.more = pomelda::test::str(3, "株式会社サンプル工房", {"左余白=83", "上余白=3", "文字サイズ=14", "縦書き=ON"}) +
-             pomelda::test::str(4, "〒100-0001「本社」（東京）、12月3日ー",
-                                {"左余白=77", "上余白=17", "文字サイズ=9", "縦書き=ON", "縦中横=ON"});
+             pomelda::test::str(4, "〒100-0001「本社」、12月3日",
+                                {"左余白=77", "上余白=14.5", "文字サイズ=8", "縦書き=ON", "縦中横=ON"});
     QVERIFY(d.open());
     frmProperty* p = d.openString(2);
     QVERIFY(p);
