@@ -463,6 +463,26 @@ void TestPreview::crowdedCardsAreMeasuredAsOthersAre()
                  pomelda::labelWidth(pomelda::Twips{textWidth(w, item)}, item.FontItalic != 0).value);
         QCOMPARE(label.realisedPointSize(), QFontInfo(pomelda::itemFont(item)).pointSizeF());
     }
+    // Written top to bottom, each label is its column, as measured on the window's thread.
+    Session v;
+    QStringList vertical = pomelda::test::crowdedLayout(4200, 0, 0);
+    for (int i = 0; i < 4200; ++i) {
+        vertical << QStringLiteral("文字列%1縦書き=ON").arg(i + 1);
+    }
+    v.write("Card.qrn", vertical);
+    frmMain& wv = v.start();
+    QVERIFY(v.loaded);
+    for (int i = 0; i < v.st.NumStr; i += 7) {
+        const pomelda::StrItem& item = v.st.DataStr[static_cast<size_t>(i)];
+        const pomelda::LabelRef label = wv.preview()->label1(i);
+        const QSizeF column = pomelda::labelTextSize(QString::fromStdString(item.Caption), pomelda::itemFont(item),
+                                                     {true, false}, wv.client());
+        QCOMPARE(label.widthTwips(),
+                 pomelda::labelWidth(pomelda::Twips{static_cast<float>(column.width() * wv.scale().perPixelX)},
+                                     item.FontItalic != 0)
+                     .value);
+        QCOMPARE(label.heightTwips(), static_cast<float>(column.height() * wv.scale().perPixelY));
+    }
 }
 
 // Sizes far beyond the drawing limit are drawn at the limit; the item keeps its size.
