@@ -1,6 +1,7 @@
 // Times the card preview on layouts at the 16-bit limit: 32,767 strings, 32,767 pictures all
-// naming one file, 32,767 lines, each kind alone and all three together, through the real main
-// window on Qt's offscreen platform, in a temporary folder.
+// naming one file, 32,767 lines, each kind alone and all three together, and 32,767 strings every
+// one of them written top to bottom (縦書き, shaped by HarfBuzz), through the real main window on
+// Qt's offscreen platform, in a temporary folder.
 //
 // For each layout: start-up to the shown window (frmMain::load), the first paint of the client
 // area, a full refresh (dspData), the paint that follows it, a repaint with nothing changed (an
@@ -56,7 +57,19 @@ struct Layout {
     int strings;
     int pictures;
     int lines;
+    bool vertical = false;  // every string written top to bottom
 };
+
+QStringList layoutOf(const Layout& l)
+{
+    QStringList lines = pomelda::test::crowdedLayout(l.strings, l.pictures, l.lines);
+    if (l.vertical) {
+        for (int i = 0; i < l.strings; ++i) {
+            lines << QStringLiteral("文字列%1縦書き=ON").arg(i + 1);
+        }
+    }
+    return lines;
+}
 
 enum Step { Start, FirstPaint, Refresh, PaintAfterRefresh, RefreshShown, Repaint, FullRepaint, Leave, Steps };
 const char* const StepNames[Steps] = {"start-up",   "1st paint", "refresh",   "paint",
@@ -73,7 +86,7 @@ const Goal Goals[] = {{FirstPaint, 300}, {RefreshShown, 300}, {Repaint, 100}};
 void runOnce(const Layout& l, double (&ms)[Steps])
 {
     Session s;
-    s.write(QStringLiteral("Card.qrn"), pomelda::test::crowdedLayout(l.strings, l.pictures, l.lines));
+    s.write(QStringLiteral("Card.qrn"), layoutOf(l));
 
     auto t0 = Clock::now();
     frmMain& w = s.start();
@@ -200,10 +213,8 @@ int main(int argc, char** argv)
     const char* only = argc > 2 ? argv[2] : nullptr;
 
     const Layout layouts[] = {
-        {"strings", Limit, 0, 0},
-        {"pictures", 0, Limit, 0},
-        {"lines", 0, 0, Limit},
-        {"all three", Limit, Limit, Limit},
+        {"strings", Limit, 0, 0},           {"pictures", 0, Limit, 0},       {"lines", 0, 0, Limit},
+        {"all three", Limit, Limit, Limit}, {"vertical", Limit, 0, 0, true},
     };
     std::printf("%-10s", "layout");
     for (const char* n : StepNames) {

@@ -57,12 +57,21 @@ void checkInvariant(const pomelda::State& st)
     check(st.otherFace.NumBar == 0, "the back has barcodes");
 }
 
-template <class T>
-size_t live(const std::vector<T>& items, int16_t count)
+// The lines the writer writes for the live items of a section: a field written only when on has
+// no line while it is off.
+template <class Item>
+size_t writtenLines(const pomelda::Face& face, const pomelda::Section<Item>& sec)
 {
     size_t n = 0;
-    for (int16_t i = 0; i < count; ++i) {
-        n += items[static_cast<size_t>(i)].Deleted == 0;
+    const std::vector<Item>& items = face.*sec.items;
+    for (int16_t i = 0; i < face.*sec.count; ++i) {
+        const Item& it = items[static_cast<size_t>(i)];
+        if (it.Deleted != 0) {
+            continue;
+        }
+        for (const pomelda::Field<Item>& f : sec.fields) {
+            n += pomelda::fieldWritten(it, f) ? 1 : 0;
+        }
     }
     return n;
 }
@@ -141,11 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(saved.size() >= 2 && saved.compare(saved.size() - 2, 2, "\r\n") == 0, "the last line has no CR LF");
     // One line per key and nothing more: no value may carry a line break into the file.
     size_t expected = 1 + 8;
-    pomelda::forEachSection(
-        [&](const auto& sec) { expected += sec.fields.size() * live(st.*sec.items, st.*sec.count); });
-    pomelda::forEachBackSection([&](const auto& sec) {
-        expected += sec.fields.size() * live(st.otherFace.*sec.items, st.otherFace.*sec.count);
-    });
+    pomelda::forEachSection([&](const auto& sec) { expected += writtenLines(st, sec); });
+    pomelda::forEachBackSection([&](const auto& sec) { expected += writtenLines(st.otherFace, sec); });
     check(pomelda::splitLines(saved).size() == expected, "a written line holds a line break");
 
     pomelda::State again;

@@ -33,6 +33,7 @@ enum class Rule {
     Leading,      // the leading number of the value (0 when none), rounded; written as an integer
     Text,         // the value as it stands; written as it stands
     On,           // "ON" is -1, anything else 0; written ON or OFF
+    OnWhenSet,    // read as On; written ON, and only when on: a file of today never has the line
     Kind,         // one of the names of BarKind, else the field keeps its value; written as the name
     NumericText,  // the value as text, taken only when it is a number; written as it stands
 };
@@ -121,6 +122,14 @@ constexpr Field<Item> on(const char* key, int16_t Item::*m)
 }
 
 template <class Item>
+constexpr Field<Item> onWhenSet(const char* key, int16_t Item::*m)
+{
+    Field<Item> f{key, Rule::OnWhenSet};
+    f.i16 = m;
+    return f;
+}
+
+template <class Item>
 constexpr Field<Item> kind(const char* key, int16_t Item::*m)
 {
     Field<Item> f{key, Rule::Kind};
@@ -162,6 +171,8 @@ inline constexpr Field<StrItem> Str[] = {
     whole("位置揃え対象種別", &StrItem::AlignTargetType),
     whole("位置揃え対象番号", &StrItem::AlignTargetNo),
     number("基準位置からの距離", &StrItem::AlignDistance),
+    onWhenSet("縦書き", &StrItem::Vertical),
+    onWhenSet("縦中横", &StrItem::UprightNumbers),
 };
 
 inline constexpr Field<PicItem> Pic[] = {
@@ -200,6 +211,13 @@ constexpr std::array<const char*, N> keysOf(const Field<Item> (&table)[N])
 }
 
 }  // namespace fields
+
+// Whether the writer writes field `f` of `it`: every field but one written only when on.
+template <class Item>
+constexpr bool fieldWritten(const Item& it, const Field<Item>& f)
+{
+    return f.rule != Rule::OnWhenSet || it.*f.i16 != 0;
+}
 
 // The key tables, as the debug log names them.
 inline constexpr auto BufParaBar = fields::keysOf(fields::Bar);

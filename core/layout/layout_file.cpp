@@ -83,7 +83,8 @@ void readField(Item& it, const Field<Item>& f, std::string_view v)
         }
         break;
     case Rule::Text: it.*f.text = s(v); break;
-    case Rule::On: it.*f.i16 = onValue(v); break;
+    case Rule::On:
+    case Rule::OnWhenSet: it.*f.i16 = onValue(v); break;
     case Rule::Kind:
         if (int kind = findKey(BarKind, v); kind >= 0) {
             it.*f.i16 = static_cast<int16_t>(kind);
@@ -483,7 +484,8 @@ std::string_view fieldText(std::string& buf, const Item& it, const Field<Item>& 
     case Rule::Leading: return f.i16 ? integer(buf, it.*f.i16) : integer(buf, it.*f.i32);
     case Rule::Text:
     case Rule::NumericText: return it.*f.text;
-    case Rule::On: return onOff(it.*f.i16);
+    case Rule::On:
+    case Rule::OnWhenSet: return onOff(it.*f.i16);
     case Rule::Kind: {
         const int16_t k = it.*f.i16;
         return BarKind[(k >= 0 && k < 5) ? k : 0];
@@ -522,6 +524,10 @@ void appendSection(const State& st, const Face& face, std::string_view prefix, c
         pre = std::string(prefix) + sec.word + std::to_string(++k);
         int f = 0;
         for (const Field<Item>& field : sec.fields) {
+            if (!fieldWritten(it, field)) {
+                ++f;
+                continue;
+            }
             std::string_view value = fieldText(buf, it, field);
             if (dbg && field.traceWritten) {
                 putDbg(st, s(sec.arrayName) + "(" + std::to_string(i) + ")." + field.traceWritten + " = " +

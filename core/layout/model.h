@@ -34,6 +34,10 @@ struct StrItem {
     int16_t AlignTargetNo = 0;
     float AlignDistance = 0;
     int16_t Deleted = 0;
+    // Written top to bottom (縦書き) from the string's top-left corner, and with numbers of one or
+    // two digits standing upright side by side in its column (縦中横). Yes/no, written only when on.
+    int16_t Vertical = 0;
+    int16_t UprightNumbers = 0;
 };
 
 struct PicItem {

@@ -82,7 +82,9 @@ void printStrings(const State& st, const Face& face, PrinterSurface& printer, Ca
         printer.setTextColor(printer.isMonochrome() ? 0 : rgbOf(s.Color));
 
         const std::string T = view.shownText(i);
-        const float W = printer.textWidth(T);
+        // A string written top to bottom is placed by its column's width.
+        const bool vertical = s.Vertical != 0;
+        const float W = vertical ? printer.verticalWidth(T, s.UprightNumbers != 0) : printer.textWidth(T);
         const float freeLeft = x0 + s.Left * TwipPerMm;
         const float x = alignedLeft(s.AlignType, s.AlignDistance, cardLeft, card.width, W, freeLeft);
         printer.setCurrentX(x);
@@ -96,7 +98,11 @@ void printStrings(const State& st, const Face& face, PrinterSurface& printer, Ca
             putDbg(st, "Printer.CurrentY = " + fmtGeneral(y));
             putDbg(st, "frmMain.Label1(" + fmtInt(i) + ").Caption = " + T);
         }
-        printer.print(std::string(trimSpaces(T)));
+        if (vertical) {
+            printer.printVertical(std::string(trimSpaces(T)), s.UprightNumbers != 0);
+        } else {
+            printer.print(std::string(trimSpaces(T)));
+        }
     }
 }
 

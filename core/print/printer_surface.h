@@ -87,6 +87,16 @@ public:
     virtual void print(const std::string& text) = 0;
     // The width of `text` in the current font, in twips, as the printer draws it.
     virtual float textWidth(const std::string& text) = 0;
+    // Prints `text` written top to bottom (縦書き), its column's top-left corner at the current
+    // position, in the current font and colour: upright in the face's vertical forms, the runs of
+    // horizontal scripts turned a quarter clockwise, and with `uprightNumbers` numbers of one or
+    // two digits upright side by side (core/print/vertical_runs.h). A surface that cannot shape
+    // vertical text keeps this one, which prints the characters one below the other, each a line
+    // of its own through print(): a vertical string is never printed across.
+    virtual void printVertical(const std::string& text, bool uprightNumbers);
+    // The width of that column in the current font, in twips: what an aligned vertical string is
+    // placed by. This one answers the widest of the characters as print() lays them across.
+    virtual float verticalWidth(const std::string& text, bool uprightNumbers);
 
     // The pen width in printer pixels for the lines that follow (1 unless set).
     virtual void setPenWidth(int pixels) = 0;

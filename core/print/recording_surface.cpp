@@ -36,6 +36,11 @@ std::string RecordedCall::describe() const
     case K::CurrentY: return "y " + num(at.y);
     case K::Print: return "print [" + text + "] at " + point(at) + " in " + fontText(font) + " color " + fmtInt(color);
     case K::TextWidth: return "width of [" + text + "] in " + fontText(font);
+    case K::PrintVertical:
+        return "print vertical [" + text + "] at " + point(at) + " in " + fontText(font) + " color " + fmtInt(color) +
+               (uprightNumbers ? " upright numbers" : "");
+    case K::VerticalWidth:
+        return "vertical width of [" + text + "] in " + fontText(font) + (uprightNumbers ? " upright numbers" : "");
     case K::PenWidth: return "pen " + fmtInt(pen);
     case K::Line: return "line " + point(from) + " " + point(to) + " color " + fmtInt(color) + " pen " + fmtInt(pen);
     case K::FillRect:
@@ -119,6 +124,25 @@ float RecordingSurface::textWidth(const std::string& text)
         return widthRule(text, font_);
     }
     return static_cast<float>(charCount(text)) * twipsPerChar;
+}
+
+void RecordingSurface::printVertical(const std::string& text, bool uprightNumbers)
+{
+    RecordedCall& c = add(RecordedCall::Kind::PrintVertical);
+    c.text = text;
+    c.at = {x_, y_};
+    c.font = font_;
+    c.color = textColor_;
+    c.uprightNumbers = uprightNumbers;
+}
+
+float RecordingSurface::verticalWidth(const std::string& text, bool uprightNumbers)
+{
+    RecordedCall& c = add(RecordedCall::Kind::VerticalWidth);
+    c.text = text;
+    c.font = font_;
+    c.uprightNumbers = uprightNumbers;
+    return twipsPerChar;
 }
 
 void RecordingSurface::setPenWidth(int pixels)

@@ -30,6 +30,8 @@ struct RecordedCall {
         CurrentY,
         Print,
         TextWidth,
+        PrintVertical,
+        VerticalWidth,
         PenWidth,
         Line,
         FillRect,
@@ -39,14 +41,15 @@ struct RecordedCall {
         NewPage,
     };
     Kind kind = Kind::EndDoc;
-    RecordedFont font;      // Font; for Print and TextWidth the font in use
-    std::string text;       // Print, TextWidth
-    TwipsPoint at;          // Print: the current position; CurrentX, CurrentY: the new value in x or y
-    TwipsPoint from, to;    // Line
-    TwipsRect rect;         // FillRect
-    int32_t color = 0;      // TextColor, Line, FillRect; Print: the text colour in use
-    int pen = 1;            // PenWidth: the new width; Line: the width in use
-    SquarePicture picture;  // Squares; SharpPicture: the squares whose box the file fills
+    RecordedFont font;            // Font; for Print and TextWidth the font in use
+    std::string text;             // Print, TextWidth, PrintVertical, VerticalWidth
+    TwipsPoint at;                // Print, PrintVertical: the current position; CurrentX, CurrentY: the new value
+    TwipsPoint from, to;          // Line
+    TwipsRect rect;               // FillRect
+    int32_t color = 0;            // TextColor, Line, FillRect; Print: the text colour in use
+    int pen = 1;                  // PenWidth: the new width; Line: the width in use
+    bool uprightNumbers = false;  // PrintVertical, VerticalWidth
+    SquarePicture picture;        // Squares; SharpPicture: the squares whose box the file fills
     std::shared_ptr<const FilePicture> file;  // SharpPicture
 
     // One readable line: "line (800, 410) (1760, 410) color 255 pen 6".
@@ -58,6 +61,7 @@ public:
     // Whether the printer answers that it prints in monochrome.
     bool monochrome = false;
     // Twips a character (not a byte) of text is wide, whatever the font, unless `widthRule` is set.
+    // A vertical text's column is one character wide.
     float twipsPerChar = 100;
     std::function<float(const std::string& text, const RecordedFont& font)> widthRule;
     // What printableArea() answers: an A4 page less 5 mm all round unless set.
@@ -85,6 +89,8 @@ public:
     float currentY() const override { return y_; }
     void print(const std::string& text) override;
     float textWidth(const std::string& text) override;
+    void printVertical(const std::string& text, bool uprightNumbers) override;
+    float verticalWidth(const std::string& text, bool uprightNumbers) override;
     void setPenWidth(int pixels) override;
     void line(TwipsPoint from, TwipsPoint to, int32_t color) override;
     void fillRect(const TwipsRect& r, int32_t color) override;

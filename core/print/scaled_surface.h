@@ -29,6 +29,14 @@ public:
     float currentY() const override { return to_.currentY() / sy_; }
     void print(const std::string& text) override { to_.print(text); }
     float textWidth(const std::string& text) override { return to_.textWidth(text); }
+    void printVertical(const std::string& text, bool uprightNumbers) override
+    {
+        to_.printVertical(text, uprightNumbers);
+    }
+    float verticalWidth(const std::string& text, bool uprightNumbers) override
+    {
+        return to_.verticalWidth(text, uprightNumbers);
+    }
     void setPenWidth(int pixels) override { to_.setPenWidth(pixels); }
     void line(TwipsPoint from, TwipsPoint to, int32_t color) override { to_.line(scaled(from), scaled(to), color); }
     void fillRect(const TwipsRect& r, int32_t color) override

@@ -344,6 +344,7 @@ const QFontMetricsF& QtPrinterSurface::metrics()
         for (Face& each : faces_) {
             each.metrics.reset();
             each.widths.clear();
+            each.vertical.clear();
         }
         metricsDpi_ = dpi;
     }
@@ -502,6 +503,57 @@ float QtPrinterSurface::measure(const std::string& text)
     }
     f.widths.emplace(text, w);
     return w;
+}
+
+// ---- Vertical text -------------------------------------------------------------------------
+
+const VerticalText& QtPrinterSurface::verticalLayout(const std::string& text, bool uprightNumbers)
+{
+    // metrics() lets go of what was laid out at another resolution.
+    metrics();
+    Face& f = face();
+    const auto key = std::make_pair(text, uprightNumbers);
+    if (const auto known = f.vertical.find(key); known != f.vertical.end()) {
+        return known->second;
+    }
+    if (f.vertical.size() >= MaxKeptWidths) {
+        f.vertical.clear();
+    }
+    // Laid out at the device's vertical resolution; its twips are the same both ways.
+    return f.vertical.emplace(key, layOutVertical(QString::fromStdString(text), f.font, dpiY(), uprightNumbers))
+        .first->second;
+}
+
+float QtPrinterSurface::verticalWidth(const std::string& text, bool uprightNumbers)
+{
+    float w = 0;
+    guarded([&] {
+        if (target_.device != nullptr) {
+            w = static_cast<float>(verticalLayout(text, uprightNumbers).size.width() * 1440.0 / dpiX());
+        }
+    });
+    return w;
+}
+
+void QtPrinterSurface::printVertical(const std::string& text, bool uprightNumbers)
+{
+    guarded([&] { drawVerticalText(text, uprightNumbers); });
+}
+
+void QtPrinterSurface::drawVerticalText(const std::string& text, bool uprightNumbers)
+{
+    // Blanks alone show nothing on paper and start no page.
+    if (!std::isfinite(currentX_) || !std::isfinite(currentY_) || text.find_first_not_of(' ') == std::string::npos ||
+        !begin()) {
+        return;
+    }
+    const VerticalText& laid = verticalLayout(text, uprightNumbers);
+    QPainter& p = *painter_;
+    if (!painterPenIsText_ || p.pen().color() != textColor_) {
+        p.setPen(textColor_);
+        painterPenIsText_ = true;
+    }
+    drawVertical(p, toDevice(TwipsPoint{currentX_, currentY_}), laid);
 }
 
 void QtPrinterSurface::line(TwipsPoint from, TwipsPoint to, int32_t color)

@@ -6,6 +6,7 @@
 // or its file at the device's resolution (file_picture.h).
 
 #include "core/print/printer_surface.h"
+#include "gui/fonts/vertical_text.h"
 
 #include <QColor>
 #include <QFont>
@@ -78,6 +79,10 @@ public:
     float currentY() const override;
     void print(const std::string& text) override;
     float textWidth(const std::string& text) override;
+    // Shaped and drawn as the card preview draws it (gui/fonts/vertical_text.h), at the device's
+    // resolution.
+    void printVertical(const std::string& text, bool uprightNumbers) override;
+    float verticalWidth(const std::string& text, bool uprightNumbers) override;
     void setPenWidth(int pixels) override;
     void line(TwipsPoint from, TwipsPoint to, int32_t color) override;
     void fillRect(const TwipsRect& r, int32_t color) override;
@@ -133,6 +138,10 @@ private:
     // The drawing calls, without the guard against exceptions that the public ones put round them.
     void printLine(const std::string& text);
     float measure(const std::string& text);
+    // The layout of a vertical text in the current face at the device's resolution, kept for the
+    // run as the widths are.
+    const VerticalText& verticalLayout(const std::string& text, bool uprightNumbers);
+    void drawVerticalText(const std::string& text, bool uprightNumbers);
     void drawLine(TwipsPoint from, TwipsPoint to, int32_t color);
     void drawSquares(const SquarePicture& picture);
     bool drawSharp(const SharpPicture& picture);
@@ -166,7 +175,9 @@ private:
         QFont font;
         std::optional<QFontMetricsF> metrics;           // on the device, made when first needed
         std::unordered_map<std::string, float> widths;  // twips
-        std::optional<bool> madeBold;                   // bold asked of a face that has none
+        // Vertical texts laid out, by their text and whether numbers stand side by side.
+        std::map<std::pair<std::string, bool>, VerticalText> vertical;
+        std::optional<bool> madeBold;  // bold asked of a face that has none
     };
     using FaceKey = std::tuple<std::string, double, bool, bool>;
     Face& face() { return faces_[face_]; }

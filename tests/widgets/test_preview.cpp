@@ -424,6 +424,7 @@ void TestPreview::aRefreshPaintsWhatTheRecordsChanged()
         {"caption", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Caption = "書き換えた文字列"; }},
         {"colour", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Color = 255; }},
         {"size", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].FontSize = 24; }},
+        {"written top to bottom", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Vertical = -1; }},
         {"place", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Top += 10; }},
         {"deleted", [](pomelda::State& st) { st.DataStr[st.NumStr - 1].Deleted = 1; }},
         {"picture", [](pomelda::State& st) { st.DataPic[0].Left += 900; }},
@@ -461,6 +462,26 @@ void TestPreview::crowdedCardsAreMeasuredAsOthersAre()
         QCOMPARE(label.widthTwips(),
                  pomelda::labelWidth(pomelda::Twips{textWidth(w, item)}, item.FontItalic != 0).value);
         QCOMPARE(label.realisedPointSize(), QFontInfo(pomelda::itemFont(item)).pointSizeF());
+    }
+    // Written top to bottom, each label is its column, as measured on the window's thread.
+    Session v;
+    QStringList vertical = pomelda::test::crowdedLayout(4200, 0, 0);
+    for (int i = 0; i < 4200; ++i) {
+        vertical << QStringLiteral("文字列%1縦書き=ON").arg(i + 1);
+    }
+    v.write("Card.qrn", vertical);
+    frmMain& wv = v.start();
+    QVERIFY(v.loaded);
+    for (int i = 0; i < v.st.NumStr; i += 7) {
+        const pomelda::StrItem& item = v.st.DataStr[static_cast<size_t>(i)];
+        const pomelda::LabelRef label = wv.preview()->label1(i);
+        const QSizeF column = pomelda::labelTextSize(QString::fromStdString(item.Caption), pomelda::itemFont(item),
+                                                     {true, false}, wv.client());
+        QCOMPARE(label.widthTwips(),
+                 pomelda::labelWidth(pomelda::Twips{static_cast<float>(column.width() * wv.scale().perPixelX)},
+                                     item.FontItalic != 0)
+                     .value);
+        QCOMPARE(label.heightTwips(), static_cast<float>(column.height() * wv.scale().perPixelY));
     }
 }
 

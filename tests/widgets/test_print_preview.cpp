@@ -493,13 +493,24 @@ void TestPrintPreview::agreesWithThePdf_data()
     QTest::newRow("a string off the paper in one column only")
         << noOffsets << cardItems() + pomelda::test::str(4, QStringLiteral("左の外"), {"上余白=20", "左余白=-40"})
         << false;
+    // Strings written top to bottom: the vertical forms, turned Latin and numbers side by side
+    // show as they print.
+    QTest::newRow("vertical strings") << noOffsets
+                                      << cardItems() +
+                                             pomelda::test::str(4, QStringLiteral("縦書きー「（株）」、。TEL 03"),
+                                                                {"上余白=3", "左余白=80", "縦書き=ON", "縦中横=ON"}) +
+                                             pomelda::test::str(5, QStringLiteral("山田"),
+                                                                {"上余白=10", "位置揃え種別=1", "基準位置からの距離=2",
+                                                                 "文字サイズ=16", "太字=ON", "縦書き=ON"})
+                                      << false;
     // Enough strings to be drawn on threads, over a line and under a picture.
     QStringList crowded;
     for (int i = 0; i < 2200; ++i) {
         crowded += pomelda::test::str(
             i + 1, QStringLiteral("項目%1").arg(i),
             {QStringLiteral("上余白=%1").arg(2 + (i * 7) % 50), QStringLiteral("左余白=%1").arg(2 + (i * 13) % 70),
-             QStringLiteral("位置揃え種別=%1").arg(i % 4 == 3 ? 0 : i % 4), QStringLiteral("基準位置からの距離=3")});
+             QStringLiteral("位置揃え種別=%1").arg(i % 4 == 3 ? 0 : i % 4), QStringLiteral("基準位置からの距離=3"),
+             QStringLiteral("縦書き=%1").arg(i % 50 == 7 ? QStringLiteral("ON") : QStringLiteral("OFF"))});
     }
     crowded += pomelda::test::lin(1, {400, 1500}, {4000, 1500}, 2) +
                pomelda::test::pic(1, {4300, 1700, 900, 900}, "Msgbox02.ico");

@@ -5,6 +5,7 @@
 
 #include "core/base/numbers.h"
 #include "core/base/units.h"
+#include "core/design/alignment.h"
 #include "core/design/editor.h"
 #include "core/design/properties.h"
 #include "gui/fonts/fonts.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -35,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
 
@@ -184,6 +187,9 @@ QPoint below(const frmMain& w, double left, double top)
     return w.pos() + QPoint(qRound(left / 15), qRound(top / 15));
 }
 
+// A string's row of 縦書き and 縦中横 between Rich1 and the frame, with the gap below it.
+constexpr double VerticalRow = 255 + 100;
+
 pomelda::StrItem strRec(Desk& d, int i)
 {
     return d.st().DataStr[static_cast<size_t>(i)];
@@ -225,7 +231,9 @@ private slots:
     void boundToItsItem();
     void alignmentMenuBelowTheButton();
     void defaultPointerOverTheDialog();
+    void verticalString();
     void screenshots();
+    void verticalScreenshot();
 };
 
 void TestProperty::initTestCase()
@@ -296,9 +304,14 @@ void TestProperty::layoutForEachKind()
     if (kind == 0) {
         QFont measure = pomelda::uiFont();
         measure.setPointSizeF(10);
-        top = QFontMetricsF(measure, p).height() * 15 + 100 + 100;
+        const double row = QFontMetricsF(measure, p).height() * 15 + 100 + 100;
+        QCOMPARE(child(p, "chkVertical")->geometry(), px(*p, {240, row, 1095, 255}));
+        QCOMPARE(child(p, "chkUprightNumbers")->geometry(), px(*p, {1440, row, 1095, 255}));
+        top = row + VerticalRow;
         rowTop = top + 885 + 100;
     }
+    QCOMPARE(child(p, "chkVertical")->isVisible(), kind == 0);
+    QCOMPARE(child(p, "chkUprightNumbers")->isVisible(), kind == 0);
     QCOMPARE(child(p, "framAdjust")->geometry(), px(*p, {240, top, 5295, 885}));
     if (kind == 2) {
         QCOMPARE(child(p, "framLen")->geometry(), px(*p, {240, 985, 5295, 735}));
@@ -378,7 +391,7 @@ void TestProperty::rich1FollowsTheItemsFont()
     measure.setPointSizeF(24);
     const double height = QFontMetricsF(measure, large).height() * 15 + 100;
     QCOMPARE(rich1->geometry(), px(*large, {240, 0, 4335, height}));
-    QCOMPARE(child(large, "framAdjust")->geometry(), px(*large, {240, height + 100, 5295, 885}));
+    QCOMPARE(child(large, "framAdjust")->geometry(), px(*large, {240, height + 100 + VerticalRow, 5295, 885}));
     QVERIFY(large->height() > smallHeight + 10);
     // The text box shows the item's own font and colour.
     QCOMPARE(rich1->font().pointSizeF(), 24.0);
@@ -792,7 +805,7 @@ void TestProperty::fontDialog()
     click(p, "cmdFont");
     const double height = QFontMetricsF(chosen, p).height() * 15 + 100;
     QCOMPARE(rich1->geometry(), px(*p, {240, 0, 4335, height}));
-    QCOMPARE(child(p, "framAdjust")->geometry(), px(*p, {240, height + 100, 5295, 885}));
+    QCOMPARE(child(p, "framAdjust")->geometry(), px(*p, {240, height + 100 + VerticalRow, 5295, 885}));
     QVERIFY(p->height() > before);
     // Preset with the record's font, not with the one chosen the time before.
     QCOMPARE(d.dialogs.fontPresets.size(), 3);
@@ -1337,6 +1350,98 @@ void TestProperty::defaultPointerOverTheDialog()
 }
 
 // The dialog for each kind, for docs/screenshots (scripts/screenshot --property).
+// 縦書き makes a string's label a column from its corner, tall and narrow, which the hit test,
+// the drag, the hint, the dialog's place and the alignment commands all go by; the layout keeps
+// it as 文字列N縦書き=ON (縦中横 the same), and a string set back across writes as before.
+void TestProperty::verticalString()
+{
+    Desk d;
+    QVERIFY(d.open());
+    const TwipsRect across = d.preview->label1(0).twips();
+    QPointer<frmProperty> p = d.openString(0);
+    QVERIFY(p);
+    auto* vertical = child<QCheckBox>(p, "chkVertical");
+    auto* upright = child<QCheckBox>(p, "chkUprightNumbers");
+    QCOMPARE(vertical->accessibleName(), QStringLiteral("縦書き"));
+    QCOMPARE(upright->accessibleName(), QStringLiteral("縦中横"));
+    QVERIFY(!vertical->isChecked());
+    QVERIFY(!upright->isChecked());
+    QVERIFY(!upright->isEnabled());
+    QTest::mouseClick(vertical, Qt::LeftButton);
+    QVERIFY(vertical->isChecked());
+    QVERIFY(upright->isEnabled());
+    QTest::mouseClick(upright, Qt::LeftButton);
+    QVERIFY(upright->isChecked());
+    click(p, "cmdCommit");
+    QTRY_VERIFY(!p);
+    QCOMPARE(strRec(d, 0).Vertical, int16_t(-1));
+    QCOMPARE(strRec(d, 0).UprightNumbers, int16_t(-1));
+    QCOMPARE(d.st().flgChange, int16_t(1));
+
+    // 山田 花子 from the same corner downwards: a character wide, four and a half long.
+    const TwipsRect down = d.preview->label1(0).twips();
+    QCOMPARE(down.left, across.left);
+    QCOMPARE(down.top, across.top);
+    QVERIFY2(down.width < across.height * 1.2 && down.height > 4 * down.width,
+             qPrintable(QStringLiteral("%1 x %2").arg(down.width).arg(down.height)));
+    QVERIFY(std::abs(strRec(d, 0).Width - down.width / TwipPerMm) < 1e-3f);
+
+    // Its lower end, far below where the string ran across, takes the right-click, and the
+    // dialog opens below the column, showing both boxes checked.
+    const TwipsPoint lower =
+        mid(static_cast<int>((down.left + down.width / 2) / 15), static_cast<int>((down.top + down.height * 0.9) / 15));
+    QVERIFY(lower.y > across.bottom() + 400);
+    p = d.rightClick(lower);
+    QVERIFY(p);
+    QCOMPARE(p->item().index, 0);
+    QCOMPARE(p->pos(), below(*d.w, down.left, down.top + down.height + 400));
+    QVERIFY(child<QCheckBox>(p, "chkVertical")->isChecked());
+    QVERIFY(child<QCheckBox>(p, "chkUprightNumbers")->isChecked());
+    click(p, "cmdQuit");
+    QTRY_VERIFY(!p);
+
+    // A drag from there moves it: 20 pixels right, 10 down.
+    QVERIFY(d.activate());
+    const pomelda::StrItem before = strRec(d, 0);
+    const QPoint from = d.px(lower);
+    d.move(lower);
+    QTest::mousePress(d.preview, Qt::LeftButton, {}, from);
+    QTest::mouseMove(d.preview, from + QPoint(20, 10));
+    QTest::mouseRelease(d.preview, Qt::LeftButton, {}, from + QPoint(20, 10));
+    QVERIFY(std::abs(strRec(d, 0).Left - (before.Left + 300 / TwipPerMm)) < 1e-3f);
+    QVERIFY(std::abs(strRec(d, 0).Top - (before.Top + 150 / TwipPerMm)) < 1e-3f);
+
+    // 右揃え at 0 mm sets the column against the card's right edge; its hint shows over it.
+    QVERIFY(pomelda::alignStringAt(d.editor(), 0, pomelda::AlignRight, 0));
+    const TwipsRect aligned = d.preview->label1(0).twips();
+    QVERIFY(std::abs(aligned.right() - d.preview->cardRect().right()) < 0.5f);
+    QCOMPARE(aligned.height, down.height);
+    d.move({aligned.left + aligned.width / 2, aligned.top + aligned.height * 0.9f});
+    QTRY_VERIFY(d.w->label2()->isVisible());
+    QCOMPARE(d.w->label2()->text(), QStringLiteral("右揃えが設定されています。(0mm)"));
+
+    d.s.find<QAction>(QStringLiteral("miOverWrite"))->trigger();
+    QStringList file = d.s.read(QStringLiteral("Card.qrn"));
+    QVERIFY(file.contains(QStringLiteral("文字列1縦書き=ON")));
+    QVERIFY(file.contains(QStringLiteral("文字列1縦中横=ON")));
+    QVERIFY(!file.contains(QStringLiteral("文字列2縦書き=ON")));
+
+    // Set back across, it runs across again (縦中横 goes with 縦書き) and its file has neither line.
+    p = d.rightClick({aligned.left + aligned.width / 2, aligned.top + aligned.height * 0.9f});
+    QVERIFY(p);
+    QTest::mouseClick(child<QCheckBox>(p, "chkVertical"), Qt::LeftButton);
+    QVERIFY(!child<QCheckBox>(p, "chkUprightNumbers")->isEnabled());
+    click(p, "cmdCommit");
+    QTRY_VERIFY(!p);
+    QCOMPARE(strRec(d, 0).Vertical, int16_t(0));
+    QCOMPARE(strRec(d, 0).UprightNumbers, int16_t(0));
+    QCOMPARE(d.preview->label1(0).twips().height, across.height);
+    d.s.find<QAction>(QStringLiteral("miOverWrite"))->trigger();
+    file = d.s.read(QStringLiteral("Card.qrn"));
+    QVERIFY(file.filter(QStringLiteral("縦書き")).isEmpty());
+    QVERIFY(file.filter(QStringLiteral("縦中横")).isEmpty());
+}
+
 void TestProperty::screenshots()
 {
     const QString folder = qEnvironmentVariable("POMELDA_SCREENSHOTS");
@@ -1359,4 +1464,27 @@ void TestProperty::screenshots()
 }
 
 QTEST_MAIN(TestProperty)
+// The card with strings written top to bottom and the property dialog of one of them, as the
+// screen shows both (scripts/screenshot --vertical): vertical.png.
+void TestProperty::verticalScreenshot()
+{
+    const QString folder = qEnvironmentVariable("POMELDA_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        QSKIP("POMELDA_SCREENSHOTS is not set");
+    }
+    Desk d;
+    d.more = pomelda::test::str(3, "株式会社サンプル工房", {"左余白=83", "上余白=3", "文字サイズ=14", "縦書き=ON"}) +
+             pomelda::test::str(4, "〒100-0001「本社」、12月3日",
+                                {"左余白=77", "上余白=14.5", "文字サイズ=8", "縦書き=ON", "縦中横=ON"});
+    QVERIFY(d.open());
+    frmProperty* p = d.openString(2);
+    QVERIFY(p);
+    QVERIFY(child<QCheckBox>(p, "chkVertical")->isChecked());
+    QTest::qWait(300);
+    const QRect both = d.w->frameGeometry() | p->frameGeometry();
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    QVERIFY(screen.copy(both).save(folder + QStringLiteral("/vertical.png")));
+    QVERIFY(p->closeChecked());
+}
+
 #include "test_property.moc"

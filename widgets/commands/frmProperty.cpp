@@ -9,10 +9,12 @@
 #include "gui/pictures/picture_loader.h"
 #include "widgets/commands/common_dialogs.h"
 #include "widgets/design/card_preview.h"
+#include "widgets/design/card_refresh.h"
 #include "widgets/print/dialog_twips.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -47,6 +49,9 @@ constexpr double Gap = 100;
 constexpr double BelowButtons = Gap;
 
 constexpr QRectF Rich1Place{240, 0, 4335, 270};
+// A string's row of 縦書き and 縦中横, one gap below Rich1 (its top follows Rich1's height).
+constexpr QRectF VerticalPlace{240, 0, 1095, 255};
+constexpr QRectF UprightNumbersPlace{1440, 0, 1095, 255};
 constexpr QRectF AdjustPlace{240, 320, 5295, 885};
 constexpr QRectF LenPlace{240, 1220, 5295, 735};
 constexpr QRectF WidthPlace{240, 1950, 5295, 615};
@@ -172,6 +177,14 @@ void frmProperty::build()
     Rich1_ = box(this, QStringLiteral("Rich1"), "文字列", Rich1Place);
     cmdFont_ = pomelda::dialogButton(this, "cmdFont", "フォント", {4560, 0, 975, 255});
     cmdFont_->setAutoDefault(true);
+    chkVertical_ = new QCheckBox(QStringLiteral("縦書き"), this);
+    chkVertical_->setObjectName(QStringLiteral("chkVertical"));
+    chkVertical_->setAccessibleName(QStringLiteral("縦書き"));
+    chkUprightNumbers_ = new QCheckBox(QStringLiteral("縦中横"), this);
+    chkUprightNumbers_->setObjectName(QStringLiteral("chkUprightNumbers"));
+    chkUprightNumbers_->setAccessibleName(QStringLiteral("縦中横"));
+    // Numbers stand side by side only in a text written top to bottom.
+    connect(chkVertical_, &QCheckBox::toggled, chkUprightNumbers_, &QWidget::setEnabled);
 
     framAdjust_ = frame(this, "framAdjust", "位置微調整", AdjustPlace);
     label(framAdjust_, QStringLiteral("lblRight"), "右へ", {960, 240, 495, 255});
@@ -306,6 +319,9 @@ void frmProperty::setUp()
             // the item by the next 確定.
             Rich1_->setMaxLength(std::numeric_limits<int>::max());
             Rich1_->setText(QString::fromStdString(s->Caption));
+            chkVertical_->setChecked(s->Vertical != 0);
+            chkUprightNumbers_->setChecked(s->UprightNumbers != 0);
+            chkUprightNumbers_->setEnabled(s->Vertical != 0);
             const pomelda::LabelRef l = preview_.label1(item_.index);
             at = {l.leftTwips(), l.topTwips() + l.heightTwips() + 400};
         } else {
@@ -317,6 +333,8 @@ void frmProperty::setUp()
     case ItemType::Picture: {
         Rich1_->hide();
         cmdFont_->hide();
+        chkVertical_->hide();
+        chkUprightNumbers_->hide();
         framLen_->hide();
         framWidth_->hide();
         cmdChgColor_->setText(QStringLiteral("画像変更"));
@@ -329,6 +347,8 @@ void frmProperty::setUp()
     case ItemType::Line: {
         Rich1_->hide();
         cmdFont_->hide();
+        chkVertical_->hide();
+        chkUprightNumbers_->hide();
         cmdCopy_->show();
         txtInput_[2]->setText(QStringLiteral("0"));
         optLen_[0]->setChecked(true);
@@ -361,6 +381,11 @@ void frmProperty::layOut()
 {
     // In twips from the top, each part one gap below the one above it.
     double top = item_.kind == ItemType::String ? Rich1Place.top() + rich1Height_ + Gap : 0;
+    if (item_.kind == ItemType::String) {
+        placeTwips(chkVertical_, VerticalPlace.translated(0, top));
+        placeTwips(chkUprightNumbers_, UprightNumbersPlace.translated(0, top));
+        top += VerticalPlace.height() + Gap;
+    }
     placeTwips(framAdjust_, {AdjustPlace.left(), top, AdjustPlace.width(), AdjustPlace.height()});
     top += AdjustPlace.height() + Gap;
     if (item_.kind == ItemType::Line) {
@@ -463,8 +488,8 @@ float frmProperty::shownWidth(const pomelda::StrItem& s) const
     // As the card measures the label it will show: its text (or the placeholder) in its font.
     const QString caption =
         pomelda::showsPlaceholder(s) ? q(pomelda::EmptyCaptionPlaceholder) : QString::fromStdString(s.Caption);
-    const QFontMetricsF fm(pomelda::withInstalledFace(pomelda::itemFont(s)), &preview_);
-    const pomelda::Twips advance{static_cast<float>(fm.horizontalAdvance(caption) * preview_.scale().perPixelX)};
+    const QSizeF size = pomelda::labelTextSize(caption, pomelda::itemFont(s), pomelda::flowOf(s), &preview_);
+    const pomelda::Twips advance{static_cast<float>(size.width() * preview_.scale().perPixelX)};
     return pomelda::labelWidth(advance, s.FontItalic != 0).value;
 }
 
@@ -496,6 +521,9 @@ void frmProperty::commit()
                 e.italic = chosenFont_->italic();
             }
             pomelda::StrItem n = pomelda::committedString(*s, e);
+            n.Vertical = chkVertical_->isChecked() ? -1 : 0;
+            // Numbers stand side by side only in a text written top to bottom.
+            n.UprightNumbers = n.Vertical != 0 && chkUprightNumbers_->isChecked() ? -1 : 0;
             n.Width = pomelda::toMm(pomelda::Twips{shownWidth(n)}).value;
             editor_.setString(item_.index, n);
         }

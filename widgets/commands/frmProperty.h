@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -123,6 +124,9 @@ private:
 
     QLineEdit* Rich1_ = nullptr;
     QPushButton* cmdFont_ = nullptr;
+    // How a string's text runs: 縦書き, and 縦中横 beside it.
+    QCheckBox* chkVertical_ = nullptr;
+    QCheckBox* chkUprightNumbers_ = nullptr;
     QGroupBox* framAdjust_ = nullptr;
     QGroupBox* framLen_ = nullptr;
     QGroupBox* fraLen2_ = nullptr;

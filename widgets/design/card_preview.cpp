@@ -104,18 +104,28 @@ void LabelRef::setVisible(bool visible)
     }
 }
 
-void LabelRef::setContent(const QString& caption, const QFont& font, const QColor& color)
+void LabelRef::setContent(const QString& caption, const QFont& font, const QColor& color, LabelFlow flow)
 {
-    const QFontMetricsF fm(withInstalledFace(font), p_);
+    const QSizeF size = labelTextSize(caption, font, flow, p_);
     const ScreenScale& s = p_->scale_;
-    p_->setLabelContent(i_, caption, font, color, static_cast<float>(fm.horizontalAdvance(caption) * s.perPixelX),
-                        static_cast<float>(fm.height() * s.perPixelY));
+    p_->setLabelContent(i_, caption, font, color, flow, static_cast<float>(size.width() * s.perPixelX),
+                        static_cast<float>(size.height() * s.perPixelY));
 }
 
 void LabelRef::setText(const QString& caption)
 {
     const LabelLook& l = p_->labelLooks_[static_cast<size_t>(i_)];
-    setContent(caption, QFont(l.font), QColor(l.color));
+    setContent(caption, QFont(l.font), QColor(l.color), l.flow);
+}
+
+LabelFlow LabelRef::flow() const
+{
+    return p_->labelLooks_[static_cast<size_t>(i_)].flow;
+}
+
+float LabelRef::advanceTwips() const
+{
+    return p_->labelLooks_[static_cast<size_t>(i_)].advanceTwips;
 }
 
 // A place or size set to what it already is changes nothing and paints nothing: a hover sets the
@@ -369,15 +379,15 @@ LineRef CardPreview::lin1(int i)
     return {this, i};
 }
 
-void CardPreview::setLabelContent(int i, const QString& caption, const QFont& font, const QColor& color, float advance,
-                                  float height)
+void CardPreview::setLabelContent(int i, const QString& caption, const QFont& font, const QColor& color, LabelFlow flow,
+                                  float advance, float height)
 {
     LabelLook& l = labelLooks_[static_cast<size_t>(i)];
     TwipsRect& r = labelBoxes_[static_cast<size_t>(i)].rect;
     // The same text in the same font and colour changes no pixel: the label only takes the
     // text's width again, which a hover or italics may have widened.
     if (l.measured && l.advanceTwips == advance && l.heightTwips == height && l.color == color && l.text == caption &&
-        l.font == font) {
+        l.font == font && l.flow == flow) {
         r.width = advance;
         r.height = height;
         placeLabel(i, false);
@@ -387,12 +397,14 @@ void CardPreview::setLabelContent(int i, const QString& caption, const QFont& fo
         touched(DragLayer::Label, i);
     }
     // A refresh that shows the same text in the same font keeps the layout it had.
-    if (l.laidOut && (l.text != caption || l.font != font)) {
+    if (l.laidOut && (l.text != caption || l.font != font || l.flow != flow)) {
         l.laidOut = false;
     }
     l.text = caption;
     l.font = font;
     l.color = color;
+    l.flow = flow;
+    l.dpi = logicalDpiY();
     l.textSize = QSizeF(advance / scale_.perPixelX, height / scale_.perPixelY);
     l.advanceTwips = advance;
     l.heightTwips = height;
@@ -410,10 +422,12 @@ void CardPreview::placeLabel(int i, bool paint)
     const QRect before = l.ink;
     l.pixels = toPixels(scale_, b.rect);
     // The text may lean or reach out of its advance (italics, accents): room of half its height
-    // to each side and a quarter above and below.
-    const double h = std::max<double>(l.textSize.height(), l.pixels.height());
+    // to each side and a quarter above and below. A column written top to bottom gets half its
+    // width all round.
+    const double h = l.flow.vertical ? std::max<double>(l.textSize.width(), l.pixels.width())
+                                     : std::max<double>(l.textSize.height(), l.pixels.height());
     const int mx = static_cast<int>(std::min(std::ceil(h / 2) + 1, ScreenScale::PixelLimit));
-    const int my = static_cast<int>(std::min(std::ceil(h / 4) + 1, ScreenScale::PixelLimit));
+    const int my = static_cast<int>(std::min(std::ceil(l.flow.vertical ? h / 2 : h / 4) + 1, ScreenScale::PixelLimit));
     const QSize text(static_cast<int>(std::min(std::ceil(l.textSize.width()), ScreenScale::PixelLimit)),
                      static_cast<int>(std::min(std::ceil(l.textSize.height()), ScreenScale::PixelLimit)));
     l.ink = (QRect(l.pixels.topLeft(), text) | l.pixels).adjusted(-mx, -my, mx, my);
@@ -857,11 +871,19 @@ void CardPreview::paintLabel(QPainter& p, int i, const QRect& area)
 {
     LabelLook& l = labelLooks_[static_cast<size_t>(i)];
     if (!l.laidOut) {
-        l.layout = layOutText(l.text, l.font);
+        if (l.flow.vertical) {
+            l.vertical = layOutVertical(l.text, l.font, l.dpi, l.flow.uprightNumbers);
+        } else {
+            l.layout = layOutText(l.text, l.font);
+        }
         l.laidOut = true;
     }
     p.setPen(l.color);
-    drawLaidOutText(p, l.pixels.topLeft(), l.layout, area);
+    if (l.flow.vertical) {
+        drawVertical(p, l.pixels.topLeft(), l.vertical);
+    } else {
+        drawLaidOutText(p, l.pixels.topLeft(), l.layout, area);
+    }
 }
 
 const QImage* CardPreview::stretched(const QImage& image, QSize size)
@@ -996,7 +1018,7 @@ std::vector<float> CardPreview::setLabelContents(const std::vector<LabelContent>
     const bool threaded = blocked();
     const auto sameText = [this](const LabelContent& c) {
         const LabelLook& look = labelLooks_[static_cast<size_t>(c.index)];
-        return look.measured && look.text == c.caption && look.font == c.font;
+        return look.measured && look.text == c.caption && look.font == c.font && look.flow == c.flow;
     };
     std::vector<LabelPainters::Measure> measures;
     std::vector<int> measured;  // by content: its entry in `measures`, or -1
@@ -1006,7 +1028,7 @@ std::vector<float> CardPreview::setLabelContents(const std::vector<LabelContent>
             const LabelContent& c = contents[k];
             if (!sameText(c)) {
                 measured[k] = static_cast<int>(measures.size());
-                measures.push_back({c.index, c.caption, c.font});
+                measures.push_back({c.index, c.caption, c.font, c.flow});
             }
         }
         painters_->measure(measures, {qRound(logicalDpiX() / 0.0254), qRound(logicalDpiY() / 0.0254)});
@@ -1022,11 +1044,11 @@ std::vector<float> CardPreview::setLabelContents(const std::vector<LabelContent>
             advance = static_cast<float>(measures[static_cast<size_t>(m)].advance * scale_.perPixelX);
             height = static_cast<float>(measures[static_cast<size_t>(m)].height * scale_.perPixelY);
         } else if (!sameText(c)) {
-            const QFontMetricsF fm(withInstalledFace(c.font), this);
-            advance = static_cast<float>(fm.horizontalAdvance(c.caption) * scale_.perPixelX);
-            height = static_cast<float>(fm.height() * scale_.perPixelY);
+            const QSizeF size = labelTextSize(c.caption, c.font, c.flow, this);
+            advance = static_cast<float>(size.width() * scale_.perPixelX);
+            height = static_cast<float>(size.height() * scale_.perPixelY);
         }
-        setLabelContent(c.index, c.caption, c.font, c.color, advance, height);
+        setLabelContent(c.index, c.caption, c.font, c.color, c.flow, advance, height);
         if (m >= 0) {
             labelLooks_[static_cast<size_t>(c.index)].realised = measures[static_cast<size_t>(m)].realised;
         }

@@ -66,10 +66,14 @@ public:
     void setVisible(bool visible);
     void show() { setVisible(true); }
     void hide() { setVisible(false); }
-    // Caption, font and colour; the label takes the width and height of its text.
-    void setContent(const QString& caption, const QFont& font, const QColor& color);
-    // A new caption in the label's font and colour; the label takes its width.
+    // Caption, font, colour and the way the text runs; the label takes the width and height of
+    // its text (of its column, for a text written top to bottom).
+    void setContent(const QString& caption, const QFont& font, const QColor& color, LabelFlow flow = {});
+    // A new caption in the label's font, colour and flow; the label takes its width.
     void setText(const QString& caption);
+    LabelFlow flow() const;
+    // The width of its text as measured, in twips: its column's width when written top to bottom.
+    float advanceTwips() const;
     void setLeftTwips(float x);
     void setTopTwips(float y);
     void setWidthTwips(float w);
@@ -180,6 +184,7 @@ public:
         QString caption;
         QFont font;
         QColor color;
+        LabelFlow flow;
     };
     // Gives each label its content, as LabelRef::setContent does one at a time, and returns the
     // advance of each caption in its font, in twips, in the order given (ascending by index). A
@@ -251,10 +256,10 @@ private:
     void placeLabel(int i, bool paint = true);
     void placePicture(int i);
     void placeLine(int i);
-    // Caption, font and colour of Label1(i), sized to the text; `advance` is the text's width in
-    // twips in that font.
-    void setLabelContent(int i, const QString& caption, const QFont& font, const QColor& color, float advance,
-                         float height);
+    // Caption, font, colour and flow of Label1(i), sized to the text; `advance` is the text's
+    // width in twips in that font (its column's, written top to bottom), `height` its height.
+    void setLabelContent(int i, const QString& caption, const QFont& font, const QColor& color, LabelFlow flow,
+                         float advance, float height);
 
     // Marks part of the preview to be painted again. During a refresh, changes are only
     // collected and what they reach is painted once at its end; a refresh that changes nothing

@@ -115,7 +115,7 @@ void CardRefresh::showStrings()
     for (int i = 0; i < st_.NumStr; ++i) {
         const StrItem& s = st_.DataStr[static_cast<size_t>(i)];
         if (s.Deleted != 1) {
-            contents.push_back({i, QString::fromStdString(s.Caption), itemFont(s), colorOf(s.Color)});
+            contents.push_back({i, QString::fromStdString(s.Caption), itemFont(s), colorOf(s.Color), flowOf(s)});
         }
     }
     const std::vector<float> advances = preview_.setLabelContents(contents);
@@ -155,7 +155,8 @@ void CardRefresh::showString(int i)
     // that it can still be found and right-clicked.
     const QString caption =
         showsPlaceholder(s) ? QString::fromUtf8(EmptyCaptionPlaceholder) : QString::fromStdString(s.Caption);
-    const std::vector<float> advance = preview_.setLabelContents({{i, caption, measureFont_, colorOf(s.Color)}});
+    const std::vector<float> advance =
+        preview_.setLabelContents({{i, caption, measureFont_, colorOf(s.Color), flowOf(s)}});
     placeString(i, advance.front(), false);
 }
 
@@ -170,8 +171,11 @@ void placeStringFromRecord(const Document& doc, CardPreview& preview, int i)
         label.moveToTwips({0, 0});
         return;
     }
+    // A column written top to bottom keeps the width it was measured at.
     const QFontMetricsF fm(withInstalledFace(label.font()), &preview);
-    const Twips advance{static_cast<float>(fm.horizontalAdvance(label.text()) * preview.scale().perPixelX)};
+    const Twips advance{label.flow().vertical
+                            ? label.advanceTwips()
+                            : static_cast<float>(fm.horizontalAdvance(label.text()) * preview.scale().perPixelX)};
     label.moveToTwips({stringLeft(s, preview.cardRect(), advance).value, stringTop(s).value});
 }
 

@@ -60,6 +60,12 @@ private:
     std::vector<Loaded> loaded_;  // by picture element
 };
 
+// How string `s`'s text runs on its label.
+inline LabelFlow flowOf(const StrItem& s)
+{
+    return {s.Vertical != 0, s.UprightNumbers != 0};
+}
+
 // Label1(i) back where string i's record puts it, by the alignment rule for an aligned one, its
 // caption measured in the label's own font.
 void placeStringFromRecord(const Document& doc, CardPreview& preview, int i);

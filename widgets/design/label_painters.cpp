@@ -12,8 +12,21 @@ namespace pomelda {
 struct LabelPainters::Laid {
     QString text;
     QFont font;
+    LabelFlow flow;
     QList<QGlyphRun> layout;
+    VerticalText vertical;
     bool valid = false;
+
+    // Laid out for a device of `dpi`, which a text written top to bottom is shaped for.
+    void layOut(double dpi)
+    {
+        if (flow.vertical) {
+            vertical = layOutVertical(text, font, dpi, flow.uprightNumbers);
+        } else {
+            layout = layOutText(text, font);
+        }
+        valid = true;
+    }
 };
 
 LabelPainters::LabelPainters(int threads) : threads_(std::max(1, threads)) {}
@@ -87,14 +100,18 @@ void LabelPainters::paintJob(Worker& worker, Job& job)
     for (const int i : job.labels) {
         const LabelLook& look = looks[static_cast<size_t>(i)];
         Laid& laid = worker.laid[static_cast<size_t>(i)];
-        if (!laid.valid || laid.text != look.text || laid.font != look.font) {
+        if (!laid.valid || laid.text != look.text || laid.font != look.font || laid.flow != look.flow) {
             laid.text = look.text;
             laid.font = look.font;
-            laid.layout = layOutText(look.text, laid.font);
-            laid.valid = true;
+            laid.flow = look.flow;
+            laid.layOut(look.dpi);
         }
         p.setPen(look.color);
-        drawLaidOutText(p, look.pixels.topLeft(), laid.layout, job.area);
+        if (laid.flow.vertical) {
+            drawVertical(p, look.pixels.topLeft(), laid.vertical);
+        } else {
+            drawLaidOutText(p, look.pixels.topLeft(), laid.layout, job.area);
+        }
     }
 }
 
@@ -108,9 +125,9 @@ void LabelPainters::measureShare(Worker& worker, size_t w)
             continue;
         }
         const QFont face = withInstalledFace(m.font);
-        const QFontMetricsF fm(face, &device);
-        m.advance = fm.horizontalAdvance(m.text);
-        m.height = fm.height();
+        const QSizeF size = labelTextSize(m.text, m.font, m.flow, &device);
+        m.advance = size.width();
+        m.height = size.height();
         m.realised = QFontInfo(face).pointSizeF();
         if (worker.laid.size() <= static_cast<size_t>(m.index)) {
             worker.laid.resize(static_cast<size_t>(m.index) + 1);
@@ -118,8 +135,8 @@ void LabelPainters::measureShare(Worker& worker, size_t w)
         Laid& laid = worker.laid[static_cast<size_t>(m.index)];
         laid.text = m.text;
         laid.font = m.font;
-        laid.layout = layOutText(m.text, laid.font);
-        laid.valid = true;
+        laid.flow = m.flow;
+        laid.layOut(device.logicalDpiY());
     }
 }
 

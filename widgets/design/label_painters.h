@@ -62,6 +62,7 @@ public:
         int index;
         QString text;
         QFont font;
+        LabelFlow flow;
         qreal advance = 0;
         qreal height = 0;
         qreal realised = 0;

@@ -2,6 +2,7 @@
 
 #include "gui/fonts/fonts.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -16,6 +17,15 @@ QRect toPixels(const ScreenScale& scale, const QRectF& r)
     const int w = scale.toPixelsX(double(r.left()) + r.width()) - x;
     const int h = scale.toPixelsY(double(r.top()) + r.height()) - y;
     return {x, y, std::max(w, 0), std::max(h, 0)};
+}
+
+QSizeF labelTextSize(const QString& text, const QFont& font, LabelFlow flow, const QPaintDevice* device)
+{
+    if (flow.vertical) {
+        return layOutVertical(text, font, device->logicalDpiY(), flow.uprightNumbers).size;
+    }
+    const QFontMetricsF fm(withInstalledFace(font), device);
+    return {fm.horizontalAdvance(text), fm.height()};
 }
 
 QList<QGlyphRun> layOutText(const QString& text, const QFont& font)

@@ -5,6 +5,7 @@
 
 #include "core/base/units.h"
 #include "core/design/hit_test.h"
+#include "gui/fonts/vertical_text.h"
 
 #include <QColor>
 #include <QFont>
@@ -32,12 +33,27 @@ inline ScreenScale scaleOf(const QWidget& w)
 // neighbouring elements meet without gaps.
 QRect toPixels(const ScreenScale& scale, const QRectF& twips);
 
+// How a label's text runs: across, as a string does, or top to bottom (縦書き), with numbers of
+// one or two digits upright side by side (縦中横).
+struct LabelFlow {
+    bool vertical = false;
+    bool uprightNumbers = false;
+    friend bool operator==(const LabelFlow&, const LabelFlow&) = default;
+};
+
+// The advance and height of a label's text, in pixels of `device`: across, the text's advance and
+// the font's height; top to bottom, its column's width and length.
+QSizeF labelTextSize(const QString& text, const QFont& font, LabelFlow flow, const QPaintDevice* device);
+
 // How Label1(i) looks: a one-line text with a transparent background. Its place and size are
 // in the preview's hit boxes.
 struct LabelLook {
     QString text;
     QFont font;
     QColor color;
+    LabelFlow flow;
+    // The device resolution it is measured and laid out at: a vertical text is laid out for it.
+    double dpi = 96;
     QSizeF textSize;  // the text's advance and height, in pixels
     // The same in twips as measured, which a refresh of the same text in the same font takes
     // over instead of measuring again.
@@ -51,6 +67,7 @@ struct LabelLook {
     // The text laid out for drawing, made at the first paint that needs it and kept until the
     // text or the font changes.
     QList<QGlyphRun> layout;
+    VerticalText vertical;  // the same for a text written top to bottom
     bool laidOut = false;
 };
 
