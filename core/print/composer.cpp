@@ -346,6 +346,16 @@ TwipsRect slotOnPrinter(const State& st, int slot)
     return {at.x, at.y, st.WidthLabel * TwipPerMm, st.HeightLabel * TwipPerMm};
 }
 
+void turnSheet(const State& st, PrinterSurface& printer)
+{
+    printer.setPageTurn(pageTurn(st, st));
+}
+
+TwipsRect slotOnPage(const State& st, int slot)
+{
+    return pageTurn(st, st).box(slotOnPrinter(st, slot));
+}
+
 bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
                const RasterArgs& a, ScreenScale screen, PrintProgress& progress,
                const std::shared_ptr<const FilePicture>& file)
@@ -445,6 +455,7 @@ void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProg
     const float y0 = at.y;
 
     withProfileScale(st, printer, [&](PrinterSurface& p) {
+        turnSheet(st, p);
         printStrings(st, p, view, x0, y0);
         printLines(st, p, x0, y0);
         printPictures(st, p, view, progress, x0, y0);

@@ -135,6 +135,15 @@ bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<c
 // places a card's contents from this corner, 1.5 mm to the right and 0.5 mm down.
 TwipsRect slotOnPrinter(const State& st, int slot);
 
+// Gives `printer` the turn of the sheet onto the page (page_turn.h): none for a sheet held
+// upright, a quarter for one held turned. Every print of the sheet's cards or slots gives it
+// before it draws, through the profile's scales.
+void turnSheet(const State& st, PrinterSurface& printer);
+
+// The pre-cut card of slot `slot` where it lands on the page, before the profile's scales:
+// slotOnPrinter turned with the sheet.
+TwipsRect slotOnPage(const State& st, int slot);
+
 // How far the card of slot `slot` lies from the card of slot 0 on the printer, before the
 // profile's scales: the composer places every mark of a card from its slot's corner.
 TwipsPoint slotShift(const State& st, int slot);

@@ -142,7 +142,7 @@ bool anyCardOnPaper(const State& st, PrinterSurface& printer, int slot)
         return true;
     }
     const auto onPaper = [&](int n) {
-        const TwipsRect card = slotOnPrinter(st, n);
+        const TwipsRect card = slotOnPage(st, n);
         // The scales move a card's corner about the drawing origin; its size stays.
         const float left = card.left * st.ScaleX;
         const float top = card.top * st.ScaleY;

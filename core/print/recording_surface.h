@@ -68,6 +68,10 @@ public:
     std::vector<RecordedCall> calls;
     // The titles set, in order (kept apart from the calls, which they do not draw).
     std::vector<std::string> titles;
+    // The page's turn last given, and how many times one that turns was given (kept apart from
+    // the calls: the calls hold the points of the sheet as the composer placed them).
+    PageTurn turn;
+    int turnsGiven = 0;
 
     void setTitle(const std::string& title) override { titles.push_back(title); }
     void setPortrait() override;
@@ -88,6 +92,11 @@ public:
     void squares(const SquarePicture& picture) override;
     bool sharpPicture(const SharpPicture& picture) override;
     TwipsRect printableArea() override { return printable; }
+    void setPageTurn(const PageTurn& t) override
+    {
+        turn = t;
+        turnsGiven += t.turned() ? 1 : 0;
+    }
     void endDoc() override;
 
     // The calls of one kind, in order.
