@@ -65,15 +65,15 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
     QPdfWriter writer(&out);
     writer.setCreator(QStringLiteral("Pomelda"));
     writer.setTitle(QString::fromStdString(st.XNameQrn));
-    // The layout's paper (A4 unless its preset was on another); a PDF page has no unprintable
-    // border, so the drawing origin is the page's corner.
+    // The layout's paper (A4 unless its preset was on another), upright for a sheet held
+    // turned; a PDF page has no unprintable border, so the drawing origin is the page's corner.
     writer.setPageSize(pageSizeOf(st.paper));
-    writer.setPageOrientation(orientationOf(st.paper));
+    writer.setPageOrientation(orientationOf(st));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
 
     // No file name for the surface to check: the file is ours to commit once it is written.
     QtPrinterSurface::Target target{&writer, true, false, {}, {}};
-    target.upright = orientationOf(st.paper);
+    target.upright = orientationOf(st);
     QtPrinterSurface surface(std::move(target));
     const std::unique_ptr<CardView> view = makeBatchCardView(st, sources, screenScale());
     const std::unique_ptr<CardView> back = makeBatchCardView(st, sources, screenScale(), Side::Back);

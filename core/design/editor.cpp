@@ -121,8 +121,8 @@ void Editor::put(ItemRef item, const Record& r, int16_t n)
 
 Editor::SheetPart Editor::sheet() const
 {
-    return {st_.panel,    st_.yy0,  st_.xx0,  st_.WidthLabel, st_.HeightLabel, st_.ColLabel,
-            st_.RowLabel, st_.GapX, st_.GapY, st_.NextX,      st_.NextY,       st_.paper};
+    return {st_.panel, st_.yy0,  st_.xx0,   st_.WidthLabel, st_.HeightLabel, st_.ColLabel, st_.RowLabel,
+            st_.GapX,  st_.GapY, st_.NextX, st_.NextY,      st_.paper,       st_.Landscape};
 }
 
 void Editor::setSheet(const SheetPart& s)
@@ -139,6 +139,7 @@ void Editor::setSheet(const SheetPart& s)
     st_.NextX = s.NextX;
     st_.NextY = s.NextY;
     st_.paper = s.paper;
+    st_.Landscape = s.Landscape;
 }
 
 void Editor::touch(ItemRef item)
@@ -409,14 +410,15 @@ void Editor::changePanel(PanelField f, const std::string& text)
     }
 }
 
-void Editor::changePaper(const Paper& paper)
+void Editor::changePaper(const Paper& paper, bool landscape)
 {
-    if (st_.paper == paper) {
+    if (st_.paper == paper && st_.Landscape == landscape) {
         return;
     }
     EditStep step(*this);
     touchSheet();
     st_.paper = paper;
+    st_.Landscape = landscape;
     openMarks_ = true;
 }
 

@@ -101,9 +101,10 @@ public:
     void changePanel(PanelField f, const std::string& text);
     // The width or height box losing the focus with `text` in it, by the panel's rules.
     SizeCheck leaveSizeBox(PanelField f, std::string_view text);
-    // The paper the sheet prints on (a card-stock preset's); marks the layout changed. The same
-    // paper is no change.
-    void changePaper(const Paper& paper);
+    // The paper the sheet prints on (a card-stock preset's) and whether the sheet is held turned
+    // on it (Document::Landscape); marks the layout changed. The same paper, held the same way,
+    // is no change.
+    void changePaper(const Paper& paper, bool landscape = false);
 
     // Changes until the matching endStep() are one step. Steps nest; the outermost counts.
     void beginStep();
@@ -147,6 +148,7 @@ private:
         int16_t ColLabel = 0, RowLabel = 0;
         float GapX = 0, GapY = 0, NextX = 0, NextY = 0;
         Paper paper;
+        bool Landscape = false;
         friend bool operator==(const SheetPart&, const SheetPart&) = default;
     };
     using Record = std::variant<StrItem, PicItem, LinItem>;

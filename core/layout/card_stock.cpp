@@ -263,6 +263,11 @@ std::string cardSizeMessage(const CardStock& s)
            "mmまで）より大きいので選べません。";
 }
 
+bool heldTurned(const CardStock& s)
+{
+    return s.paper.width > s.paper.height;
+}
+
 std::string stockBoxText(const CardStock& s, PanelField f)
 {
     switch (f) {

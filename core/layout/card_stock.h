@@ -99,9 +99,12 @@ Overhang overhang(const CardStock& s);
 std::string fitMessage(const CardStock& s);
 
 // Empty when the window can hold the preset's card; otherwise the message that refuses it. The
-// card must fit the preview as the width and height boxes allow (MaxCardWidth x MaxCardHeight):
-// a sheet of vertical cards is listed, but its card is taller than the preview can show.
+// card must fit the preview as the width and height boxes allow (MaxCardWidth x MaxCardHeight).
 std::string cardSizeMessage(const CardStock& s);
+
+// Whether the preset's sheet is held turned: a paper that lies across (wider than tall, as for
+// upright cards) goes into the printer upright all the same, and the sheet is turned onto it.
+bool heldTurned(const CardStock& s);
 
 // The text a preset puts into box `f`.
 std::string stockBoxText(const CardStock& s, PanelField f);

@@ -276,6 +276,10 @@ void setPara(State& st, std::string_view Str1)
         }
         return;
     }
+    if (kv.key == OrientationKey) {
+        st.Landscape = v == LandscapeWord;
+        return;
+    }
     switch (findKey(BufPara, kv.key)) {
     case 0:
         if (auto f = toSingle(v); f && netMargin(*f, st.AdjustY)) {
@@ -356,6 +360,7 @@ void emptyForLoad(State& st)
 {
     emptyItems(st, true);
     st.paper = a4Paper();
+    st.Landscape = false;
     st.flgChange = 0;
     st.flgFin = 0;
 }
@@ -366,11 +371,13 @@ struct Sheet {
     int16_t ColLabel, RowLabel;
     float GapX, GapY;
     Paper paper;
+    bool Landscape;
 };
 
 Sheet sheetOf(const State& st)
 {
-    return {st.yy0, st.xx0, st.WidthLabel, st.HeightLabel, st.ColLabel, st.RowLabel, st.GapX, st.GapY, st.paper};
+    return {st.yy0,      st.xx0,  st.WidthLabel, st.HeightLabel, st.ColLabel,
+            st.RowLabel, st.GapX, st.GapY,       st.paper,       st.Landscape};
 }
 
 void restoreSheet(State& st, const Sheet& saved)
@@ -384,6 +391,7 @@ void restoreSheet(State& st, const Sheet& saved)
     st.GapX = saved.GapX;
     st.GapY = saved.GapY;
     st.paper = saved.paper;
+    st.Landscape = saved.Landscape;
 }
 
 // Parses a file that has been read. When memory runs out part way, the file counts as one that
@@ -581,6 +589,9 @@ std::string layoutText(const State& st)
     }
     if (!(st.paper == a4Paper())) {
         appendLine(out, {}, PaperKey, paperText(st.paper));
+    }
+    if (st.Landscape) {
+        appendLine(out, {}, OrientationKey, LandscapeWord);
     }
     forEachSection([&](const auto& sec) { appendSection(st, frontItems(st, sec), {}, sec, out, buf); });
     forEachBackSection([&](const auto& sec) { appendSection(st, back, BackWord, sec, out, buf); });

@@ -17,6 +17,10 @@ inline constexpr const char* BufPara[8] = {"上余白", "左余白", "ラベル�
 // The sheet's paper, after the eight sheet keys: written only when it is not A4, so that a
 // layout on A4 writes as it always did; a file without it is on A4.
 inline constexpr const char* PaperKey = "用紙";
+// The sheet held turned (Document::Landscape), after the paper: "用紙の向き=横", written only for
+// such a sheet. Any other value is a sheet held upright.
+inline constexpr const char* OrientationKey = "用紙の向き";
+inline constexpr const char* LandscapeWord = "横";
 
 // One line of a layout file: a sheet key, or a line of an item section, which goes to the
 // section's parser (setParaStr and its siblings).

@@ -154,6 +154,10 @@ struct Document : Face {
     float NextY = 0;
     // The paper the sheet is printed on: the paper of the card-stock preset it was chosen from.
     Paper paper = a4Paper();
+    // The sheet is held turned a quarter, its long side across (a sheet of upright cards): its
+    // margins, columns and rows are measured on the paper so held, and the printer, which takes
+    // the paper upright, is sent the sheet turned onto the page.
+    bool Landscape = false;
 
     friend bool operator==(const Document&, const Document&) = default;
 };

@@ -23,9 +23,12 @@ std::string panelFillText(const State& st, PanelField f);
 void fillPanel(State& st);
 
 // The largest card the panel accepts: it still fits the preview area, left of the right-hand
-// panel and above the lower one.
+// panel, and as tall as an upright card (91 mm). A card taller than the preview area's own
+// height (CardRoomHeight) has the window grow downwards by what it needs, the panel and the
+// buttons below it moving down with it.
 inline constexpr Mm MaxCardWidth{102};
-inline constexpr Mm MaxCardHeight{63};
+inline constexpr Mm MaxCardHeight{91};
+inline constexpr Mm CardRoomHeight{63};
 inline constexpr const char* TooLargeMessage = "値が大きすぎます。";
 
 enum class SizeCheck {

@@ -417,9 +417,25 @@ TwipsRect backSlotOnPrinter(const State& st, int slot)
     return {at.x, at.y, st.WidthLabel * TwipPerMm, st.HeightLabel * TwipPerMm};
 }
 
+PrinterOffsets pageOffsets(const State& st, Side side)
+{
+    PrinterOffsets o = st;
+    if (side == Side::Back) {
+        o.AdjustX = st.BackAdjustX.value_or(st.AdjustX);
+        o.AdjustY = st.BackAdjustY.value_or(st.AdjustY);
+    }
+    return o;
+}
+
+void turnSheet(const State& st, PrinterSurface& printer, Side side)
+{
+    printer.setPageTurn(pageTurn(st, pageOffsets(st, side)));
+}
+
 TwipsRect slotOnPage(const State& st, int slot, Side side)
 {
-    return side == Side::Back ? backSlotOnPrinter(st, slot) : slotOnPrinter(st, slot);
+    const TwipsRect onSheet = side == Side::Back ? backSlotOnPrinter(st, slot) : slotOnPrinter(st, slot);
+    return pageTurn(st, pageOffsets(st, side)).box(onSheet);
 }
 
 bool rasterise(const State& st, PrinterSurface& printer, const std::shared_ptr<const PixelGrid>& pixels,
@@ -522,6 +538,7 @@ void PrnEach(const State& st, PrinterSurface& printer, CardView& view, PrintProg
     const Face& face = faceOf(st, side);
 
     withProfileScale(st, printer, [&](PrinterSurface& p) {
+        turnSheet(st, p, side);
         printStrings(st, face, p, view, x0, y0);
         printLines(face, p, x0, y0);
         printPictures(st, face, p, view, progress, x0, y0);

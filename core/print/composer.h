@@ -151,11 +151,21 @@ int backingSlot(const Document& st, int slot);
 // edge the front card's); it is then taken to the back page's drawing origin by the back offsets
 // (BackAdjustX/Y), or by the front's where the profile has none of its own. The card's size
 // stays, and the items on it are placed from its top-left corner as on the front: they are not
-// mirrored.
+// mirrored. On a sheet held turned this is the place on the sheet, before its turn.
 TwipsRect backSlotOnPrinter(const State& st, int slot);
 
-// The place of slot `slot` on the page of `side`: slotOnPrinter or backSlotOnPrinter.
-TwipsRect slotOnPage(const State& st, int slot, Side side);
+// The offsets of the page of `side` as the printer takes it: the front's, or the back page's own
+// where the profile has them (the front's where it has none).
+PrinterOffsets pageOffsets(const State& st, Side side);
+
+// Gives `printer` the turn of the sheet onto the page of `side` (page_turn.h), with that page's
+// offsets: none for a sheet held upright, a quarter for one held turned. Every print of the
+// sheet's cards or slots gives it before it draws, through the profile's scales.
+void turnSheet(const State& st, PrinterSurface& printer, Side side = Side::Front);
+
+// The pre-cut card of slot `slot` where it lands on the page of `side`, before the profile's
+// scales: slotOnPrinter (or backSlotOnPrinter) turned with the sheet.
+TwipsRect slotOnPage(const State& st, int slot, Side side = Side::Front);
 
 // How far the card of slot `slot` lies from the card of slot 0 on the printer, before the
 // profile's scales: the composer places every mark of a card from its slot's corner. The back

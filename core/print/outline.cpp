@@ -18,6 +18,7 @@ int printOutline(const State& st, PrinterSurface& printer)
         // The thinnest line the printer can draw: enough to see against the light, and the
         // least ink on a page that is only held up and thrown away.
         p.setPenWidth(1);
+        turnSheet(st, p);
         for (int slot = 0; slot < slots; ++slot) {
             const TwipsRect r = slotOnPrinter(st, slot);
             const float right = r.right();

@@ -7,6 +7,7 @@
 // tests draw on RecordingSurface, which keeps every call.
 
 #include "core/base/units.h"
+#include "core/print/page_turn.h"
 #include "core/print/pixel_grid.h"
 
 #include <cstdint>
@@ -114,6 +115,12 @@ public:
         squares(picture.squares);
         return true;
     }
+
+    // How the sheet lies on the page drawn on, from the next mark on: every position given from
+    // then on is a point of the sheet, which lands where `turn` maps it, and text and pictures
+    // stand turned with it. The composer gives it for every card; it stays the same on a page.
+    // A surface that draws applies it to every mark; none turns nothing.
+    virtual void setPageTurn(const PageTurn& turn) { static_cast<void>(turn); }
 
     // The printable area in twips from the drawing origin: (0, 0) and the size of what the
     // printer can print on the page it prints next.

@@ -75,6 +75,10 @@ public:
     std::vector<std::string> titles;
     // What setTwoSided was given, in order.
     std::vector<bool> twoSided;
+    // The page's turn last given, and how many times one that turns was given (kept apart from
+    // the calls: the calls hold the points of the sheet as the composer placed them).
+    PageTurn turn;
+    int turnsGiven = 0;
 
     void setTitle(const std::string& title) override { titles.push_back(title); }
     void setPortrait() override;
@@ -97,6 +101,11 @@ public:
     void squares(const SquarePicture& picture) override;
     bool sharpPicture(const SharpPicture& picture) override;
     TwipsRect printableArea() override { return printable; }
+    void setPageTurn(const PageTurn& t) override
+    {
+        turn = t;
+        turnsGiven += t.turned() ? 1 : 0;
+    }
     void endDoc() override;
     void newPage() override;
     void setTwoSided(bool on) override { twoSided.push_back(on); }

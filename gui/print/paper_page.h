@@ -27,4 +27,11 @@ inline QPageLayout::Orientation orientationOf(const Paper& paper)
     return paper.width > paper.height ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
+// How the document's page lies in the printer: upright for a sheet held turned, which the
+// composer turns onto the page itself; otherwise as its paper lies.
+inline QPageLayout::Orientation orientationOf(const Document& d)
+{
+    return d.Landscape ? QPageLayout::Portrait : orientationOf(d.paper);
+}
+
 }  // namespace pomelda

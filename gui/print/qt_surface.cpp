@@ -196,7 +196,31 @@ bool QtPrinterSurface::begin()
     if (canvasBegun_) {
         canvasBegun_(*painter_);
     }
+    base_ = painter_->worldTransform();
+    if (turn_.turned()) {
+        applyTurn();
+    }
     return true;
+}
+
+void QtPrinterSurface::setPageTurn(const PageTurn& turn)
+{
+    if (turn == turn_) {
+        return;
+    }
+    turn_ = turn;
+    if (painter_ && painter_->isActive()) {
+        applyTurn();
+    }
+}
+
+void QtPrinterSurface::applyTurn()
+{
+    // The turn maps twips; in device units it is D turn D⁻¹, D the device's pixels a twip.
+    const double kx = dpiX() / 1440.0;
+    const double ky = dpiY() / 1440.0;
+    const QTransform onDevice(turn_.xx, turn_.yx * ky / kx, turn_.xy * kx / ky, turn_.yy, turn_.dx * kx, turn_.dy * ky);
+    painter_->setWorldTransform(onDevice * base_);
 }
 
 QPainter* QtPrinterSurface::painter()
@@ -573,7 +597,7 @@ void QtPrinterSurface::drawLine(TwipsPoint from, TwipsPoint to, int32_t color)
     pen.setCosmetic(true);
     if (canvas_ != nullptr) {
         // As a page is seen at this size: as wide as on paper, and at least a pixel.
-        pen.setWidthF(std::max(1.0, penWidth_ * std::abs(painter_->worldTransform().m11())));
+        pen.setWidthF(std::max(1.0, penWidth_ * std::abs(base_.m11())));
     } else {
         pen.setWidth(penWidth_);
     }

@@ -15,6 +15,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QRectF>
+#include <QTransform>
 
 #include <functional>
 #include <map>
@@ -95,6 +96,10 @@ public:
     // the rest of the run, and the call answers false.
     bool sharpPicture(const SharpPicture& picture) override;
     TwipsRect printableArea() override;
+    // The turn becomes the painter's own transform, under the canvas's, so that every mark is
+    // turned at one place: text stays text, a cosmetic line stays as many device pixels wide,
+    // and a picture's pixels stay its own.
+    void setPageTurn(const PageTurn& turn) override;
     void endDoc() override;
     // The next drawing opens the next page of the document under way.
     void newPage() override;
@@ -158,7 +163,12 @@ private:
     // Prints `picture`'s squares in place of its file for the rest of the run.
     bool refuseSharp(const SharpPicture& picture);
 
+    // Sets the painter's transform: the page's turn in device units, then what the canvas set up.
+    void applyTurn();
+
     Target target_;
+    PageTurn turn_;
+    QTransform base_;  // the painter's transform as the canvas set it up (none on the device)
     QPaintDevice* canvas_ = nullptr;
     std::function<void(QPainter&)> canvasBegun_;
     std::string error_;

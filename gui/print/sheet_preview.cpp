@@ -353,8 +353,13 @@ bool SheetPainter::stampCards(QImage& image, const QTransform& toPixels, const Q
         return true;
     }
     QRect needed;
+    // A sheet held turned moves its cards along the page's axes as it is turned.
+    const PageTurn turn = pageTurn(st_, st_);
     for (int j = 0; j < cards; ++j) {
-        const TwipsPoint d = slotShift(st_, j, side_);
+        const TwipsPoint s = slotShift(st_, j, side_);
+        const TwipsPoint d = turn.turned() ? TwipsPoint{static_cast<float>(turn.xx * s.x + turn.xy * s.y),
+                                                        static_cast<float>(turn.yx * s.x + turn.yy * s.y)}
+                                           : s;
         // The profile's scale moves the card's place, and the printer's stretch moves it back.
         const double x = std::round(static_cast<double>(d.x) * st_.ScaleX * layout_.stretchX * perTwip);
         const double y = std::round(static_cast<double>(d.y) * st_.ScaleY * layout_.stretchY * perTwip);

@@ -9,6 +9,7 @@
 #include "support/modal_dialog.h"
 #include "support/window_session.h"
 #include "widgets/design/card_preview.h"
+#include "widgets/design/preview_elements.h"
 #include "widgets/shell/frmMain.h"
 
 #include <QAbstractItemView>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
+
+#include <cmath>
 
 using pomelda::PanelField;
 using pomelda::TwipPerMm;
@@ -107,6 +110,7 @@ private slots:
     void theShippedList();
     void choosingFillsTheBoxes();
     void aPresetOffItsPaperIsRefused();
+    void theUprightPresetGrowsTheWindowAndIsHeldTurned();
     void ownPresetOutlivesARestartAndAnUpgrade();
     void theDialogRefusesNamesAndSheetsThatWillNotDo();
     void aLongListIsCutWithOneWord();
@@ -192,9 +196,10 @@ void TestCardStock::aPresetOffItsPaperIsRefused()
 {
     // A hand-made preset of the user's whose third row runs off the paper.
     StockSession t;
-    t.s.write(QStringLiteral("MyCardStock.txt"), {"はみ出す台紙=A4,210,297,11,14,91,100,0,0,2,3"});
+    t.s.write(QStringLiteral("MyCardStock.txt"),
+              {"はみ出す台紙=A4,210,297,11,14,91,100,0,0,2,3", "高すぎる台紙=A4,210,297,10,10,50,92,0,0,1,1"});
     frmMain& w = t.start();
-    QCOMPARE(t.names(), ShippedNames + QStringList{"はみ出す台紙"});
+    QCOMPARE(t.names(), ShippedNames + QStringList({"はみ出す台紙", "高すぎる台紙"}));
     const QStringList before = boxTexts(w);
     t.choose(3);
     QCOMPARE(t.s.ui.messages, std::vector<std::string>{"「はみ出す台紙」は用紙（A4 210×297mm）に収まりません。\r\n"
@@ -204,14 +209,54 @@ void TestCardStock::aPresetOffItsPaperIsRefused()
     QVERIFY(!w.editor().canUndo());
     QCOMPARE(t.chooser()->currentIndex(), -1);
 
-    // The sheet of vertical cards fits its paper, but its card is taller than the window's card.
+    // A card taller than an upright card fits its paper, but not the window's card.
     t.s.ui.messages.clear();
-    t.choose(1);
+    t.choose(4);
     QCOMPARE(t.s.ui.messages,
-             std::vector<std::string>{"「A4横 縦型名刺10面 55×91」の名刺（55×91mm）は、画面で作れる名刺（幅102mm、"
-                                      "高さ63mmまで）より大きいので選べません。"});
+             std::vector<std::string>{"「高すぎる台紙」の名刺（50×92mm）は、画面で作れる名刺（幅102mm、"
+                                      "高さ91mmまで）より大きいので選べません。"});
     QCOMPARE(boxTexts(w), before);
     QVERIFY(!w.editor().canUndo());
+}
+
+void TestCardStock::theUprightPresetGrowsTheWindowAndIsHeldTurned()
+{
+    StockSession t;
+    frmMain& w = t.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const pomelda::State& st = w.state();
+    const auto placeOf = [&](const char* name) { return t.s.find<QWidget>(QString::fromUtf8(name))->pos(); };
+    const QSize client = w.client()->size();
+    const QPoint panel = placeOf("framPaper");
+    const QPoint fin = placeOf("cmdFin");
+    const QPoint prnLabel = placeOf("lblFNamePrn");
+
+    t.choose(1);
+    QVERIFY(t.s.ui.messages.empty());
+    QCOMPARE(boxTexts(w), (QStringList{"14", "11", "55", "91", "0", "0", "5", "2"}));
+    QVERIFY(st.Landscape);
+    QVERIFY(st.paper == (pomelda::Paper{"A4横", 297, 210}));
+    // The card at the scale of every card: 56.7 twips a millimetre.
+    QCOMPARE(w.preview()->cardRect().width, 55 * TwipPerMm);
+    QCOMPARE(w.preview()->cardRect().height, 91 * TwipPerMm);
+    // The window grows downwards by what the card is taller than the preview area (28 mm, in
+    // whole pixels), and what stands below the card moves down with it; the right-hand panel
+    // stays.
+    const int grown = static_cast<int>(std::ceil(28 * TwipPerMm / w.scale().perPixelY));
+    QCOMPARE(w.client()->size(), client + QSize(0, grown));
+    QCOMPARE(placeOf("framPaper"), panel + QPoint(0, grown));
+    QCOMPARE(placeOf("cmdFin"), fin + QPoint(0, grown));
+    QCOMPARE(placeOf("lblFNamePrn"), prnLabel);
+    const QRect card = pomelda::toPixels(w.scale(), w.preview()->shp0Twips());
+    QVERIFY(card.bottom() < t.s.find<QWidget>(QStringLiteral("framPaper"))->y());
+    QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
+
+    // Undo takes the turn back with the sheet, and the window shrinks again.
+    w.findChild<QAction*>(QStringLiteral("miUndo"))->trigger();
+    QVERIFY(!st.Landscape);
+    QCOMPARE(w.client()->size(), client);
+    QCOMPARE(placeOf("framPaper"), panel);
+    QCOMPARE(placeOf("cmdFin"), fin);
 }
 
 void TestCardStock::ownPresetOutlivesARestartAndAnUpgrade()

@@ -317,6 +317,51 @@ private slots:
             {origin.x, origin.y, static_cast<float>(paint.width() * 20), static_cast<float>(paint.height() * 20)});
     }
 
+    // A sheet of upright cards held across A4 (five 55 x 91 mm slots by two), through the print
+    // service: the page goes out upright and the outline of every slot lands where the sheet,
+    // turned a quarter clockwise onto it, puts it, less the profile's offsets, which belong to the
+    // upright page.
+    void uprightOutlineLands_data() { queueRows(); }
+    void uprightOutlineLands()
+    {
+        QFETCH(QString, queue);
+        TestFolder dir;
+        FakePlatform ui;
+        State st;
+        QVERIFY(loadMarks(dir, ui, st));
+        dir.writeSjis("Tate.qrn", {"上余白=14", "左余白=11", "ラベル幅=55", "ラベル高さ=91", "列数=5", "行数=2",
+                                   "横方向ﾗﾍﾞﾙ間余白=0", "縦方向ﾗﾍﾞﾙ間余白=0", "用紙=A4横", "用紙の向き=横"});
+        st.XNameQrn = "Tate";
+        QVERIFY(ReadXX(st));
+        fillPanel(st);
+        refreshSheetFromPanel(st);
+        QVERIFY(st.Landscape);
+
+        QPrinter printer(QPrinter::HighResolution);
+        const QString tag = setUp(printer, queue, "pomelda-cups-upright");
+        QVERIFY(printer.isValid());
+        const TwipsPoint origin = originOf(printer);
+        const QRectF paint = printer.pageLayout().paintRect(QPageLayout::Point);
+        QtPrinterSurface surface({&printer, false, printer.colorMode() == QPrinter::GrayScale, {}, {}});
+        QCOMPARE(printOutline(st, surface), 10);
+        QVERIFY2(surface.finish(), surface.error().c_str());
+
+        const QString pdf = waitForPdf(tag);
+        QVERIFY2(!pdf.isEmpty(), qPrintable("no PDF appeared in " + outDir_ + " within 30 s"));
+        const QList<QSizeF> sizes = pdfPageSizes(pdf);
+        QCOMPARE(sizes.size(), 1);
+        QVERIFY2(sizes[0].width() < sizes[0].height(), "the page is not upright");
+        std::vector<TwipsRect> rects;
+        for (int n = 0; n < 10; ++n) {
+            const float left = 11 + static_cast<float>(n % 5) * 55, top = 14 + static_cast<float>(n / 5) * 91;
+            rects.push_back({(210 - top - 91 - MarksAdjustX) * TwipPerMm, (left - MarksAdjustY) * TwipPerMm,
+                             91 * TwipPerMm, 55 * TwipPerMm});
+        }
+        checkOutline(
+            pdf, rects, printer.resolution(), origin,
+            {origin.x, origin.y, static_cast<float>(paint.width() * 20), static_cast<float>(paint.height() * 20)});
+    }
+
     // A run of three sheets through the program's print output: each sheet is a job of its own,
     // titled after the layout and the sheet's number, so that cups-pdf keeps a file a sheet
     // rather than each job's file replacing the one before.

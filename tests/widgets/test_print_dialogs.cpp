@@ -251,6 +251,7 @@ private slots:
 
     void startSlotDialog();
     void miniature();
+    void miniatureOfASheetHeldTurned();
     void pressOnASlotPrintsOneCard_data();
     void pressOnASlotPrintsOneCard();
     void keyboardChoosesASlot();
@@ -858,6 +859,31 @@ void TestPrintDialogs::startSlotDialog()
     QTRY_VERIFY(alive.isNull());
     QCOMPARE(f.out->begun, 0);
     QVERIFY(f.s.ui.messages.empty());
+}
+
+// A sheet of upright cards held across: the miniature shows it as it is held, five tall slots
+// across and two down, and the arrow says that it goes into the printer left edge first.
+void TestPrintDialogs::miniatureOfASheetHeldTurned()
+{
+    PrintFixture f(
+        {"上余白=14", "左余白=11", "ラベル幅=55", "ラベル高さ=91", "列数=5", "行数=2", "用紙=A4横", "用紙の向き=横"});
+    QVERIFY(f.s.st.Landscape);
+    frmPosLabel* d = f.openPosLabel();
+    QVERIFY(d);
+    const auto& shp1 = d->miniature().Shp1;
+    QCOMPARE(shp1.size(), size_t(10));
+    QCOMPARE(shp1[4].top, shp1[0].top);
+    QVERIFY(shp1[5].top > shp1[0].top);
+    QVERIFY(shp1[0].height > shp1[0].width);
+    QVERIFY(d->rect().contains(px(*d, {shp1[9].left, shp1[9].top, shp1[9].width, shp1[9].height})));
+    // The arrow points left: dark on its stem across the middle and at its head on the left,
+    // clear where an arrow pointing up has its stem.
+    const QImage a = child<QLabel>(d, "picArrow")->pixmap().toImage();
+    QCOMPARE(a.pixelColor(a.width() * 3 / 4, a.height() / 2), QColor(Qt::black));
+    QCOMPARE(a.pixelColor(a.width() / 4, a.height() / 2), QColor(Qt::black));
+    QCOMPARE(qAlpha(a.pixel(a.width() / 2, a.height() * 3 / 4)), 0);
+    QCOMPARE(qAlpha(a.pixel(a.width() / 2, a.height() / 8)), 0);
+    QTest::mouseClick(child<QPushButton>(d, "cmdQuit"), Qt::LeftButton);
 }
 
 void TestPrintDialogs::miniature()

@@ -503,6 +503,14 @@ void TestPrintPreview::agreesWithThePdf_data()
                                                                 {"上余白=10", "位置揃え種別=1", "基準位置からの距離=2",
                                                                  "文字サイズ=16", "太字=ON", "縦書き=ON"})
                                       << false;
+    // A sheet of upright cards held across A4: the preview shows the page as the printer takes
+    // it, upright, with the sheet turned onto it as the print turns it.
+    QTest::newRow("a sheet held turned")
+        << noOffsets
+        << QStringList{"上余白=14", "左余白=11",          "ラベル幅=55",        "ラベル高さ=91", "列数=5",
+                       "行数=2",    "横方向ﾗﾍﾞﾙ間余白=0", "縦方向ﾗﾍﾞﾙ間余白=0", "用紙=A4横",     "用紙の向き=横"} +
+               cardItems()
+        << false;
     // Enough strings to be drawn on threads, over a line and under a picture.
     QStringList crowded;
     for (int i = 0; i < 2200; ++i) {

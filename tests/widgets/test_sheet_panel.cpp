@@ -311,8 +311,8 @@ void TestSheetPanel::sizeChecks_data()
     // Beyond single precision: refused with the message, and the model keeps the last width.
     QTest::newRow("width 1e39") << width << "1e39" << false << true << 91.0f;
     QTest::newRow("width -1e39") << width << "-1e39" << false << true << 91.0f;
-    QTest::newRow("height at the limit") << height << "63" << true << false << 63.0f;
-    QTest::newRow("height above") << height << "63.01" << false << true << 63.01f;
+    QTest::newRow("height at the limit") << height << "91" << true << false << 91.0f;
+    QTest::newRow("height above") << height << "91.01" << false << true << 91.01f;
     QTest::newRow("height 12mm is no number") << height << "12mm" << false << false << 12.0f;
     QTest::newRow("height 1e39") << height << "1e39" << false << true << 55.0f;
 }

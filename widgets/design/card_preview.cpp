@@ -321,6 +321,16 @@ TwipsRect CardPreview::cardRect() const
             static_cast<float>(shp0_.height())};
 }
 
+void CardPreview::setRoomGrowth(double twips)
+{
+    if (twips == growth_) {
+        return;
+    }
+    growth_ = twips;
+    dirty_ = rect();
+    update();
+}
+
 void CardPreview::setCardRect(const TwipsRect& card)
 {
     // Only the outline is drawn: the old and the new outline are painted again.
@@ -336,6 +346,9 @@ void CardPreview::setCardRect(const TwipsRect& card)
     layersValid_ = QRegion();
     shp0_ = to;
     changed(before + outline());
+    if (onCardSized) {
+        onCardSized();
+    }
 }
 
 void CardPreview::ensureLabel(int i)
@@ -664,8 +677,8 @@ void CardPreview::paintScene(QPainter& p, const QRect& area, Part part)
     if (part == Part::All || part == Part::Below) {
         p.fillRect(area, Qt::white);
         const QColor cyan = colorOf(LightCyan);
-        p.fillRect(pomelda::toPixels(scale_, shape1Twips()), cyan);
-        p.fillRect(pomelda::toPixels(scale_, shape2Twips()), cyan);
+        p.fillRect(pomelda::toPixels(scale_, lowerPanelTwips()), cyan);
+        p.fillRect(pomelda::toPixels(scale_, rightPanelTwips()), cyan);
 
         // The card: a black outline inside its rectangle.
         const QRect card = pomelda::toPixels(scale_, shp0_);
@@ -733,8 +746,8 @@ void CardPreview::paintScene(QPainter& p, const QRect& area, Part part)
 QRect CardPreview::stringsPixels() const
 {
     // Up to the panels' own pixel edges, so that no pixel of a panel is left to a string.
-    const QRect right = pomelda::toPixels(scale_, shape2Twips());
-    const QRect lower = pomelda::toPixels(scale_, shape1Twips());
+    const QRect right = pomelda::toPixels(scale_, rightPanelTwips());
+    const QRect lower = pomelda::toPixels(scale_, lowerPanelTwips());
     return QRect(QPoint(0, 0), QPoint(right.left() - 1, lower.top() - 1));
 }
 

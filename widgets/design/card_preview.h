@@ -164,11 +164,18 @@ public:
     TwipsRect cardRect() const;
     static QRectF shape1Twips() { return {0, 3720, 9445, 2710}; }
     static QRectF shape2Twips() { return {5950, 0, 3500, 3735}; }
+    // How far the lower panel stands below its place (twips): the room a card taller than the
+    // preview area needs, which the window grows by. The right-hand panel reaches down to it.
+    void setRoomGrowth(double twips);
+    double roomGrowth() const { return growth_; }
+    QRectF lowerPanelTwips() const { return shape1Twips().translated(0, growth_); }
+    QRectF rightPanelTwips() const { return shape2Twips().adjusted(0, 0, 0, growth_); }
     // Where strings may show, in pixels of the preview: the client area left of the right-hand
     // panel and above the lower panel. What a string paints beyond is cut off.
     QRect stringsPixels() const;
-    // Sizes the card rectangle; its corner stays where it is.
+    // Sizes the card rectangle; its corner stays where it is. Tells onCardSized afterwards.
     void setCardRect(const TwipsRect& card);
+    std::function<void()> onCardSized;
 
     // Element i of each array, made on first need.
     LabelRef label1(int i);
@@ -305,6 +312,7 @@ private:
 
     ScreenScale scale_;
     QRectF shp0_{120, 120, 5175, 3150};
+    double growth_ = 0;  // twips, see setRoomGrowth
     // Per kind, the hit boxes (the elements' twips and visibility, in drawing order) and beside
     // them how each element looks; element i is entry i of both.
     std::vector<HitBox> labelBoxes_;

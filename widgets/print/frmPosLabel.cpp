@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTransform>
 
 using pomelda::placeTwips;
 
@@ -55,7 +56,10 @@ frmPosLabel::frmPosLabel(pomelda::State& st, QWidget& owner, pomelda::PrintSessi
     auto* arrow = new QLabel(this);
     arrow->setObjectName(QStringLiteral("picArrow"));
     placeTwips(arrow, {1200, 0, 480, 480});
-    arrow->setPixmap(upArrow(arrow->size()));
+    // A sheet held turned goes in upright all the same: its left edge first, as the miniature,
+    // which shows the sheet as it is held, has it.
+    arrow->setPixmap(st_.Landscape ? upArrow(arrow->size()).transformed(QTransform().rotate(-90))
+                                   : upArrow(arrow->size()));
 
     auto label = [this](int i, const char* text, QRectF twips) {
         auto* l = new QLabel(QString::fromUtf8(text), this);

@@ -94,7 +94,7 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
         // The page of the layout's paper, as its print will put the printer on it (with that
         // printer's own border for it); the preview leaves the printer as it was.
         const QPageLayout chosen = p.pageLayout();
-        pomelda::putOnPaper(p, copy.paper);
+        pomelda::putOnPaper(p, copy);
         printer_.layout = p.pageLayout();
         printer_.upright = p.pageLayout().orientation();
         p.setPageLayout(chosen);

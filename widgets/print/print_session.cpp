@@ -135,10 +135,10 @@ bool everyCardOffPaper(const State& st, PrinterSurface& surface)
 
 }  // namespace
 
-void putOnPaper(QPrinter& printer, const Paper& paper)
+void putOnPaper(QPrinter& printer, const Document& d)
 {
-    printer.setPageSize(pageSizeOf(paper));
-    printer.setPageOrientation(orientationOf(paper));
+    printer.setPageSize(pageSizeOf(d.paper));
+    printer.setPageOrientation(orientationOf(d));
 }
 
 bool printsToFile(const QPrinter& p)
@@ -319,7 +319,7 @@ bool PrintSession::run(const std::function<std::string(State&, PrinterSurface&, 
         // A PDF file of the run is titled after the layout; a job of the print service takes
         // the title of its own sheet from the surface.
         printer().setDocName(QString::fromStdString(printTitle(st_.XNameQrn)));
-        putOnPaper(printer(), st_.paper);
+        putOnPaper(printer(), st_);
         std::unique_ptr<RunSurface> run = output_->begin(printer());
         {
             WindowProgress progress(lblCount_);

@@ -99,7 +99,7 @@ bool printsToFile(const QPrinter& printer);
 
 // Puts `printer` on the layout's paper: its page size and orientation. Every print of the
 // session, and its preview, is on the paper of the layout it prints.
-void putOnPaper(QPrinter& printer, const Paper& paper);
+void putOnPaper(QPrinter& printer, const Document& d);
 
 class PrintSession : public QObject {
     Q_OBJECT

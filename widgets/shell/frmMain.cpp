@@ -6,6 +6,7 @@
 #include "core/design/card.h"
 #include "core/design/editor.h"
 #include "core/design/properties.h"
+#include "core/layout/sheet_panel.h"
 #include "core/print/print_run.h"
 #include "core/printer/profile.h"
 #include "core/shell/app_flow.h"
@@ -50,6 +51,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 using pomelda::ElementKind;
 using pomelda::PanelField;
@@ -134,11 +137,24 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
         (f == PanelField::Width ? card.width : card.height) = pomelda::toTwips(side).value;
         preview_->setCardRect(card);
     };
+    // What stands below the card moves down with a card taller than the preview area.
+    for (QWidget* w : std::initializer_list<QWidget*>{label2_, panel_}) {
+        belowCard_.emplace_back(w, QRectF(scale().toTwipsX(w->x()), scale().toTwipsY(w->y()),
+                                          scale().toTwipsX(w->width()), scale().toTwipsY(w->height())));
+    }
+    preview_->onCardSized = [this] { fitCardRoom(); };
     // An undo or redo of the panel shows its texts again.
     sheetHooks_ = std::make_unique<pomelda::EditorHooks>(*editor_);
     sheetHooks_->onSheet = [this] { panel_->showTexts(); };
     buildCommandRow();
     buildMenus();
+
+    for (const char* name : {"cmdFin", "cmdNewData", "cmdFileWrite", "cmdPrnTest", "cmdCommit"}) {
+        if (auto* b = client_->findChild<QPushButton*>(QString::fromUtf8(name))) {
+            belowCard_.emplace_back(b, QRectF(scale().toTwipsX(b->x()), scale().toTwipsY(b->y()),
+                                              scale().toTwipsX(b->width()), scale().toTwipsY(b->height())));
+        }
+    }
 
     print_ = new pomelda::PrintSession(st_, *preview_, lblCount_, this);
     // Until the name dialog names it, the calibration saves the profile under its current name,
@@ -497,6 +513,34 @@ void frmMain::fitToScreen()
     scroll_->setHorizontalScrollBarPolicy(acrossCut ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(downCut ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setFixedSize(size);
+}
+
+void frmMain::fitCardRoom()
+{
+    // The preview area holds a card of CardRoomHeight; the panel accepts one of MaxCardHeight.
+    const pomelda::TwipsRect card = preview_->cardRect();
+    const double room = 120 + pomelda::CardRoomHeight.value * pomelda::TwipPerMm;
+    const double most = (pomelda::MaxCardHeight.value - pomelda::CardRoomHeight.value) * pomelda::TwipPerMm;
+    const double need = static_cast<double>(card.top) + card.height - room;
+    // In whole pixels, so that everything below moves alike.
+    const double perPixel = scale().perPixelY;
+    const double grow = std::isfinite(need) ? std::ceil(std::clamp(need, 0.0, most) / perPixel) * perPixel : 0;
+    if (grow == cardRoomGrowth_) {
+        return;
+    }
+    cardRoomGrowth_ = grow;
+    for (const auto& [w, twips] : belowCard_) {
+        place(w, twips.translated(0, grow));
+    }
+    client_->setFixedSize(scale().toPixelsX(ClientWidth), scale().toPixelsY(ClientHeight + grow));
+    preview_->setGeometry(0, 0, client_->width(), client_->height());
+    preview_->setRoomGrowth(grow);
+    if (isVisible()) {
+        fitToScreen();
+        if (QScreen* s = screen()) {
+            move(within(s->availableGeometry(), frameGeometry().topLeft(), frameGeometry().size()));
+        }
+    }
 }
 
 void frmMain::centreOnScreen()

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -149,6 +150,10 @@ private:
     // The window's fixed size: the client area and the menu bar, bounded by the screen's
     // available area, less the window's frame.
     void fitToScreen();
+    // Makes room for the card: a card taller than the preview area (an upright one) has the
+    // client area grow downwards by what it needs, up to the tallest card the panel accepts, and
+    // everything below the card moves down with it; the window then fits the screen again.
+    void fitCardRoom();
     void centreOnScreen();
     // The layout's name and, while it has unsaved changes, the changed mark in the title bar.
     void showTitle();
@@ -207,5 +212,9 @@ private:
     bool fileListShown_ = false;    // cboFName holds the list its drop-down built
     bool leaveAfterPrint_ = false;  // the user chose to stop the print and leave
     bool screenFollowed_ = false;   // the window's size follows the screen it is on
-    QSize fittedFrame_;             // the window's frame that its size last counted
+    // What stands below the card, at its place for a card as tall as the preview area, and the
+    // room the client area has grown by (twips).
+    std::vector<std::pair<QWidget*, QRectF>> belowCard_;
+    double cardRoomGrowth_ = 0;
+    QSize fittedFrame_;  // the window's frame that its size last counted
 };

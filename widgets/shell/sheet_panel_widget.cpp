@@ -345,8 +345,9 @@ void SheetPanel::chooseStock(int index)
             const auto f = static_cast<PanelField>(i);
             editor_.changePanel(f, stockBoxText(s, f));
         }
-        // The layout remembers the preset's paper, which every print and preview then uses.
-        editor_.changePaper(s.paper);
+        // The layout remembers the preset's paper, and whether its sheet is held turned on it,
+        // which every print and preview then uses.
+        editor_.changePaper(s.paper, heldTurned(s));
     }
     showTexts();
     {
