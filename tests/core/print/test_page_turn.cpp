@@ -4,6 +4,7 @@
 // stretch the page along the page's own axes; the outline and the check for a card on the paper
 // follow the same turn.
 #include "core/print/composer.h"
+#include "core/print/model_view.h"
 #include "core/print/outline.h"
 #include "core/print/page_turn.h"
 #include "core/print/print_run.h"
@@ -161,4 +162,54 @@ TEST_F(PageTurnTest, TheOutlineAndTheCheckForACardOnThePaperTurnWithTheSheet)
     EXPECT_TRUE(anyCardOnPaper(st, printer, 4));
     st.Landscape = false;
     EXPECT_FALSE(anyCardOnPaper(st, printer, 4));
+}
+
+// The back page of a sheet held turned. The printer takes A4 upright, so a turn about its long
+// edge mirrors the page across: the back of the card whose front lies at page x in [a, b] lies
+// at [210 - b, 210 - a] on the back page, at the same height. On the sheet as held that is a
+// mirror of the rows. Each page is then net of its own offsets, which are the page's as the
+// printer takes it: the front's (3, 2) mm and the back's (-1.5, 4) mm.
+TEST_F(PageTurnTest, TheBackOfATurnedSheetIsMirroredAcrossTheUprightPage)
+{
+    uprightSheet();
+    st.AdjustX = 3;
+    st.AdjustY = 2;
+    st.BackAdjustX = -1.5f;
+    st.BackAdjustY = 4;
+    const float tw = 56.7f;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            const int front = row * 5 + column;
+            // The front card on the sheet as held, from the paper's corner: (11 + 55 c, 14 + 91 r),
+            // 55 x 91. On the upright page: x from 210 - (14 + 91 r) - 91, y from 11 + 55 c,
+            // 91 across and 55 down.
+            const float frontLeft = 210 - (14 + 91 * row) - 91;
+            const float top = 11 + 55 * column;
+            const TwipsRect f = slotOnPage(st, front, Side::Front);
+            EXPECT_NEAR(f.left, (frontLeft - 3) * tw, 0.5) << front;
+            EXPECT_NEAR(f.top, (top - 2) * tw, 0.5) << front;
+            EXPECT_NEAR(f.width, 91 * tw, 0.5);
+            EXPECT_NEAR(f.height, 55 * tw, 0.5);
+
+            // Its back: the mirror across the page, the row mirrored on the sheet.
+            const int back = backingSlot(st, front);
+            EXPECT_EQ(back, (1 - row) * 5 + column) << front;
+            const TwipsRect b = slotOnPage(st, back, Side::Back);
+            EXPECT_NEAR(b.left, (210 - (frontLeft + 91) + 1.5f) * tw, 0.5) << front;
+            EXPECT_NEAR(b.top, (top - 4) * tw, 0.5) << front;
+            EXPECT_NEAR(b.width, 91 * tw, 0.5);
+            EXPECT_NEAR(b.height, 55 * tw, 0.5);
+        }
+    }
+
+    // The composer hands the surface the back page's own turn for a back card.
+    addString("Taro Yamada");
+    showSide(st, Side::Back);
+    addString("Taro Yamada");
+    showSide(st, Side::Front);
+    printer = RecordingSurface{};
+    ModelCardView view(st);
+    PrnEach(st, printer, view, progress, Side::Back);
+    EXPECT_EQ(printer.turn, pageTurn(st, pageOffsets(st, Side::Back)));
+    EXPECT_NE(printer.turn, pageTurn(st, st));
 }
