@@ -142,6 +142,7 @@ private slots:
     void dialogsOfTheFaceCloseFirst();
     void alignmentAndCopyOnTheBack();
     void newAndLoadShowTheFront();
+    void anUprightCardKeepsTheSwitchBelowIt();
     void screenshots();
 };
 
@@ -414,6 +415,26 @@ void TestBackFaceWindow::newAndLoadShowTheFront()
 
 // With POMELDA_SCREENSHOTS naming a folder: the main window designing the back of a card, into
 // back-face.png.
+// An upright card grows the window downwards: the switch moves down with what stands below the
+// card, and the back's frame runs round the taller card area.
+void TestBackFaceWindow::anUprightCardKeepsTheSwitchBelowIt()
+{
+    Desk d;
+    QVERIFY(
+        d.open(Front + QStringList{"ラベル幅=55", "ラベル高さ=91", "列数=5", "行数=2", "用紙=A4横", "用紙の向き=横"}));
+    d.click("optBack");
+    QVERIFY(d.showing(Side::Back));
+    const pomelda::TwipsRect card = d.preview->cardRect();
+    const int cardBottom = static_cast<int>(std::ceil((card.top + card.height) / 15));
+    QVERIFY(d.mark->geometry().bottom() >= cardBottom);
+    for (QPushButton* b : {d.front, d.rear}) {
+        QVERIFY2(b->geometry().top() >= cardBottom - 4, qPrintable(b->objectName()));
+        QVERIFY(b->geometry().bottom() <
+                d.s.find<QWidget>(QStringLiteral("framPaper"))->mapTo(d.w->client(), QPoint()).y());
+        QVERIFY((b->geometry() & d.mark->geometry()).height() <= 4);
+    }
+}
+
 void TestBackFaceWindow::screenshots()
 {
     const QString folder = qEnvironmentVariable("POMELDA_SCREENSHOTS");

@@ -138,7 +138,7 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
         preview_->setCardRect(card);
     };
     // What stands below the card moves down with a card taller than the preview area.
-    for (QWidget* w : std::initializer_list<QWidget*>{label2_, panel_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{label2_, panel_, optFront_, optBack_}) {
         belowCard_.emplace_back(w, QRectF(scale().toTwipsX(w->x()), scale().toTwipsY(w->y()),
                                           scale().toTwipsX(w->width()), scale().toTwipsY(w->height())));
     }
@@ -359,7 +359,7 @@ void frmMain::buildSideSwitch()
     backFrame_->setPalette(mark);
     backFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The area where the card and its items show: left of the right-hand panel, above the lower.
-    place(backFrame_, {0, 0, pomelda::CardPreview::shape2Twips().left(), pomelda::CardPreview::shape1Twips().top()});
+    place(backFrame_, backFrameTwips());
 
     // Two tabs hanging from the card area's left end into the strip above the sheet panel, where
     // no string shows: nothing of the card lies under them.
@@ -393,6 +393,11 @@ void frmMain::buildSideSwitch()
         showSideSwitch();
     };
     showSideSwitch();
+}
+
+QRectF frmMain::backFrameTwips()
+{
+    return {0, 0, pomelda::CardPreview::shape2Twips().left(), pomelda::CardPreview::shape1Twips().top()};
 }
 
 void frmMain::showSideSwitch()
@@ -532,6 +537,7 @@ void frmMain::fitCardRoom()
     for (const auto& [w, twips] : belowCard_) {
         place(w, twips.translated(0, grow));
     }
+    place(backFrame_, backFrameTwips().adjusted(0, 0, 0, grow));
     client_->setFixedSize(scale().toPixelsX(ClientWidth), scale().toPixelsY(ClientHeight + grow));
     preview_->setGeometry(0, 0, client_->width(), client_->height());
     preview_->setRoomGrowth(grow);

@@ -139,6 +139,8 @@ private:
     // fraBackFace that marks the card area while the back is shown.
     void buildSideSwitch();
     // The switch and the caption show the face the document shows.
+    // The card area the back's frame runs round, before a tall card grows it.
+    static QRectF backFrameTwips();
     void showSideSwitch();
     // Closes the property dialog and the alignment's number dialog, which edit one item of the
     // face shown, through their checks; false when one stays open.
