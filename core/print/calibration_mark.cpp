@@ -183,6 +183,18 @@ PrintedBackMark printBackCalibrationMark(const PrinterOffsets& st, PrinterSurfac
     return mark;
 }
 
+PrintedBackMark printCalibrationMarksTwoSided(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
+                                              float paperHeight)
+{
+    printer.setPortrait();
+    printer.setTwoSided(true);
+    drawCalibrationMark(st, printer);
+    printer.newPage();
+    const PrintedBackMark mark = drawBackCalibrationMark(st, printer, paperWidth, paperHeight);
+    printer.endDoc();
+    return mark;
+}
+
 std::optional<BackPageOffsets> backOffsetsFromMeasure(const PrintedBackMark& mark, float fromTop, float fromRight)
 {
     // The corner landed at the origin plus what it was drawn at: the origin is the measure less

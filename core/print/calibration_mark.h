@@ -135,6 +135,11 @@ PrintedBackMark backMarkOnPage(const PrinterOffsets& st, float paperWidth, float
 // print is, for a sheet the user has turned about its long edge. Returns the mark as drawn.
 PrintedBackMark printBackCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
                                          float paperHeight);
+// Prints both faces' marks in one job of two pages asked two-sided on the long edge, for a
+// printer that turns the sheet itself: the front's two Ls on the first page, the back's L on the
+// second, each through the profile's scales. Returns the back's mark as drawn.
+PrintedBackMark printCalibrationMarksTwoSided(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,
+                                              float paperHeight);
 // The back's L drawn on the page under way, without its orientation or its end: a job of two
 // pages draws the front's mark, then this on its second page.
 PrintedBackMark drawBackCalibrationMark(const PrinterOffsets& st, PrinterSurface& printer, float paperWidth,

@@ -563,6 +563,39 @@ private slots:
 
     // In the back mode each box is checked in turn, with the back's words; turned off again, the
     // dialog is the front's, its boxes showing the front's offsets.
+    // On a printer that prints both sides itself, 両面印刷で表と裏に印刷する sends both marks in one
+    // job of two pages asked two-sided: the front's two Ls, a new page, the back's L, mirrored as
+    // alone. Offered in the back mode only; the first step says what prints.
+    void backModeCanPrintBothMarksTwoSided()
+    {
+        Calibration c(false, {"上余白=5", "左余白=4"});
+        auto* two = c.dlg->findChild<QCheckBox*>(QStringLiteral("chkTwoSided"));
+        QVERIFY(two);
+        QCOMPARE(two->accessibleName(), QStringLiteral("両面印刷で表と裏に印刷する"));
+        QVERIFY(!two->isVisible());
+        c.clickBackMode();
+        QVERIFY(two->isVisible());
+        QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(8, two->height() / 2));
+        QVERIFY(two->isChecked());
+        QCOMPARE(c.labelText("lblMsg(1)"),
+                 QStringLiteral("1.用紙をセットして [ 印 刷 ] "
+                                "をクリックしてください。表に左上のカギ形、裏に右上のカギ形が印刷されます。"));
+        c.click("cmdPrn");
+        const pomelda::RecordingSurface& out = c.out->surface;
+        QCOMPARE(out.twoSided, std::vector<bool>{true});
+        QCOMPARE(out.of(Kind::NewPage).size(), size_t(1));
+        QCOMPARE(out.of(Kind::EndDoc).size(), size_t(1));
+        const auto lines = out.of(Kind::Line);
+        QCOMPARE(lines.size(), size_t(6));
+        // The front's near L at its origin, then on the second page the back's, as alone.
+        QCOMPARE(lines[0].from, (TwipsPoint{0, 0}));
+        QCOMPARE(lines[4].from, (TwipsPoint{192 * TwipPerMm, 567}));
+        QVERIFY(c.s.ui.messages.empty());
+        // Its corner is measured as the lone back mark's is.
+        QCOMPARE(c.box(0)->text(), QStringLiteral("15"));
+        QCOMPARE(c.box(1)->text(), QStringLiteral("14"));
+    }
+
     void backModeChecksItsBoxes()
     {
         Calibration c(false, {"上余白=5", "左余白=4"});

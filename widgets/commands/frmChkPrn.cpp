@@ -107,6 +107,13 @@ frmChkPrn::frmChkPrn(pomelda::State& st, Hooks hooks, QWidget* owner)
     chkBack_->setObjectName(QStringLiteral("chkBack"));
     chkBack_->setAccessibleName(chkBack_->text());
     placeTwips(chkBack_, {1200, 2205, 2400, 285});
+    // In the back mode: a printer that prints both sides itself gets both marks in one job, so
+    // that the back's lands where its duplex unit puts the back page.
+    chkTwoSided_ = new QCheckBox(QStringLiteral("両面印刷で表と裏に印刷する"), this);
+    chkTwoSided_->setObjectName(QStringLiteral("chkTwoSided"));
+    chkTwoSided_->setAccessibleName(chkTwoSided_->text());
+    placeTwips(chkTwoSided_, {1200, 1830, 5400, 285});
+    connect(chkTwoSided_, &QCheckBox::toggled, this, [this] { showMode(back_); });
     connect(chkBack_, &QCheckBox::toggled, this, [this](bool on) {
         showMode(on);
         pomelda::enterByKeyboard(*txtInput_[pomelda::NearTop]);
@@ -171,9 +178,12 @@ void frmChkPrn::showMode(bool back)
         "1.用紙をセットして [ 印 刷 ] をクリックしてください.。",
         "2.左上に印刷されたカギ形の角の部分の位置を入力して [ 設 定 ] をクリックしてください。",
     };
+    const bool twoSided = chkTwoSided_->isChecked();
     const char* backSide[] = {
         "プリンタの裏面の印刷基準位置を検出します。",
-        "1.用紙を長い辺で裏返してセットし、[ 印 刷 ] をクリックしてください。",
+        twoSided
+            ? "1.用紙をセットして [ 印 刷 ] をクリックしてください。表に左上のカギ形、裏に右上のカギ形が印刷されます。"
+            : "1.用紙を長い辺で裏返してセットし、[ 印 刷 ] をクリックしてください。",
         "2.右上のカギ形の角の位置を裏面の上端と右端から測り、[ 設 定 ] をクリックしてください。",
     };
     for (int i = 0; i < 3; ++i) {
@@ -187,6 +197,7 @@ void frmChkPrn::showMode(bool back)
     for (QWidget* w : farRow_) {
         w->setVisible(!back);
     }
+    chkTwoSided_->setVisible(back);
     // The front's boxes show its offsets, which are the distances its corner lands at; the
     // back's show where its corner lands once the back page's offsets are right.
     float top = st_.AdjustY;
@@ -215,7 +226,7 @@ void frmChkPrn::printClicked()
 {
     if (back_) {
         if (hooks_.printBackMark) {
-            if (std::optional<pomelda::PrintedBackMark> mark = hooks_.printBackMark()) {
+            if (std::optional<pomelda::PrintedBackMark> mark = hooks_.printBackMark(chkTwoSided_->isChecked())) {
                 printedBack_ = mark;
             }
         }

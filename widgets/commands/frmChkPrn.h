@@ -37,9 +37,9 @@ public:
         // The mark the printer would print now, or nothing when it is not known (no printer);
         // tells the user nothing.
         std::function<std::optional<pomelda::PrintedMark>()> markNow;
-        // Prints the back's mark; the mark as printed, or nothing when nothing was printed (the
-        // user has been told why).
-        std::function<std::optional<pomelda::PrintedBackMark>()> printBackMark;
+        // Prints the back's mark, alone or (`twoSided`) after the front's in one two-sided job;
+        // the mark as printed, or nothing when nothing was printed (the user has been told why).
+        std::function<std::optional<pomelda::PrintedBackMark>(bool twoSided)> printBackMark;
         // Names the profile and writes it, the name dialog in its printer-profile mode; true when
         // it was written.
         std::function<bool()> saveProfile;
@@ -74,6 +74,7 @@ private:
     std::optional<pomelda::PrintedMark> printed_;
     bool back_ = false;
     QCheckBox* chkBack_ = nullptr;
+    QCheckBox* chkTwoSided_ = nullptr;  // back mode: both marks in one two-sided job
     QLabel* lblMsg_[3] = {};
     QLabel* lblCorner_ = nullptr;   // the near corner's caption
     QLabel* lblAcross_ = nullptr;   // 左から, or 右から on the back

@@ -440,14 +440,16 @@ std::optional<PrintedMark> PrintSession::printCalibrationMark()
     return mark;
 }
 
-std::optional<PrintedBackMark> PrintSession::printBackCalibrationMark()
+std::optional<PrintedBackMark> PrintSession::printBackCalibrationMark(bool twoSided)
 {
     const std::optional<MarkPage> page = output_->portraitPage(printer());
     PrintedBackMark drawn;
     const bool ok = run(
         [&](State& printed, PrinterSurface& surface, CardView&, PrintProgress&) -> std::string {
-            drawn = pomelda::printBackCalibrationMark(printed, surface, page ? page->paperWidth : 0,
-                                                      page ? page->paperHeight : 0);
+            const float width = page ? page->paperWidth : 0;
+            const float height = page ? page->paperHeight : 0;
+            drawn = twoSided ? pomelda::printCalibrationMarksTwoSided(printed, surface, width, height)
+                             : pomelda::printBackCalibrationMark(printed, surface, width, height);
             return {};
         },
         {}, false);

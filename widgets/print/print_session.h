@@ -151,9 +151,10 @@ public:
     // Nothing is printed and the user is told nothing.
     std::optional<PrintedMark> calibrationMarkNow();
     // Prints the back's calibration mark alone on one page, for a sheet turned about its long
-    // edge: the mark as printed (its corner, and the paper it was placed on: the output's, else
-    // A4), or nothing when nothing was printed, as printCalibrationMark.
-    std::optional<PrintedBackMark> printBackCalibrationMark();
+    // edge, or (`twoSided`) after the front's in one job of two pages asked two-sided on the long
+    // edge, for a printer that turns the sheet itself: the mark as printed (its corner, and the paper it was placed on:
+    // the output's, else A4), or nothing when nothing was printed, as printCalibrationMark.
+    std::optional<PrintedBackMark> printBackCalibrationMark(bool twoSided = false);
     // Prints the outline of every slot of the sheet on one page, through the profile's scales.
     // False when nothing was printed (a sheet without slots among the reasons the user is told),
     // or because a print is under way.

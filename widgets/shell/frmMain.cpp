@@ -805,7 +805,7 @@ frmChkPrn* frmMain::openCalibration()
     frmChkPrn::Hooks hooks;
     hooks.printMark = [this] { return print_->printCalibrationMark(); };
     hooks.markNow = [this] { return print_->calibrationMarkNow(); };
-    hooks.printBackMark = [this] { return print_->printBackCalibrationMark(); };
+    hooks.printBackMark = [this](bool twoSided) { return print_->printBackCalibrationMark(twoSided); };
     hooks.saveProfile = [this] { return saveProfileForCalibration ? saveProfileForCalibration() : false; };
     hooks.onDefaultPointer = [this] { mouse_->left(); };
     chkPrn_ = new frmChkPrn(st_, std::move(hooks), this);
