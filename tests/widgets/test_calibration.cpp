@@ -578,8 +578,7 @@ private slots:
         QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(8, two->height() / 2));
         QVERIFY(two->isChecked());
         QCOMPARE(c.labelText("lblMsg(1)"),
-                 QStringLiteral("1.用紙をセットして [ 印 刷 ] "
-                                "をクリックしてください。表に左上のカギ形、裏に右上のカギ形が印刷されます。"));
+                 QStringLiteral("1.用紙をセットし、[ 印 刷 ] をクリックしてください。表と裏に両面印刷されます。"));
         c.click("cmdPrn");
         const pomelda::RecordingSurface& out = c.out->surface;
         QCOMPARE(out.twoSided, std::vector<bool>{true});
