@@ -63,12 +63,7 @@ void emptyItems(State& st, bool withBarcodes)
 {
     showSide(st, Side::Front);
     emptyShown(st.otherFace);
-    st.DataStr.assign(2, StrItem{});
-    st.NumStr = 0;
-    st.DataPic.assign(2, PicItem{});
-    st.NumPic = 0;
-    st.DataLin.assign(2, LinItem{});
-    st.NumLin = 0;
+    emptyShown(st);
     if (withBarcodes) {
         st.DataBar.assign(2, BarItem{});
         st.NumBar = 0;

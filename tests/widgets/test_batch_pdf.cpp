@@ -4,6 +4,7 @@
 // copy, a first run in a fresh home; and --help, --version and the window without a display.
 
 #include "core/base/units.h"
+#include "support/portable_copy.h"
 #include "support/small_disk.h"
 #include "support/test_folder.h"
 #include "widgets/print_marks.h"
@@ -250,14 +251,7 @@ private slots:
         runtime_ = std::make_unique<QTemporaryDir>();
         // The executable's folder decides which folder is the program's: a copy of it beside
         // Sample.qrn is a portable copy.
-        std::error_code ec;
-        fs::create_hard_link(POMELDA_EXE, prog_->file("pomelda"), ec);
-        if (ec) {
-            QVERIFY(fs::copy_file(POMELDA_EXE, prog_->file("pomelda")));
-        }
-        for (const char* name : {"Sample.qrn", "BJC-35v.Prn", "Msgbox02.ico"}) {
-            QVERIFY(fs::copy_file(fs::path(POMELDA_DATA_DIR) / name, prog_->file(name)));
-        }
+        QVERIFY(pomelda::test::makePortableCopy(*prog_, POMELDA_EXE, POMELDA_DATA_DIR));
         // A returning user with the debug log on, whose last layout and profile are these.
         prog_->writeSjis("Quarn.hst", {"DBG=ON", "Marks", "Near"});
         prog_->writeSjis("Near.Prn", marksProfileLines());

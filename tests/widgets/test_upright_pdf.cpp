@@ -5,6 +5,7 @@
 // outline of the inSlots where the cards land.
 
 #include "core/base/units.h"
+#include "support/portable_copy.h"
 #include "support/test_folder.h"
 #include "widgets/print_marks.h"
 
@@ -83,14 +84,7 @@ private slots:
     {
         prog_ = std::make_unique<TestFolder>();
         home_ = std::make_unique<TestFolder>();
-        std::error_code ec;
-        fs::create_hard_link(POMELDA_EXE, prog_->file("pomelda"), ec);
-        if (ec) {
-            QVERIFY(fs::copy_file(POMELDA_EXE, prog_->file("pomelda")));
-        }
-        for (const char* name : {"Sample.qrn", "BJC-35v.Prn", "Msgbox02.ico"}) {
-            QVERIFY(fs::copy_file(fs::path(POMELDA_DATA_DIR) / name, prog_->file(name)));
-        }
+        QVERIFY(pomelda::test::makePortableCopy(*prog_, POMELDA_EXE, POMELDA_DATA_DIR));
         prog_->writeSjis("Quarn.hst", {"DBG=OFF", "Tate", "Near"});
         prog_->writeSjis("Near.Prn", {"上余白=1", "左余白=2"});
         QImage logo(16, 16, QImage::Format_RGB32);
