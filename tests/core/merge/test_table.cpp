@@ -229,11 +229,32 @@ TEST(MergeTable, OpensOnlyARegularFileAndFollowsNoLinkOutOfTheLayoutsFolder)
     for (const Case& c : cases) {
         EXPECT_EQ(openTable(c.path, layouts.path()).error, c.message);
     }
-    // A file that cannot be read tells so (the permission bits do not bind root).
-    layouts.writeBytes("locked.csv", table);
+}
+
+TEST(MergeTable, AFileThatMayNotBeReadIsToldSo)
+{
+    TestFolder layouts;
+    layouts.writeBytes("locked.csv", "氏名\n山田\n");
     ::chmod(layouts.file("locked.csv").c_str(), 0);
-    if (::access(layouts.file("locked.csv").c_str(), R_OK) != 0) {
-        EXPECT_EQ(openTable(layouts.file("locked.csv"), layouts.path()).error,
-                  "差し込みファイル " + layouts.file("locked.csv") + " を読めません。");
+    if (::access(layouts.file("locked.csv").c_str(), R_OK) == 0) {
+        GTEST_SKIP() << "the permission bits do not bind this user (root)";
     }
+    EXPECT_EQ(openTable(layouts.file("locked.csv"), layouts.path()).error,
+              "差し込みファイル " + layouts.file("locked.csv") + " を読めません。");
+}
+
+TEST(MergeTable, TheGuidesSampleTableReads)
+{
+    const std::string sample =
+        (std::filesystem::path(__FILE__).parent_path() / "../../../docs/sample-staff.csv").string();
+    if (::access(sample.c_str(), R_OK) != 0) {
+        GTEST_SKIP() << "the source folder is out of this user's reach";
+    }
+    const TableRead r = openTable(sample, "/nonexistent");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.table.columnNames(),
+              (std::vector<std::string>{"氏名", "ふりがな", "部署", "役職", "電話", "メール", "社員番号"}));
+    ASSERT_EQ(r.table.rowCount(), 12u);
+    EXPECT_EQ(r.table.value(2, 2), "営業部, 第一課");
+    EXPECT_EQ(r.table.value(11, 0), "山本 結衣");
 }
