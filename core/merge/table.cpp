@@ -126,13 +126,14 @@ size_t firstNonCp932(std::string_view decoded)
 }
 
 // The separator the row of names uses: a tab when it holds more tabs than commas outside
-// quotes, else a comma (also for a single column, which has neither).
-char separatorOf(std::string_view s, size_t start)
+// quotes, else a comma (also for a single column, which has neither). The row of names is the
+// first line that is not empty.
+char separatorOf(std::string_view s)
 {
     size_t commas = 0;
     size_t tabs = 0;
     bool quoted = false;
-    for (size_t i = start; i < s.size(); ++i) {
+    for (size_t i = s.find_first_not_of("\r\n"); i < s.size(); ++i) {
         const char c = s[i];
         if (c == '"') {
             quoted = !quoted;
@@ -311,6 +312,9 @@ private:
 
 TableRead parseTable(std::string_view bytes)
 {
+    if (bytes.size() > MaxTableBytes) {
+        return failed("差し込みファイルが大きすぎます（" + std::to_string(MaxTableBytes >> 20) + " MB まで）。");
+    }
     const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
     const std::string_view body = bom ? bytes.substr(3) : bytes;
     TableRead r;
@@ -334,7 +338,7 @@ TableRead parseTable(std::string_view bytes)
         text = decoded;
         r.table.encoding = TableEncoding::ShiftJis;
     }
-    TableBuilder builder(text, separatorOf(text, 0));
+    TableBuilder builder(text, separatorOf(text));
     r.error = builder.build(r.table);
     if (!r.ok()) {
         r.table = MergeTable();

@@ -65,8 +65,8 @@ struct TableRead {
     bool ok() const { return error.empty(); }
 };
 
-// Reads a table from the bytes of its file. A file of more than MaxTableBytes is the caller's
-// to refuse; these bytes are read whatever their size, in time and memory linear in it.
+// Reads a table from the bytes of its file, in time and memory linear in their size. More than
+// MaxTableBytes are refused unread.
 TableRead parseTable(std::string_view bytes);
 
 // Opens and reads the table at `path`, the user's choice, for a layout kept in `layoutFolder`.

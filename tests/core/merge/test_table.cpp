@@ -98,7 +98,7 @@ TEST(MergeTable, ReadsUtf8WithOrWithoutABomAndShiftJisAlike)
 
 TEST(MergeTable, TabsSeparateWhenTheNamesHoldMoreTabsThanCommas)
 {
-    const MergeTable tabs = read("氏名\t住所\t電話\n山田\t東京都千代田区1-2, 3階\t03-1234\n");
+    const MergeTable tabs = read("\r\n\n氏名\t住所\t電話\n山田\t東京都千代田区1-2, 3階\t03-1234\n");
     EXPECT_EQ(tabs.separator, '\t');
     EXPECT_EQ(rowsOf(tabs), (Rows{{"山田", "東京都千代田区1-2, 3階", "03-1234"}}));
     // Separators inside quotes are not counted: two commas outside them win over three tabs.
@@ -156,6 +156,7 @@ TEST(MergeTable, ABadTableEndsInOneMessageNamingItsLine)
                      8),
          "差し込みファイルの1行目に、UTF-8 でも Shift_JIS でもない文字があります。"},
         {"\n氏名,部署,氏名\n", "差し込みファイルの2行目で、列の名前「氏名」が1列目と3列目の両方にあります。"},
+        {std::string(MaxTableBytes + 1, 'a'), "差し込みファイルが大きすぎます（16 MB まで）。"},
         {manyColumns + "\n1\n", "差し込みファイルの1行目の列が多すぎます（1000列まで）。"},
         {thousand + ",x\n", "差し込みファイルの1行目の列が多すぎます（1000列まで）。"},
         {"氏名,部署,役職\n山田,営業部,部長\n佐藤,東京都千代田区1-2, 3階,課長\n",
