@@ -1,7 +1,7 @@
 // The symbols read back by a barcode reader: each geometry is drawn into a plain raster of its
 // own at 600 dpi, written as a PGM file, and decoded by zbarimg (Debian's zbar-tools). Without
-// zbarimg the tests skip, saying so; where the tools are required (POMELDA_REQUIRE_PRINT=1, as in
-// CI) they fail instead.
+// zbarimg the tests skip, saying so; where the tools are required (POMELDA_REQUIRE_PRINT set and
+// not 0, as in CI) they fail instead.
 
 #include "core/symbols/barcode.h"
 #include "core/symbols/qr_code.h"
@@ -71,7 +71,7 @@ protected:
         zbarimg_ = findProgram("zbarimg");
         if (zbarimg_.empty()) {
             const char* require = std::getenv("POMELDA_REQUIRE_PRINT");
-            if (require && std::string(require) == "1") {
+            if (require && *require && std::string(require) != "0") {
                 FAIL()
                     << "zbarimg is missing, and POMELDA_REQUIRE_PRINT is set: install zbar-tools (scripts/deps test)";
             }
