@@ -1,7 +1,7 @@
 // The symbols read back by a barcode reader: each geometry is drawn into a plain raster of its
-// own at 600 dpi, written as a PGM file, and decoded by zbarimg (Debian's zbar-tools). Without
-// zbarimg the tests skip, saying so; where the tools are required (POMELDA_REQUIRE_PRINT set and
-// not 0, as in CI) they fail instead.
+// own at 600 and at 300 dpi (a printer's pixels, the bars rounded to them), written as a PGM file, and decoded by
+// zbarimg (Debian's zbar-tools). Without zbarimg the tests skip, saying so; where the tools are required
+// (POMELDA_REQUIRE_PRINT set and not 0, as in CI) they fail instead.
 
 #include "core/symbols/barcode.h"
 #include "core/symbols/qr_code.h"
@@ -22,7 +22,6 @@ using namespace pomelda;
 namespace {
 
 constexpr float Mm = TwipPerMm;
-constexpr int Dpi = 600;
 constexpr int Margin = 60;  // white pixels around the symbol, beyond its own quiet zone
 
 std::string findProgram(const std::string& name)
@@ -45,9 +44,9 @@ std::string findProgram(const std::string& name)
 }
 
 // The geometry's rectangles in black on white, one byte a pixel.
-void writePgm(const SymbolGeometry& g, const std::string& file)
+void writePgm(const SymbolGeometry& g, const std::string& file, int dpi)
 {
-    const auto px = [](float twips) { return static_cast<int>(std::lround(twips * Dpi / 1440.0f)); };
+    const auto px = [dpi](float twips) { return static_cast<int>(std::lround(twips * dpi / 1440.0f)); };
     const int w = px(g.width) + 2 * Margin, h = px(g.height) + 2 * Margin;
     std::vector<unsigned char> image(static_cast<size_t>(w) * h, 255);
     for (const auto& r : g.bars) {
@@ -79,11 +78,12 @@ protected:
         }
     }
 
-    // What zbarimg reads in the symbol: its symbology and value, "EAN-13:4901234567894".
-    std::string decode(const SymbolGeometry& g)
+    // What zbarimg reads in the symbol drawn at `dpi`: its symbology and value,
+    // "EAN-13:4901234567894".
+    std::string decode(const SymbolGeometry& g, int dpi)
     {
         const std::string file = dir_.file("symbol" + std::to_string(count_++) + ".pgm");
-        writePgm(g, file);
+        writePgm(g, file, dpi);
         const std::string command = "'" + zbarimg_ + "' --quiet '" + file + "' 2>/dev/null";
         FILE* p = ::popen(command.c_str(), "r");
         EXPECT_NE(p, nullptr);
@@ -128,7 +128,9 @@ TEST_F(Decoding, EveryBarcodeKindReadsBack)
         for (bool hri : {true, false}) {
             const SymbolResult r = encodeBarcode(c.kind, c.value, 0, hri, 15 * Mm);
             ASSERT_TRUE(r) << c.value << ": " << r.reason;
-            EXPECT_EQ(decode(*r.geometry), c.read) << c.value;
+            for (int dpi : {600, 300}) {
+                EXPECT_EQ(decode(*r.geometry, dpi), c.read) << c.value << " at " << dpi << " dpi";
+            }
         }
     }
 }
@@ -146,9 +148,27 @@ TEST_F(Decoding, QrCodesWithJapaneseTextReadBack)
         for (QrLevel level : {QrLevel::L, QrLevel::H}) {
             const SymbolResult r = encodeQr(text, level, 25 * Mm);
             ASSERT_TRUE(r) << text << ": " << r.reason;
-            EXPECT_EQ(decode(*r.geometry), "QR-Code:" + text);
+            for (int dpi : {600, 300}) {
+                EXPECT_EQ(decode(*r.geometry, dpi), "QR-Code:" + text) << dpi << " dpi";
+            }
         }
     }
+}
+
+TEST_F(Decoding, AQrCodeAtTheLeastModuleReadsBackAt300Dpi)
+{
+    // The smallest square the text is taken in, half a millimetre at a time from 5 mm: its
+    // module is little above 0.25 mm, three pixels of a 300 dpi printer.
+    const std::string text = "ポメルダ名刺 https://example.jp/名刺?id=42&会員=はい";
+    float side = 5;
+    SymbolResult r = encodeQr(text, QrLevel::M, side * Mm);
+    while (!r && side < 50) {
+        side += 0.5f;
+        r = encodeQr(text, QrLevel::M, side * Mm);
+    }
+    ASSERT_TRUE(r) << r.reason;
+    EXPECT_LT(r.geometry->bars.front().height, 0.27f * Mm);
+    EXPECT_EQ(decode(*r.geometry, 300), "QR-Code:" + text);
 }
 
 }  // namespace
