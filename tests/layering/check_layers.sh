@@ -22,7 +22,7 @@ src="$4"
 # The layers from the bottom up, each with its rooms from the bottom up (the README's table of
 # folders states the same order). A layer without rooms keeps its files in its own folder.
 export LAYER_ORDER="
-core: base merge layout printer design print shell
+core: base merge symbols layout printer design print shell
 gui: pictures fonts print
 widgets: design print commands shell
 app:
