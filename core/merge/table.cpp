@@ -1,6 +1,7 @@
 #include "core/merge/table.h"
 
 #include "core/base/sjis.h"
+#include "core/base/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,38 +80,10 @@ size_t lineAt(std::string_view s, size_t pos)
 // surrogate, or a NUL byte, which no text holds. npos when they are all text.
 size_t firstNonUtf8(std::string_view s)
 {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = b(i);
-        if (c != 0 && c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t n = 0;
+    for (size_t i = 0; i < s.size();) {
         char32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 4;
-            cp = c & 0x07;
-        } else {
-            return i;  // NUL, a continuation byte, C0, C1, or F5 and above
-        }
-        if (i + n > s.size()) {
-            return i;
-        }
-        for (size_t k = 1; k < n; ++k) {
-            if ((b(i + k) & 0xC0) != 0x80) {
-                return i;
-            }
-            cp = (cp << 6) | (b(i + k) & 0x3F);
-        }
-        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        const size_t n = s[i] == '\0' ? 0 : utf8Decode(s, i, cp);
+        if (n == 0) {
             return i;
         }
         i += n;

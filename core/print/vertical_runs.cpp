@@ -1,30 +1,12 @@
 #include "core/print/vertical_runs.h"
 
+#include "core/base/utf8.h"
 #include "core/print/printer_surface.h"
 
 #include <algorithm>
 
 namespace pomelda {
 namespace {
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool asciiDigit(char32_t c)
 {
@@ -38,35 +20,10 @@ std::u32string codePoints(std::string_view s)
     std::u32string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        size_t n = 0;
         char32_t c = 0;
-        char32_t least = 0;
-        if (b < 0x80) {
-            n = 1;
-            c = b;
-        } else if (b >= 0xC2 && b < 0xE0) {
-            n = 2;
-            c = b & 0x1F;
-            least = 0x80;
-        } else if (b >= 0xE0 && b < 0xF0) {
-            n = 3;
-            c = b & 0x0F;
-            least = 0x800;
-        } else if (b >= 0xF0 && b < 0xF5) {
-            n = 4;
-            c = b & 0x07;
-            least = 0x10000;
-        }
-        bool valid = n > 0 && i + n <= s.size();
-        for (size_t k = 1; valid && k < n; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            valid = (t & 0xC0) == 0x80;
-            c = (c << 6) | (t & 0x3F);
-        }
-        valid = valid && c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-        out += valid ? c : U'\uFFFD';
-        i += valid ? n : 1;
+        const size_t n = utf8Decode(s, i, c);
+        out += n > 0 ? c : U'\uFFFD';
+        i += n > 0 ? n : 1;
     }
     return out;
 }
@@ -131,13 +88,13 @@ std::vector<std::string> verticalCells(std::string_view utf8, bool uprightNumber
         if (run.kind == VerticalRunKind::SideBySide) {
             std::string cell;
             for (size_t i = run.begin; i < run.end; ++i) {
-                appendUtf8(cell, text[i]);
+                utf8Append(cell, text[i]);
             }
             cells.push_back(std::move(cell));
             continue;
         }
         for (size_t i = run.begin; i < run.end; ++i) {
-            appendUtf8(cells.emplace_back(), text[i]);
+            utf8Append(cells.emplace_back(), text[i]);
         }
     }
     return cells;
