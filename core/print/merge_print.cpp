@@ -1,6 +1,5 @@
 #include "core/print/merge_print.h"
 
-
 #include <algorithm>
 
 namespace pomelda {
@@ -28,7 +27,7 @@ std::vector<std::string> layoutFieldNames(const Document& doc)
 MergeRun sheetRun(const Document& doc, const MergeRun& run)
 {
     MergeRun r = run;
-    r.slots = slotsPerSheet(doc);
+    r.sheetSlots = slotsPerSheet(doc);
     return r;
 }
 

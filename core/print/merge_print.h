@@ -76,7 +76,7 @@ private:
 // slot it backs; the slots the run leaves empty print nothing. The caller has checked the run
 // (mergePrintProblem). Returns false when the run was stopped, as printRun does.
 bool printMergeRun(State& st, PrinterSurface& printer, const CardFaces& faces, PrintProgress& progress,
-                   const MergePrint& merge, PrintSides sides, const RunHooks& hooks, bool quiet = false,
-                   int first = 0, int count = -1);
+                   const MergePrint& merge, PrintSides sides, const RunHooks& hooks, bool quiet = false, int first = 0,
+                   int count = -1);
 
 }  // namespace pomelda

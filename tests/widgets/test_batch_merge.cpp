@@ -51,14 +51,14 @@ std::string tableText()
 // 2 mm down and 5 mm in on each card.
 std::vector<std::string> layoutLines(const std::string& text, const std::string& table = {})
 {
-    std::vector<std::string> lines{"上余白=11", "左余白=14", "ラベル幅=91", "ラベル高さ=55",
+    std::vector<std::string> lines{"上余白=11", "左余白=14", "ラベル幅=91",        "ラベル高さ=55",
                                    "列数=2",    "行数=5",    "横方向ﾗﾍﾞﾙ間余白=0", "縦方向ﾗﾍﾞﾙ間余白=0"};
     if (!table.empty()) {
         lines.push_back("差し込みファイル=" + table);
     }
-    for (const std::string& l : {std::string("文字列1上余白=2"), std::string("文字列1左余白=5"),
-                                 std::string("文字列1文字サイズ=9"), std::string("文字列1フォント名=IPAGothic"),
-                                 "文字列1内容=" + text}) {
+    for (const std::string& l :
+         {std::string("文字列1上余白=2"), std::string("文字列1左余白=5"), std::string("文字列1文字サイズ=9"),
+          std::string("文字列1フォント名=IPAGothic"), "文字列1内容=" + text}) {
         lines.push_back(l);
     }
     return lines;
@@ -172,8 +172,8 @@ private slots:
         QCOMPARE(pdfPageCount(pdf()), 2);
         const QList<QList<Placed>> words = wordsBySlot(pdf(), 2);
         QCOMPARE(words.size(), 2);
-        QCOMPARE(slotsAndTexts(words[0]), placed({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8},
-                                                  {8, 9}, {9, 10}}));
+        QCOMPARE(slotsAndTexts(words[0]),
+                 placed({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}}));
         QCOMPARE(slotsAndTexts(words[1]), placed({{0, 11}, {1, 12}}));
     }
 
@@ -197,9 +197,9 @@ private slots:
     void theRememberedTableAndAlignedStrings()
     {
         std::vector<std::string> lines = layoutLines("社員{氏名}様", "staff.csv");
-        for (const char* l : {"文字列2上余白=20", "文字列2左余白=5", "文字列2文字サイズ=9",
-                              "文字列2フォント名=IPAGothic", "文字列2内容={氏名}", "文字列2位置揃え種別=2",
-                              "文字列2基準位置からの距離=5"}) {
+        for (const char* l :
+             {"文字列2上余白=20", "文字列2左余白=5", "文字列2文字サイズ=9", "文字列2フォント名=IPAGothic",
+              "文字列2内容={氏名}", "文字列2位置揃え種別=2", "文字列2基準位置からの距離=5"}) {
             lines.push_back(l);
         }
         work_->writeSjis("Remembered.qrn", lines);
@@ -229,13 +229,15 @@ private slots:
         QTest::addColumn<QString>("layoutText");
         QTest::addColumn<QString>("tableBytes");  // empty: a FIFO
         QTest::addColumn<QString>("message");
-        QTest::newRow("a field the table lacks")
-            << "{部署} {氏名}" << QString::fromStdString(tableText()) << "「部署」という列が差し込みファイルにありません";
-        QTest::newRow("a quote never closed") << "{氏名}" << "氏名\r\n山田太郎\r\n\"佐藤\r\n花子\r\n"
+        QTest::newRow("a field the table lacks") << "{部署} {氏名}" << QString::fromStdString(tableText())
+                                                 << "「部署」という列が差し込みファイルにありません";
+        QTest::newRow("a quote never closed") << "{氏名}"
+                                              << "氏名\r\n山田太郎\r\n\"佐藤\r\n花子\r\n"
                                               << "差し込みファイルの3行目の「\"」に、閉じる「\"」がありません。";
-        QTest::newRow("bytes neither UTF-8 nor Shift_JIS")
-            << "{氏名}" << QString::fromLatin1("氏名\r\n\xff\xfe\r\n") << "UTF-8 でも Shift_JIS でもない文字があります。";
-        QTest::newRow("a FIFO") << "{氏名}" << QString() << "はふつうのファイルではないので、差し込みファイルに使えません。";
+        QTest::newRow("bytes neither UTF-8 nor Shift_JIS") << "{氏名}" << QString::fromLatin1("氏名\r\n\xff\xfe\r\n")
+                                                           << "UTF-8 でも Shift_JIS でもない文字があります。";
+        QTest::newRow("a FIFO") << "{氏名}" << QString()
+                                << "はふつうのファイルではないので、差し込みファイルに使えません。";
     }
     void aBadTableWritesNoPdf()
     {
@@ -266,12 +268,14 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("--sheets with --merge") << QStringList{"--merge", "staff.csv", "--sheets", "2"} << 2
                                                << "--merge、--rows、--copies-each、--start-slot は --sheets";
-        QTest::newRow("a range backwards") << QStringList{"--merge", "staff.csv", "--rows", "5-3"} << 2
-                                           << "--rows は 1 から始まる行の範囲";
-        QTest::newRow("a range past the table") << QStringList{"--merge", "staff.csv", "--rows", "11-13"} << 1
-                                                << "印刷する行を1から12までの範囲で、始め・終わりの順に入力してください。";
-        QTest::newRow("no table for --rows") << QStringList{"--rows", "1-2"} << 1
-                                             << "--rows、--copies-each、--start-slot は差し込みファイルのある印刷にだけ使えます";
+        QTest::newRow("a range backwards")
+            << QStringList{"--merge", "staff.csv", "--rows", "5-3"} << 2 << "--rows は 1 から始まる行の範囲";
+        QTest::newRow("a range past the table")
+            << QStringList{"--merge", "staff.csv", "--rows", "11-13"} << 1
+            << "印刷する行を1から12までの範囲で、始め・終わりの順に入力してください。";
+        QTest::newRow("no table for --rows")
+            << QStringList{"--rows", "1-2"} << 1
+            << "--rows、--copies-each、--start-slot は差し込みファイルのある印刷にだけ使えます";
     }
     void badMergeOptions()
     {

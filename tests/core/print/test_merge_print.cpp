@@ -20,7 +20,8 @@ struct MergePrinting : PrintFixture {
     MergePrinting()
     {
         sheetAtOrigin();  // 2 columns, 5 rows
-        TableRead read = parseTable("氏名,電話\nA,1\nBB,2\nCCC,3\nDDDD,4\nEEEEE,5\nF,6\nG,7\nH,8\nI,9\nJ,10\nK,11\nL,12\n");
+        TableRead read =
+            parseTable("氏名,電話\nA,1\nBB,2\nCCC,3\nDDDD,4\nEEEEE,5\nF,6\nG,7\nH,8\nI,9\nJ,10\nK,11\nL,12\n");
         EXPECT_TRUE(read.ok()) << read.error;
         merge.table = std::make_shared<const MergeTable>(std::move(read.table));
         merge.run.lastRow = 12;
@@ -28,7 +29,7 @@ struct MergePrinting : PrintFixture {
 
     // The texts printed on each document, with the slot each landed in (from its place).
     std::vector<std::vector<std::pair<int, std::string>>> printed(float pitchX = 91 * TwipPerMm + 2 * TwipPerMm,
-                                                                 float pitchY = 55 * TwipPerMm + 2 * TwipPerMm)
+                                                                  float pitchY = 55 * TwipPerMm + 2 * TwipPerMm)
     {
         std::vector<std::vector<std::pair<int, std::string>>> out;
         for (const auto& doc : printer.documents()) {
