@@ -62,7 +62,7 @@ MergeChoice::MergeChoice(QWidget* dialog, State& st, Editor& editor, PrintSessio
     : QObject(dialog), st_(st), editor_(editor), session_(session), dialog_(dialog)
 {
     label(dialog, "lblMerge", "差し込み印刷", {120, top + 60, 1000, 255});
-    cmdFile_ = dialogButton(dialog, "cmdMergeFile", "ファイル選択", {1140, top, 1095, 375});
+    cmdFile_ = dialogButton(dialog, "cmdMergeFile", "ファイル選択", {1200, top, 1035, 375});
     cmdClear_ = dialogButton(dialog, "cmdMergeClear", "解除", {2280, top, 855, 375});
     lblFile_ = label(dialog, "lblMergeFile", "", {120, top + 435, 3015, 255});
     lblFile_->setAccessibleName(QStringLiteral("差し込みファイル"));
@@ -175,9 +175,9 @@ void MergeChoice::setEnabled(bool enabled)
 
 void MergeChoice::chooseFile()
 {
-    const QString folder = chosen() ? QFileInfo(QFile::decodeName(rememberedTableFile(st_.MergeFile, st_.folder).c_str()))
-                                          .absolutePath()
-                                    : QFile::decodeName(st_.folder.c_str());
+    const QString folder =
+        chosen() ? QFileInfo(QFile::decodeName(rememberedTableFile(st_.MergeFile, st_.folder).c_str())).absolutePath()
+                 : QFile::decodeName(st_.folder.c_str());
     const std::optional<QString> path = session_.chooseTable(dialog_, folder);
     if (!path) {
         return;
