@@ -65,7 +65,6 @@ MergeChoice::MergeChoice(QWidget* dialog, State& st, Editor& editor, PrintSessio
     cmdFile_ = dialogButton(dialog, "cmdMergeFile", "ファイル選択", {1200, top, 1035, 375});
     cmdClear_ = dialogButton(dialog, "cmdMergeClear", "解除", {2280, top, 855, 375});
     lblFile_ = label(dialog, "lblMergeFile", "", {120, top + 435, 3015, 255});
-    lblFile_->setAccessibleName(QStringLiteral("差し込みファイル"));
 
     QLabel* each = label(dialog, "lblCopies", "各", {120, top + 810, 210, 255});
     txtCopies_ = box(dialog, "txtCopies", "1行あたりの枚数", each, {330, top + 780, 495, 300});
@@ -81,7 +80,6 @@ MergeChoice::MergeChoice(QWidget* dialog, State& st, Editor& editor, PrintSessio
     txtLast_ = box(dialog, "txtLastRow", "印刷する最後の行", from, {1290, top + 1170, 495, 300});
     QLabel* to = label(dialog, "lblRowsTo", "まで", {1815, top + 1200, 420, 255});
     lblSheets_ = label(dialog, "lblMergeSheets", "", {120, top + 1560, 3015, 255});
-    lblSheets_->setAccessibleName(QStringLiteral("印刷する用紙の枚数"));
     runControls_ = {each, txtCopies_, cards, start, txtStart_, rows, txtFirst_, from, txtLast_, to, lblSheets_};
 
     connect(cmdFile_, &QPushButton::clicked, this, &MergeChoice::chooseFile);
