@@ -57,6 +57,12 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
         st.ui->msgBox(problem);
         return BatchFailed;
     }
+    // The table is read and checked before the file is touched: a table that cannot print
+    // leaves no PDF, and an old one as it was.
+    std::optional<MergePrint> merge;
+    if (!mergeForBatch(st, args, sources, merge)) {
+        return BatchFailed;
+    }
     WholeFile out(pdfPath);
     if (!out.openFile()) {
         st.ui->msgBox("PDF ファイル " + local(pdfPath) + " を書けません（" + local(out.errorString()) + "）");
@@ -87,7 +93,7 @@ int writePdf(State& st, const BatchArgs& args, const BatchSources& sources, cons
             reportMissingPictures(st, sources, *back, Side::Back);
         }
     }
-    if (!printForBatch(st, args, surface, *view, back.get())) {
+    if (!printForBatch(st, args, surface, *view, back.get(), merge ? &*merge : nullptr)) {
         surface.finish();
         out.cancel();
         return BatchFailed;
@@ -124,6 +130,10 @@ int runBatch(const BatchArgs& given, char* argv0)
     // becomes current.
     BatchArgs args = given;
     const QString pdfPath = QFileInfo(QFile::decodeName(args.pdf.c_str())).absoluteFilePath();
+    if (!args.merge.empty()) {
+        args.merge =
+            QFile::encodeName(QFileInfo(QFile::decodeName(args.merge.c_str())).absoluteFilePath()).toStdString();
+    }
     if (args.layoutIsPath) {
         args.layout =
             QFile::encodeName(QFileInfo(QFile::decodeName(args.layout.c_str())).absoluteFilePath()).toStdString();

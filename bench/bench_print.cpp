@@ -24,6 +24,9 @@
 // 4. Both faces: 1,000 sheets of a card whose back holds the front's items again, printed two-sided
 //    (a document of two pages a sheet), against the one-sided run of the same sheets, in turns.
 //    It draws twice the pages; goal: at most 2.2 x the one-sided run's time.
+// 5. A merged run: 10,000 rows of a table (1,000 sheets) into the card with a {氏名} and a
+//    {電話} string more, its table read in the run, against the same run with those strings'
+//    text fixed, in turns. Shown, with the PDF's growth a sheet; no goal yet.
 // Exits 1 when a goal is missed. Runs without a display (the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise); needs poppler-utils.
 //
@@ -35,7 +38,9 @@
 #include "core/design/card.h"
 #include "core/layout/layout_file.h"
 #include "core/layout/sheet_panel.h"
+#include "core/merge/table.h"
 #include "core/print/composer.h"
+#include "core/print/merge_print.h"
 #include "core/print/model_view.h"
 #include "core/print/print_run.h"
 #include "core/print/recording_surface.h"
@@ -83,6 +88,8 @@ constexpr int FloorSheets = 1000;
 constexpr int WaySheets = 100;
 constexpr int FewSheets = 10;
 constexpr int Strings = 32767;
+constexpr int MergeRows = 10000;
+const char* const MergeTableFile = "staff.csv";
 const char* const Photo = "photo.png";
 constexpr TwipsRect PhotoBox{3650, 380, 1500, 1500};
 
@@ -152,6 +159,40 @@ bool loadStrings(State& st, const QString& folder)
         ++st.NumStr;
     }
     return true;
+}
+
+// The card with a name and a phone number more: fields of the table, or the first row's text.
+void addMergeStrings(State& st, bool fields)
+{
+    const std::pair<const char*, const char*> texts[] = {{"{氏名}", "山田 太郎00000"}, {"{電話}", "03-0000-00000"}};
+    float top = 30;
+    for (const auto& [field, fixed] : texts) {
+        ensureElement(st.DataStr, static_cast<size_t>(st.NumStr));
+        StrItem& s = st.DataStr[static_cast<size_t>(st.NumStr++)];
+        s = StrItem{};
+        s.Caption = fields ? field : fixed;
+        s.FontName = "ＭＳ ゴシック";
+        s.FontSize = 10;
+        s.Top = top;
+        s.AlignType = 2;  // right-aligned: each card's own text measured
+        s.AlignDistance = 5;
+        top += 6;
+    }
+}
+
+// The merge table of MergeRows rows: a name and a phone number each, every one its own.
+void writeMergeTable(const QString& path)
+{
+    std::string t = "氏名,電話\n";
+    for (int i = 0; i < MergeRows; ++i) {
+        char row[64];
+        std::snprintf(row, sizeof row, "山田 太郎%05d,03-0000-%05d\n", i, i);
+        t += row;
+    }
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(t.data(), static_cast<qint64>(t.size()));
+    }
 }
 
 // The card of two faces: its back holds the front's items again, so that a back page draws as
@@ -341,6 +382,10 @@ int runOnce(char** argv)
     if (both) {
         addTheFrontAsBack(st);
     }
+    const bool merged = way == "merged";
+    if (merged || way == "fixed") {
+        addMergeStrings(st, merged);
+    }
     QuietProgress progress;
     const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
 
@@ -358,7 +403,21 @@ int runOnce(char** argv)
                           : way == "drawImage" ? static_cast<Forwarding&>(plain)
                           : way == "none"      ? static_cast<Forwarding&>(none)
                                                : ours;
-    if (both) {
+    if (merged) {
+        // The table is read as a print reads it, in the run's time.
+        TableRead read = openTable(folder.toStdString() + "/" + MergeTableFile, folder.toStdString());
+        if (!read.ok()) {
+            std::fprintf(stderr, "bench_print: %s\n", read.error.c_str());
+            return 2;
+        }
+        MergePrint merge{std::make_shared<const MergeTable>(std::move(read.table)), {}};
+        merge.run.lastRow = merge.table->rowCount();
+        if (const std::string problem = mergePrintProblem(st, *merge.table, merge.run); !problem.empty()) {
+            std::fprintf(stderr, "bench_print: %s\n", problem.c_str());
+            return 2;
+        }
+        printMergeRun(st, surface, CardFaces{view, view}, progress, merge, PrintSides::Front, hooks);
+    } else if (both) {
         printRun(st, surface, CardFaces{view, back}, progress, sheets, PrintSides::Both, hooks);
     } else {
         printRun(st, surface, view, progress, sheets, hooks);
@@ -665,6 +724,7 @@ int main(int argc, char** argv)
         }
     }
     writePhoto(folder + "/" + Photo);
+    writeMergeTable(folder + "/" + MergeTableFile);
     const QString self = QCoreApplication::applicationFilePath();
     const QString floorProgram = QFileInfo(self).absolutePath() + "/bench_floor";
     const QString list = folder + "/sheet.list";
@@ -807,5 +867,26 @@ int main(int argc, char** argv)
     goal(twoToOne <= 2.2, "two-sided within 2.2 x one-sided at 1,000 sheets");
     goal(twoSided.pages == 2 * FloorSheets && oneSided.pages == FloorSheets,
          "two pages a sheet two-sided, one one-sided");
+
+    // 5. A merged run against the same card with its text fixed, in turns.
+    Figures mergedRun;
+    Figures fixedRun;
+    for (int r = 0; r < reps; ++r) {
+        runWay(mergedRun, self, "merged", folder, folder + "/merged-1000.pdf", FloorSheets);
+        runWay(fixedRun, self, "fixed", folder, folder + "/fixed-1000.pdf", FloorSheets);
+    }
+    std::printf("\n%d rows merged into %d sheets (a name and a phone number a card, right-aligned) against the "
+                "same card with that text fixed, %d runs each in turns (median)\n",
+                MergeRows, FloorSheets, reps);
+    std::printf("  merged %9.1f ms  %9.1f ms of processor  %d pages  %8.1f KB  %6.2f KB a sheet\n", mergedRun.ms(),
+                median(mergedRun.cpu), mergedRun.pages, mergedRun.bytes / 1024.0,
+                mergedRun.bytes / 1024.0 / std::max(1, mergedRun.pages));
+    std::printf("  fixed  %9.1f ms  %9.1f ms of processor  %d pages  %8.1f KB  %6.2f KB a sheet\n", fixedRun.ms(),
+                median(fixedRun.cpu), fixedRun.pages, fixedRun.bytes / 1024.0,
+                fixedRun.bytes / 1024.0 / std::max(1, fixedRun.pages));
+    std::printf("  merged / fixed: %.2f x the time, %.2f x the processor time, %.2f x the size\n",
+                mergedRun.ms() / fixedRun.ms(), median(mergedRun.cpu) / median(fixedRun.cpu),
+                double(mergedRun.bytes) / std::max<qint64>(1, fixedRun.bytes));
+    goal(mergedRun.pages == FloorSheets && fixedRun.pages == FloorSheets, "one page a sheet, merged and fixed");
     return ok ? 0 : 1;
 }

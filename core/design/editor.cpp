@@ -121,8 +121,8 @@ void Editor::put(ItemRef item, const Record& r, int16_t n)
 
 Editor::SheetPart Editor::sheet() const
 {
-    return {st_.panel, st_.yy0,  st_.xx0,   st_.WidthLabel, st_.HeightLabel, st_.ColLabel, st_.RowLabel,
-            st_.GapX,  st_.GapY, st_.NextX, st_.NextY,      st_.paper,       st_.Landscape};
+    return {st_.panel, st_.yy0,  st_.xx0,   st_.WidthLabel, st_.HeightLabel, st_.ColLabel,  st_.RowLabel,
+            st_.GapX,  st_.GapY, st_.NextX, st_.NextY,      st_.paper,       st_.Landscape, st_.MergeFile};
 }
 
 void Editor::setSheet(const SheetPart& s)
@@ -140,6 +140,7 @@ void Editor::setSheet(const SheetPart& s)
     st_.NextY = s.NextY;
     st_.paper = s.paper;
     st_.Landscape = s.Landscape;
+    st_.MergeFile = s.MergeFile;
 }
 
 void Editor::touch(ItemRef item)
@@ -259,7 +260,8 @@ void Editor::recount(Step& s)
         s.bytes += std::visit([](const auto& r) { return heap(r); }, c.after);
     }
     if (s.sheetBefore) {
-        s.bytes += heap(s.sheetBefore->panel) + heap(s.sheetAfter->panel);
+        s.bytes += heap(s.sheetBefore->panel) + heap(s.sheetAfter->panel) + s.sheetBefore->MergeFile.capacity() +
+                   s.sheetAfter->MergeFile.capacity();
     }
     historyBytes_ += s.bytes;
     trim();
@@ -419,6 +421,17 @@ void Editor::changePaper(const Paper& paper, bool landscape)
     touchSheet();
     st_.paper = paper;
     st_.Landscape = landscape;
+    openMarks_ = true;
+}
+
+void Editor::changeMergeFile(const std::string& stored)
+{
+    if (st_.MergeFile == stored) {
+        return;
+    }
+    EditStep step(*this);
+    touchSheet();
+    st_.MergeFile = stored;
     openMarks_ = true;
 }
 

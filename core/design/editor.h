@@ -105,6 +105,9 @@ public:
     // on it (Document::Landscape); marks the layout changed. The same paper, held the same way,
     // is no change.
     void changePaper(const Paper& paper, bool landscape = false);
+    // The merge table the layout prints from, as the layout file keeps it (Document::MergeFile,
+    // rememberedTablePath); empty for none. Marks the layout changed; the same table is no change.
+    void changeMergeFile(const std::string& stored);
 
     // Changes until the matching endStep() are one step. Steps nest; the outermost counts.
     void beginStep();
@@ -149,6 +152,7 @@ private:
         float GapX = 0, GapY = 0, NextX = 0, NextY = 0;
         Paper paper;
         bool Landscape = false;
+        std::string MergeFile;
         friend bool operator==(const SheetPart&, const SheetPart&) = default;
     };
     using Record = std::variant<StrItem, PicItem, LinItem>;

@@ -280,6 +280,10 @@ void setPara(State& st, std::string_view Str1)
         st.Landscape = v == LandscapeWord;
         return;
     }
+    if (kv.key == MergeFileKey) {
+        st.MergeFile = std::string(v);
+        return;
+    }
     switch (findKey(BufPara, kv.key)) {
     case 0:
         if (auto f = toSingle(v); f && netMargin(*f, st.AdjustY)) {
@@ -361,6 +365,7 @@ void emptyForLoad(State& st)
     emptyItems(st, true);
     st.paper = a4Paper();
     st.Landscape = false;
+    st.MergeFile.clear();
     st.flgChange = 0;
     st.flgFin = 0;
 }
@@ -372,12 +377,13 @@ struct Sheet {
     float GapX, GapY;
     Paper paper;
     bool Landscape;
+    std::string MergeFile;
 };
 
 Sheet sheetOf(const State& st)
 {
-    return {st.yy0,      st.xx0,  st.WidthLabel, st.HeightLabel, st.ColLabel,
-            st.RowLabel, st.GapX, st.GapY,       st.paper,       st.Landscape};
+    return {st.yy0,  st.xx0,  st.WidthLabel, st.HeightLabel, st.ColLabel, st.RowLabel,
+            st.GapX, st.GapY, st.paper,      st.Landscape,   st.MergeFile};
 }
 
 void restoreSheet(State& st, const Sheet& saved)
@@ -392,6 +398,7 @@ void restoreSheet(State& st, const Sheet& saved)
     st.GapY = saved.GapY;
     st.paper = saved.paper;
     st.Landscape = saved.Landscape;
+    st.MergeFile = saved.MergeFile;
 }
 
 // Parses a file that has been read. When memory runs out part way, the file counts as one that
@@ -592,6 +599,9 @@ std::string layoutText(const State& st)
     }
     if (st.Landscape) {
         appendLine(out, {}, OrientationKey, LandscapeWord);
+    }
+    if (!st.MergeFile.empty()) {
+        appendLine(out, {}, MergeFileKey, st.MergeFile);
     }
     forEachSection([&](const auto& sec) { appendSection(st, frontItems(st, sec), {}, sec, out, buf); });
     forEachBackSection([&](const auto& sec) { appendSection(st, back, BackWord, sec, out, buf); });

@@ -5,6 +5,7 @@
 
 #include "core/layout/layout_fields.h"
 #include "core/layout/model.h"
+#include "core/merge/table_path.h"
 
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ inline constexpr const char* PaperKey = "用紙";
 // such a sheet. Any other value is a sheet held upright.
 inline constexpr const char* OrientationKey = "用紙の向き";
 inline constexpr const char* LandscapeWord = "横";
+// The merge table the layout remembers (Document::MergeFile), "差し込みファイル=PATH" after the
+// orientation (MergeFileKey), written only when one is chosen.
 
 // One line of a layout file: a sheet key, or a line of an item section, which goes to the
 // section's parser (setParaStr and its siblings).

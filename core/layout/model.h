@@ -158,6 +158,10 @@ struct Document : Face {
     // margins, columns and rows are measured on the paper so held, and the printer, which takes
     // the paper upright, is sent the sheet turned onto the page.
     bool Landscape = false;
+    // The merge table the layout prints from (差し込みファイル), as the layout file keeps it:
+    // relative to the layout's folder when it lies in it (rememberedTablePath), else absolute.
+    // Empty for none: the layout prints its strings as they stand.
+    std::string MergeFile;
 
     friend bool operator==(const Document&, const Document&) = default;
 };

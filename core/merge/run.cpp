@@ -5,7 +5,7 @@ namespace {
 
 long long startOf(const MergeRun& run)
 {
-    return run.startSlot >= 0 && run.startSlot < run.slots ? run.startSlot : 0;
+    return run.startSlot >= 0 && run.startSlot < run.sheetSlots ? run.startSlot : 0;
 }
 
 }  // namespace
@@ -21,28 +21,28 @@ long long runCards(const MergeRun& run)
 long long runSheets(const MergeRun& run)
 {
     const long long cards = runCards(run);
-    if (cards == 0 || run.slots <= 0) {
+    if (cards == 0 || run.sheetSlots <= 0) {
         return 0;
     }
-    return (startOf(run) + cards + run.slots - 1) / run.slots;
+    return (startOf(run) + cards + run.sheetSlots - 1) / run.sheetSlots;
 }
 
 MergeCard runCard(const MergeRun& run, long long k)
 {
     const long long place = startOf(run) + k;
     MergeCard c;
-    c.sheet = place / run.slots;
-    c.slot = static_cast<int>(place % run.slots);
+    c.sheet = place / run.sheetSlots;
+    c.slot = static_cast<int>(place % run.sheetSlots);
     c.row = run.firstRow - 1 + static_cast<size_t>(k / run.copiesEach);
     return c;
 }
 
 std::optional<size_t> runRowAt(const MergeRun& run, long long sheet, int slot)
 {
-    if (run.slots <= 0 || slot < 0 || slot >= run.slots || sheet < 0) {
+    if (run.sheetSlots <= 0 || slot < 0 || slot >= run.sheetSlots || sheet < 0) {
         return std::nullopt;
     }
-    const long long k = sheet * run.slots + slot - startOf(run);
+    const long long k = sheet * run.sheetSlots + slot - startOf(run);
     if (k < 0 || k >= runCards(run)) {
         return std::nullopt;
     }

@@ -19,7 +19,7 @@ struct MergeRun {
     int copiesEach = 1;   // cards of each row, in slots one after the other
     int startSlot = 0;    // the slot of the first card, from 0 row by row; below 0 or past the
                           // sheet counts as 0
-    int slots = 0;        // the slots of one sheet (columns × rows)
+    int sheetSlots = 0;   // the slots of one sheet (columns × rows); not `slots`, which Qt takes
 };
 
 // Where the k-th card of a run lands, and which row it shows.

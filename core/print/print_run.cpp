@@ -102,7 +102,7 @@ namespace {
 // The run over `sheets` sheets, each one document of the pages `pages` (the faces in the order
 // they print), every slot of each page through PrnEach.
 bool runPages(State& st, PrinterSurface& printer, const CardFaces& faces, PrintProgress& progress, int sheets,
-              const std::vector<Side>& pages, const RunHooks& hooks, bool quiet)
+              const std::vector<Side>& pages, const RunHooks& hooks, bool quiet, const SheetRange& range = {})
 {
     st.flgTest = 0;
     const int slots = slotsPerSheet(st);
@@ -118,15 +118,21 @@ bool runPages(State& st, PrinterSurface& printer, const CardFaces& faces, PrintP
     if (!quiet) {
         printer.setPortrait();
     }
+    const int total = range.total > 0 ? range.total : sheets;
     for (int k = 1; k <= sheets; ++k) {
-        printer.setTitle(sheetTitle(st.XNameQrn, k, sheets));
+        const int sheet = range.first + k;  // of the whole run, from 1
+        printer.setTitle(sheetTitle(st.XNameQrn, sheet, total));
         for (size_t page = 0; page < pages.size(); ++page) {
             const Side side = pages[page];
             if (page > 0) {
                 printer.newPage();
             }
             for (int j = 0; j < slots; ++j) {
-                show(hooks.sheetCaption, sheetProgressCaption(k, j + 1, slots));
+                // A slot the run leaves empty prints nothing.
+                if (range.cardAt && !range.cardAt(sheet - 1, j, side)) {
+                    continue;
+                }
+                show(hooks.sheetCaption, sheetProgressCaption(sheet, j + 1, slots));
                 show(hooks.slotCaption, std::string("/").append(fmtInt(j + 1)));
                 st.StartPos = static_cast<int16_t>(j);
                 // A test print started while the run waits on the window would end the page early.
@@ -147,6 +153,22 @@ bool runPages(State& st, PrinterSurface& printer, const CardFaces& faces, PrintP
 }
 
 }  // namespace
+
+bool printSheetRange(State& st, PrinterSurface& printer, const CardFaces& faces, PrintProgress& progress, int sheets,
+                     PrintSides sides, const RunHooks& hooks, bool quiet, const SheetRange& range)
+{
+    switch (sides) {
+    case PrintSides::Front: return runPages(st, printer, faces, progress, sheets, {Side::Front}, hooks, quiet, range);
+    case PrintSides::Back: return runPages(st, printer, faces, progress, sheets, {Side::Back}, hooks, quiet, range);
+    case PrintSides::Both: break;
+    }
+    printer.setTwoSided(true);
+    struct OneSidedAfter {
+        PrinterSurface& p;
+        ~OneSidedAfter() { p.setTwoSided(false); }
+    } after{printer};
+    return runPages(st, printer, faces, progress, sheets, {Side::Front, Side::Back}, hooks, quiet, range);
+}
 
 bool printRun(State& st, PrinterSurface& printer, CardView& view, PrintProgress& progress, int sheets,
               const RunHooks& hooks, bool quiet)

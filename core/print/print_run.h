@@ -100,6 +100,20 @@ struct CardFaces {
 bool printRun(State& st, PrinterSurface& printer, const CardFaces& faces, PrintProgress& progress, int sheets,
               PrintSides sides, const RunHooks& hooks, bool quiet = false);
 
+// Which sheets of a longer run a print prints, and which of their slots get a card: the run of a
+// merge table (merge_print.h), whose cards differ from slot to slot and may leave slots empty.
+struct SheetRange {
+    int first = 0;  // the sheets before the first one printed, in the whole run
+    int total = 0;  // the sheets of the whole run, for the titles; 0 for those printed
+    // Asked before each slot of a page (the sheet from 0 in the whole run, the slot, the page's
+    // face): false leaves the slot empty; true has the faces ready to print its card.
+    std::function<bool(int sheet, int slot, Side side)> cardAt;
+};
+
+// The print run of `sides` over `sheets` sheets of `range`, as printRun prints them.
+bool printSheetRange(State& st, PrinterSurface& printer, const CardFaces& faces, PrintProgress& progress, int sheets,
+                     PrintSides sides, const RunHooks& hooks, bool quiet, const SheetRange& range);
+
 // Whether a print of the card at `slot`, or of every slot of the sheet when `slot` is below 0,
 // puts any card on the paper: a card's rectangle on the printer (through the profile's scales)
 // that meets the printable area, even in part. Margins or printer offsets that put every card

@@ -6,6 +6,7 @@
 #include "core/layout/layout_file.h"
 #include "core/layout/picture_file.h"
 #include "core/layout/sheet_panel.h"
+#include "core/merge/table_path.h"
 #include "core/print/calibration_mark.h"
 #include "core/print/outline.h"
 #include "core/print/print_run.h"
@@ -58,12 +59,38 @@ bool isBatchOption(std::string_view a)
     if (a == CalibrationMarkOption || a == OutlineOption || a == SharpPicturesOption || isProfileOption(a)) {
         return true;
     }
-    for (std::string_view name : {"--pdf", "--sheets", "--slot", "--side"}) {
+    for (std::string_view name :
+         {"--pdf", "--sheets", "--slot", "--side", "--merge", "--rows", "--copies-each", "--start-slot"}) {
         if (a == name || (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=')) {
             return true;
         }
     }
     return false;
+}
+
+// --rows A-B, A- (to the last row) or A (that row alone), from 1, A not after B.
+bool readRows(std::string_view value, BatchArgs& r)
+{
+    const size_t dash = value.find('-');
+    const std::optional<int> a = wholeIn(value.substr(0, dash), 1, INT32_MAX);
+    if (!a) {
+        return false;
+    }
+    r.firstRow = static_cast<size_t>(*a);
+    if (dash == std::string_view::npos) {
+        r.lastRow = r.firstRow;
+        return true;
+    }
+    if (dash + 1 == value.size()) {
+        r.lastRow = 0;
+        return true;
+    }
+    const std::optional<int> b = wholeIn(value.substr(dash + 1), 1, INT32_MAX);
+    if (!b || *b < *a) {
+        return false;
+    }
+    r.lastRow = static_cast<size_t>(*b);
+    return true;
 }
 
 }  // namespace
@@ -89,7 +116,7 @@ std::string helpText()
 {
     return "使い方: pomelda\n"
            "       pomelda --pdf FILE [--sheets N | --slot K] [--side front|back|both] [--sharp-pictures]\n"
-           "              [LAYOUT]\n"
+           "              [--merge CSV] [--rows A-B] [--copies-each N] [--start-slot K] [LAYOUT]\n"
            "       pomelda --pdf FILE --calibration-mark\n"
            "       pomelda --pdf FILE --outline [LAYOUT]\n"
            "       pomelda --help | --version\n"
@@ -116,6 +143,16 @@ std::string helpText()
            "  --profile NAME\n"
            "                データフォルダのプリンタ設定 NAME（NAME.Prn）の基準位置と倍率で印刷します\n"
            "                （--pdf のどの使い方にも付けられます）。省略すると前回のプリンタ設定\n"
+           "  --merge CSV   差し込み印刷: 表（CSV ファイル、UTF-8 か Shift_JIS）の 1 行を名刺 1 枚に、\n"
+           "                位置 0 から順に印刷します。文字列の {列名} はその行の値になります。\n"
+           "                台紙の枚数は行の数で決まります（--sheets は使えません）。省略すると\n"
+           "                レイアウトが覚えている差し込みファイル（あれば）\n"
+           "  --rows A-B    差し込み印刷する行の範囲（列名の次の行が 1。A- は最後まで、A だけは 1 行）\n"
+           "  --copies-each N\n"
+           "                1 行あたり N 枚ずつ並べて印刷します（省略すると 1）\n"
+           "  --start-slot K\n"
+           "                差し込み印刷の最初の 1 枚の位置（左上を 0 として行ごとに数える）。\n"
+           "                1 枚目の台紙だけで、次の台紙からは位置 0 から印刷します\n"
            "  --calibration-mark\n"
            "                印刷基準位置検出のカギ形だけを 1 ページに印刷します（左上と右下）\n"
            "  --outline     台紙の全印字位置の外枠だけを細い線で 1 ページに印刷します\n"
@@ -160,6 +197,10 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     bool haveLayout = false;
     bool haveProfile = false;
     bool haveSide = false;
+    bool haveMerge = false;
+    bool haveRows = false;
+    bool haveCopies = false;
+    bool haveStart = false;
     for (size_t i = 0; i < args.size() && r.ok(); ++i) {
         const std::string& a = args[i];
         if (a == CalibrationMarkOption) {
@@ -236,6 +277,44 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
                 r.sheets = *n;
             }
             haveSheets = true;
+        } else if (name == "--merge") {
+            if (haveMerge) {
+                r.error = "--merge は一度だけです";
+            } else if (value.empty() || value.find('\0') != std::string::npos) {
+                r.error = "--merge の CSV が空です";
+            }
+            r.merge = value;
+            haveMerge = true;
+        } else if (name == "--rows") {
+            if (haveRows) {
+                r.error = "--rows は一度だけです";
+            } else if (!readRows(value, r)) {
+                r.error = "--rows は 1 から始まる行の範囲 A-B（A だけ、A- も可）です: " + value;
+            }
+            haveRows = true;
+            r.mergeOptions = true;
+        } else if (name == "--copies-each") {
+            const std::optional<int> n = wholeIn(value, 1, MaxCopiesEach);
+            if (haveCopies) {
+                r.error = "--copies-each は一度だけです";
+            } else if (!n) {
+                r.error = "--copies-each の N は 1 から " + std::to_string(MaxCopiesEach) + " までの整数です: " + value;
+            } else {
+                r.copiesEach = *n;
+            }
+            haveCopies = true;
+            r.mergeOptions = true;
+        } else if (name == "--start-slot") {
+            const std::optional<int> k = wholeIn(value, 0, INT16_MAX);
+            if (haveStart) {
+                r.error = "--start-slot は一度だけです";
+            } else if (!k) {
+                r.error = "--start-slot の K は 0 以上の整数です: " + value;
+            } else {
+                r.startSlot = *k;
+            }
+            haveStart = true;
+            r.mergeOptions = true;
         } else if (name == "--side") {
             if (haveSide) {
                 r.error = "--side は一度だけです";
@@ -274,6 +353,11 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     // The outline is one page of the whole sheet: no count of sheets and no slot applies to it.
     if (r.ok() && r.outline && (haveSheets || haveSlot || r.calibrationMark)) {
         r.error = "--outline は --sheets、--slot、--calibration-mark と一緒に使えません";
+    }
+    // A merged run takes as many sheets as its rows need.
+    if (r.ok() && (haveMerge || r.mergeOptions) && (haveSheets || r.calibrationMark || r.outline)) {
+        r.error = "--merge、--rows、--copies-each、--start-slot は --sheets、--calibration-mark、--outline "
+                  "と一緒に使えません";
     }
     if (r.ok() && !havePdf) {
         r.error = "--pdf FILE がありません";
@@ -616,14 +700,88 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
     }
 }
 
+namespace {
+
+// A print from a merge table: the run's sheets, each slot the card of its row; the test print of
+// --slot with the run's first row.
+bool printMergeForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, const CardFaces& faces,
+                        const MergePrint& merge)
+{
+    const PrintSides sides = sidesOf(st, args.side);
+    if (sides == PrintSides::Back && !hasBack(st)) {
+        st.ui->msgBox(noBackMessage(st.XNameQrn));
+        return false;
+    }
+    if (!anyCardOnPaper(st, printer, sides, args.slot)) {
+        st.ui->msgBox(NoCardOnPaperMessage);
+        return false;
+    }
+    QuietProgress progress;
+    if (args.slot >= 0) {
+        MergeCardView front(faces.front, *merge.table);
+        MergeCardView back(faces.back, *merge.table);
+        front.showRow(merge.run.firstRow - 1);
+        back.showRow(merge.run.firstRow - 1);
+        testPrint(st, printer, CardFaces{front, back}, progress, args.slot, sides);
+        return true;
+    }
+    st.flgTest = 0;
+    const RunHooks hooks{[](const std::string&) {}, [](const std::string&) {}};
+    printMergeRun(st, printer, faces, progress, merge, sides, hooks);
+    return true;
+}
+
+}  // namespace
+
 std::string noBackMessage(const std::string& layout)
 {
     return "レイアウト " + layout + " には裏面がないので、何も印刷しません";
 }
 
-bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view, CardView* back)
+bool mergeForBatch(const State& st, const BatchArgs& args, const BatchSources& sources,
+                   std::optional<MergePrint>& merge)
+{
+    merge.reset();
+    if (args.calibrationMark || args.outline) {
+        return true;
+    }
+    const std::string path = !args.merge.empty() ? args.merge : rememberedTableFile(st.MergeFile, sources.layoutFolder);
+    if (path.empty()) {
+        if (args.mergeOptions) {
+            st.ui->msgBox("--rows、--copies-each、--start-slot は差し込みファイルのある印刷にだけ使えます。"
+                          "--merge で差し込みファイルを指定してください");
+            return false;
+        }
+        return true;
+    }
+    TableRead read = openTable(path, sources.layoutFolder);
+    if (!read.ok()) {
+        st.ui->msgBox(read.error);
+        return false;
+    }
+    MergeRun run;
+    run.firstRow = args.firstRow > 0 ? args.firstRow : 1;
+    run.lastRow = args.firstRow > 0 && args.lastRow > 0 ? args.lastRow : read.table.rowCount();
+    if (args.firstRow > 0 && args.lastRow == 0 && args.firstRow > read.table.rowCount()) {
+        run.lastRow = 0;  // a range from past the last row: refused by its rows
+    }
+    run.copiesEach = args.copiesEach;
+    run.startSlot = args.startSlot;
+    if (const std::string problem = mergePrintProblem(st, read.table, run); !problem.empty()) {
+        st.ui->msgBox(problem);
+        return false;
+    }
+    merge = MergePrint{std::make_shared<const MergeTable>(std::move(read.table)), run};
+    return true;
+}
+
+bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view, CardView* back,
+                   const MergePrint* merge)
 {
     QuietProgress progress;
+    if (merge && !args.calibrationMark && !args.outline) {
+        return printMergeForBatch(st, args, printer, CardFaces{view, back ? *back : view}, *merge);
+    }
     if (args.calibrationMark) {
         printCalibrationMark(st, printer);
         return true;

@@ -9,6 +9,7 @@
 #include "core/base/platform.h"
 #include "core/layout/model.h"
 #include "core/print/composer.h"
+#include "core/print/merge_print.h"
 #include "core/print/print_run.h"
 #include "core/print/printer_surface.h"
 
@@ -20,7 +21,8 @@
 namespace pomelda {
 
 inline constexpr const char* BatchUsage =
-    "使い方: pomelda --pdf FILE [--sheets N | --slot K] [--side front|back|both] [--sharp-pictures] [LAYOUT] | "
+    "使い方: pomelda --pdf FILE [--sheets N | --slot K] [--side front|back|both] [--sharp-pictures] "
+    "[--merge CSV] [--rows A-B] [--copies-each N] [--start-slot K] [LAYOUT] | "
     "pomelda --pdf FILE "
     "--calibration-mark | pomelda --pdf FILE --outline [LAYOUT]";
 
@@ -58,8 +60,16 @@ struct BatchArgs {
     bool sharpPictures = false;    // --sharp-pictures: pictures from their files at the PDF's resolution
     // --side: the faces printed; both (the default) prints the front alone for a layout without a back
     PrintSides side = PrintSides::Both;
-    std::string layout;   // a layout file's path, or a bare layout name; empty for the one Quarn.hst remembers
-    std::string profile;  // --profile NAME: a printer profile's name; empty for the one Quarn.hst remembers
+    // --merge CSV: the merge table, in place of the one the layout remembers; relative to the
+    // caller's working folder
+    std::string merge;
+    size_t firstRow = 0;        // --rows A-B: the rows printed, from 1; 0 for every row of the table
+    size_t lastRow = 0;         // 0 with firstRow set: to the table's last row
+    int copiesEach = 1;         // --copies-each N: cards of each row, side by side
+    int startSlot = 0;          // --start-slot K: the slot of the first card, on the first sheet only
+    bool mergeOptions = false;  // --rows, --copies-each or --start-slot given
+    std::string layout;         // a layout file's path, or a bare layout name; empty for the one Quarn.hst remembers
+    std::string profile;        // --profile NAME: a printer profile's name; empty for the one Quarn.hst remembers
     bool layoutIsPath = false;
     std::string error;  // what is wrong with the command line, empty when nothing is
     bool ok() const { return error.empty(); }
@@ -150,7 +160,16 @@ void reportMissingPictures(const State& st, const BatchSources& sources, const C
 // on the paper (anyCardOnPaper). The faces are args.side's (sidesOf): `back` shows the back of
 // the card, and is needed only for a layout that has one; --side back of a layout without one
 // prints nothing and says so.
-bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view, CardView* back = nullptr);
+bool printForBatch(State& st, const BatchArgs& args, PrinterSurface& printer, CardView& view, CardView* back = nullptr,
+                   const MergePrint* merge = nullptr);
+
+// The merge table of a print of the layout loaded (args.merge, else the one the layout
+// remembers, read from its folder) and the run's rows; none for a print without a table (or for
+// the mark and the outline, which print no card). False, with the one message on st.ui, when
+// the table cannot be read or the run cannot print from it (mergePrintProblem): nothing is then
+// printed.
+bool mergeForBatch(const State& st, const BatchArgs& args, const BatchSources& sources,
+                   std::optional<MergePrint>& merge);
 
 // The message of --side back for layout `layout`, which has no back.
 std::string noBackMessage(const std::string& layout);

@@ -315,7 +315,8 @@ QImage SheetPainter::draw(double dpi, bool guides)
     const QRectF printable = pixelsOf(sheet.printable, perTwip);
 
     threaded_ = false;
-    stamped_ = stampCards(image, toPixels, printable, perTwip);
+    // The cards of a merged run differ from slot to slot: each is drawn in its own.
+    stamped_ = !merge_ && stampCards(image, toPixels, printable, perTwip);
     if (!stamped_) {
         surface_->setCanvas(&image, [&](QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing);
@@ -325,8 +326,12 @@ QImage SheetPainter::draw(double dpi, bool guides)
             p.setTransform(toPixels);
         });
         QuietProgress quiet;
-        printRun(st_, *surface_, CardFaces{view_, view_}, quiet, 1,
-                 side_ == Side::Back ? PrintSides::Back : PrintSides::Front, RunHooks{});
+        const PrintSides page = side_ == Side::Back ? PrintSides::Back : PrintSides::Front;
+        if (merge_) {
+            printMergeRun(st_, *surface_, CardFaces{view_, view_}, quiet, *merge_, page, RunHooks{}, false, sheet_, 1);
+        } else {
+            printRun(st_, *surface_, CardFaces{view_, view_}, quiet, 1, page, RunHooks{});
+        }
         surface_->endDoc();
         surface_->setCanvas(nullptr, {});
     }

@@ -12,6 +12,7 @@
 #include "core/base/units.h"
 #include "core/layout/model.h"
 #include "core/print/composer.h"
+#include "core/print/merge_print.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -79,6 +80,13 @@ public:
     // `guides`, the border the printer cannot print on is shaded and the slots are outlined.
     QImage draw(double dpi, bool guides);
 
+    // The sheets are those of the merged run `merge` (null for none, every sheet alike), kept
+    // by the caller for the painter's life: each sheet shows the rows of its own slots, each
+    // card drawn in its slot.
+    void setMerge(const MergePrint* merge) { merge_ = merge; }
+    // Which sheet of a merged run the next picture shows, from 0.
+    void setSheet(int sheet) { sheet_ = sheet; }
+
     // How the last picture was drawn: its cards stamped from one (or each drawn), and that one's
     // strings in blocks on the threads.
     bool stamped() const { return stamped_; }
@@ -105,6 +113,8 @@ private:
     std::unique_ptr<QPdfWriter> measure_;
     std::unique_ptr<QtPrinterSurface> surface_;
     std::unique_ptr<Threads> threads_;
+    const MergePrint* merge_ = nullptr;
+    int sheet_ = 0;
     bool stamped_ = false;
     bool threaded_ = false;
     int threadCount_ = 0;

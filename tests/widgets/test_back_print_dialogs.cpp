@@ -171,7 +171,8 @@ private slots:
         frmInpNum* d = f.openInpNum();
         QVERIFY(d);
         QCOMPARE(faceButtons(d), QStringList());
-        QCOMPARE(d->size(), px(*d, 3255, 1725 + 480).size());
+        // The 差し込み印刷 part below them all (1935 twips).
+        QCOMPARE(d->size(), px(*d, 3255, 1725 + 480 + 1935).size());
         child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("2"));
         QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
         std::vector<std::string> sheet(10, "Omote");
@@ -203,7 +204,7 @@ private slots:
         QVERIFY(d);
         QCOMPARE(faceButtons(d), (QStringList{"表面", "裏面", "両面"}));
         QVERIFY(child<QRadioButton>(d, "optFront")->isChecked());
-        QCOMPARE(d->size(), px(*d, 3255, 1725 + 480 + 420).size());
+        QCOMPARE(d->size(), px(*d, 3255, 1725 + 480 + 420 + 1935).size());
         QTest::mouseClick(child<QRadioButton>(d, "optBoth"), Qt::LeftButton);
         child<QLineEdit>(d, "txtInput")->setText(QStringLiteral("2"));
         QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);

@@ -3,6 +3,7 @@
 // composer reads, and the printer chooser reading a profile's offsets. Prints go to a recording
 // surface given to the session; what the composer draws is tested with the composer.
 
+#include "core/design/editor.h"
 #include "core/layout/model.h"
 #include "core/print/print_run.h"
 #include "gui/fonts/fonts.h"
@@ -271,6 +272,8 @@ private slots:
     void windowProgress();
     void printsBesideTheWindow();
     void printerChooserReadsOffsets();
+    void mergePrintFromTheNumberDialog();
+    void mergeRefusesAMissingColumn();
 
     void screenshots();
 };
@@ -293,8 +296,8 @@ void TestPrintDialogs::sheetCountDialog()
     QCOMPARE(d->mode(), frmInpNum::Mode::SheetCount);
     QCOMPARE(d->windowTitle(), QStringLiteral("枚数指定"));
     QTRY_COMPARE(QApplication::focusWidget(), child(d, "txtInput"));
-    // A row below the buttons holds プレビュー.
-    QCOMPARE(d->size(), px(*d, {0, 0, 3255, 1725 + 480}).size());
+    // A row below the buttons holds プレビュー, and below it the 差し込み印刷 part.
+    QCOMPARE(d->size(), px(*d, {0, 0, 3255, 1725 + 480 + 1935}).size());
     QVERIFY(d->testAttribute(Qt::WA_DeleteOnClose));
     // Modeless: the main window stays usable.
     QVERIFY(!d->isModal());
@@ -1625,6 +1628,140 @@ void TestPrintDialogs::screenshots()
     QTest::keyClick(posLabel, Qt::Key_Down);
     QTest::qWait(300);
     QVERIFY(posLabel->grab().save(folder + QStringLiteral("/frmPosLabel.png")));
+}
+
+namespace {
+
+// The twelve rows of the merge table, a name and a department each.
+const QStringList MergeNames{"山田太郎", "佐藤花子", "鈴木一郎", "高橋美咲", "田中健太", "伊藤さくら",
+                             "渡辺翔",   "中村優子", "小林大輔", "加藤葵",   "吉田拓也", "山本結衣"};
+
+void writeMergeTable(const Session& s, const QString& name)
+{
+    QByteArray bytes = "氏名,部署\r\n";
+    for (const QString& n : MergeNames) {
+        bytes += n.toUtf8() + ",営業部\r\n";
+    }
+    QFile f(s.file(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The texts printed, in order, less the blank each string starts with.
+QStringList printedTexts(const std::vector<std::string>& calls)
+{
+    QStringList out;
+    for (const std::string& c : calls) {
+        if (c.rfind("print ", 0) == 0 && c != "print  ") {
+            out << QString::fromStdString(c.substr(6));
+        }
+    }
+    return out;
+}
+
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+}  // namespace
+
+// 差し込み印刷 in the number dialog, with clicks and keys: ファイル選択 (the file dialog answered
+// by the test) sets the layout's table through the editor, the dialog shows the table and the
+// sheets the run takes as the boxes change, 確 定 prints each slot's row, and 解除 prints as
+// before. Every control of the part has a name of its own.
+void TestPrintDialogs::mergePrintFromTheNumberDialog()
+{
+    PrintFixture f({QStringLiteral("文字列1内容={氏名}"), QStringLiteral("文字列1上余白=2"),
+                    QStringLiteral("文字列1左余白=5"), QStringLiteral("文字列1文字サイズ=9")});
+    writeMergeTable(f.s, QStringLiteral("staff.csv"));
+    QStringList asked;
+    f.w->printSession().setTableChooser([&](QWidget*, const QString& folder) -> std::optional<QString> {
+        asked << folder;
+        return f.s.file(QStringLiteral("staff.csv"));
+    });
+    QPointer<frmInpNum> d = f.openInpNum();
+    QVERIFY(d);
+    QCOMPARE(child<QLabel>(d, "lblMergeFile")->text(), QStringLiteral("ファイル: なし"));
+    QVERIFY(!child<QLineEdit>(d, "txtCopies")->isEnabled());
+    QVERIFY(!child<QPushButton>(d, "cmdMergeClear")->isEnabled());
+    QVERIFY(child<QLineEdit>(d, "txtInput")->isEnabled());
+
+    QTest::mouseClick(child<QPushButton>(d, "cmdMergeFile"), Qt::LeftButton);
+    QCOMPARE(asked.size(), 1);
+    // Kept relative to the layout's folder, which holds it; a step of the editor.
+    QCOMPARE(f.s.st.MergeFile, std::string("staff.csv"));
+    QVERIFY(f.s.st.flgChange != 0);
+    QVERIFY(f.w->editor().canUndo());
+    QCOMPARE(child<QLabel>(d, "lblMergeFile")->text(), QStringLiteral("ファイル: staff.csv（12行）"));
+    QCOMPARE(child<QLabel>(d, "lblMergeSheets")->text(), QStringLiteral("用紙 2 枚に印刷します"));
+    QVERIFY(!child<QLineEdit>(d, "txtInput")->isEnabled());
+
+    typeInto(child<QLineEdit>(d, "txtCopies"), QStringLiteral("2"));
+    QCOMPARE(child<QLabel>(d, "lblMergeSheets")->text(), QStringLiteral("用紙 3 枚に印刷します"));
+    typeInto(child<QLineEdit>(d, "txtFirstRow"), QStringLiteral("3"));
+    typeInto(child<QLineEdit>(d, "txtLastRow"), QStringLiteral("5"));
+    QCOMPARE(child<QLabel>(d, "lblMergeSheets")->text(), QStringLiteral("用紙 1 枚に印刷します"));
+    // From slot 8 (the eighth, counted from 1): three cards on the first sheet, three on the next.
+    typeInto(child<QLineEdit>(d, "txtStart"), QStringLiteral("8"));
+    QCOMPARE(child<QLabel>(d, "lblMergeSheets")->text(), QStringLiteral("用紙 2 枚に印刷します"));
+
+    for (const char* name : {"cmdMergeFile", "cmdMergeClear", "txtCopies", "txtStart", "txtFirstRow", "txtLastRow",
+                             "lblMergeFile", "lblMergeSheets"}) {
+        QWidget* w = child<QWidget>(d, name);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), name);
+    }
+    QStringList names;
+    for (const char* name : {"txtCopies", "txtStart", "txtFirstRow", "txtLastRow"}) {
+        names << QAccessible::queryAccessibleInterface(child<QWidget>(d, name))->text(QAccessible::Name);
+    }
+    QCOMPARE(names, (QStringList{"1行あたりの枚数", "開始位置", "印刷する最初の行", "印刷する最後の行"}));
+
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QTRY_VERIFY(!d);
+    QCOMPARE(printedTexts(f.out->calls),
+             (QStringList{MergeNames[2], MergeNames[2], MergeNames[3], MergeNames[3], MergeNames[4], MergeNames[4]}));
+    QCOMPARE(f.out->count("endDoc"), 2);
+    // The slots the cards landed in: the last one of each sheet.
+    QCOMPARE(f.out->ends, (std::vector<int16_t>{9, 2}));
+
+    // 解除: the layout prints as it always did, from the sheet box.
+    f.out->calls.clear();
+    d = f.openInpNum();
+    QVERIFY(d);
+    QCOMPARE(child<QLabel>(d, "lblMergeFile")->text(), QStringLiteral("ファイル: staff.csv（12行）"));
+    QTest::mouseClick(child<QPushButton>(d, "cmdMergeClear"), Qt::LeftButton);
+    QCOMPARE(f.s.st.MergeFile, std::string());
+    QCOMPARE(child<QLabel>(d, "lblMergeFile")->text(), QStringLiteral("ファイル: なし"));
+    typeInto(child<QLineEdit>(d, "txtInput"), QStringLiteral("1"));
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QTRY_VERIFY(!d);
+    QCOMPARE(printedTexts(f.out->calls), QStringList(10, QStringLiteral("{氏名}")));
+    // Undo takes the 解除 back.
+    f.w->editor().undo();
+    QCOMPARE(f.s.st.MergeFile, std::string("staff.csv"));
+}
+
+// A field the table does not name: the message says which, and nothing prints.
+void TestPrintDialogs::mergeRefusesAMissingColumn()
+{
+    PrintFixture f({QStringLiteral("差し込みファイル=staff.csv"), QStringLiteral("文字列1内容={役職} {氏名}"),
+                    QStringLiteral("文字列1文字サイズ=9")});
+    writeMergeTable(f.s, QStringLiteral("staff.csv"));
+    QPointer<frmInpNum> d = f.openInpNum();
+    QVERIFY(d);
+    // The table the layout remembers is chosen when the dialog opens.
+    QCOMPARE(child<QLabel>(d, "lblMergeFile")->text(), QStringLiteral("ファイル: staff.csv（12行）"));
+    f.s.ui.messages.clear();
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"「役職」という列が差し込みファイルにありません"});
+    QCOMPARE(f.out->begun, 0);
+    QVERIFY(d);
+    d->close();
 }
 
 QTEST_MAIN(TestPrintDialogs)

@@ -189,8 +189,10 @@ private slots:
     void drawsEachZoomOnce();
     void threadsDrawWhatOnePassDraws();
     void showsSharpPicturesAsTheyPrint();
+    void aMergedRunShowsEachSheetsRows();
 
     void screenshots();
+    void mergeScreenshots();
 };
 
 void TestPrintPreview::fromTheMenu()
@@ -711,6 +713,67 @@ void TestPrintPreview::showsSharpPicturesAsTheyPrint()
     }
 }
 
+// A merged run: the preview pages through the run's own sheets, each card drawn in its slot
+// with its row (none stamped), and each sheet agrees, slot for slot, with the PDF the run
+// prints; the slots the run leaves empty are empty in both.
+void TestPrintPreview::aMergedRunShowsEachSheetsRows()
+{
+    QVERIFY2(pomelda::test::havePopplerTools(), "pdfinfo and pdftoppm are missing: scripts/deps test");
+    const QStringList items =
+        QStringList{QStringLiteral("差し込みファイル=staff.csv")} +
+        pomelda::test::str(1, QStringLiteral("{氏名}"), {"上余白=10", "左余白=5", "文字サイズ=14"}) +
+        pomelda::test::str(2, QStringLiteral("{氏名} 様"), {"上余白=30", "位置揃え種別=2", "基準位置からの距離=4"}) +
+        pomelda::test::str(3, QStringLiteral("株式会社サンプル工房"), {"上余白=4", "左余白=5"});
+    PreviewFixture f({"上余白=0", "左余白=0"}, items, {}, [](Session& s) {
+        QFile t(s.file(QStringLiteral("staff.csv")));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("氏名\n山田太郎\n佐藤花子\n鈴木一郎\n高橋美咲\n田中健太\n伊藤さくら\n渡辺翔\n中村優子\n小林大輔\n"
+                "加藤葵\n吉田拓也\n山本結衣\n");
+    });
+    frmInpNum* d = f.openInpNum();
+    QVERIFY(d);
+    QCOMPARE(text(d, "lblMergeSheets"), QStringLiteral("用紙 2 枚に印刷します"));
+    QTest::mouseClick(child<QPushButton>(d, "cmdPreview"), Qt::LeftButton);
+    frmPreview* p = f.preview();
+    QVERIFY(p);
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    QCOMPARE(p->sheets(), 2);
+    QCOMPARE(text(p, "lblSheet"), QStringLiteral("1 / 2 枚目"));
+    std::vector<QImage> shown;
+    shown.push_back(grey(p->sheetImage(pomelda::test::RenderDpi, false)));
+    QVERIFY(!p->sheetPainter().stamped());
+    QTest::mouseClick(child<QPushButton>(p, "cmdNext"), Qt::LeftButton);
+    QCOMPARE(text(p, "lblSheet"), QStringLiteral("2 / 2 枚目"));
+    QVERIFY(!child<QPushButton>(p, "cmdNext")->isEnabled());
+    shown.push_back(grey(p->sheetImage(pomelda::test::RenderDpi, false)));
+    QVERIFY(shown[0] != shown[1]);
+    const std::vector<TwipsRect> cuts = p->sheetLayout().slotRects;
+    QCOMPARE(cuts.size(), size_t(10));
+
+    QTest::mouseClick(child<QPushButton>(d, "cmdCommit"), Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(f.pdf));
+    QCOMPARE(pomelda::test::pdfPageCount(f.pdf), 2);
+    for (int page = 1; page <= 2; ++page) {
+        const QImage printed = pomelda::test::renderPdfPage(f.pdf, page);
+        const QImage& preview = shown[static_cast<size_t>(page - 1)];
+        QVERIFY(!printed.isNull());
+        for (size_t i = 0; i < cuts.size(); ++i) {
+            const QRect area = rendered(cuts[i]).adjusted(-20, -20, 20, 20);
+            const QRect a = pomelda::test::marksWithin(preview, area);
+            const QRect b = pomelda::test::marksWithin(printed, area);
+            const QString where = QStringLiteral("sheet %1 slot %2").arg(page).arg(i);
+            // Twelve cards: the second sheet's slots from the third on are empty.
+            QCOMPARE(a.isEmpty(), page == 2 && i >= 2);
+            QCOMPARE(b.isEmpty(), a.isEmpty());
+            if (!a.isEmpty()) {
+                QVERIFY2(apart(a, b) <= 2, qPrintable(where));
+                QVERIFY2(missingShare(preview, printed, area) < 0.03, qPrintable(where));
+                QVERIFY2(missingShare(printed, preview, area) < 0.03, qPrintable(where));
+            }
+        }
+    }
+}
+
 void TestPrintPreview::screenshots()
 {
     const QString folder = qEnvironmentVariable("POMELDA_SCREENSHOTS");
@@ -732,6 +795,41 @@ void TestPrintPreview::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(p));
     QTest::qWait(300);
     QVERIFY(p->grab().save(folder + QStringLiteral("/print-preview.png")));
+}
+
+// The guide's pictures of merge printing: the number dialog with the guide's sample table
+// chosen, and the print preview of its run (twelve cards on two sheets), into POMELDA_SCREENSHOTS.
+void TestPrintPreview::mergeScreenshots()
+{
+    const QString folder = qEnvironmentVariable("POMELDA_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        QSKIP("POMELDA_SCREENSHOTS is not set");
+    }
+    using pomelda::test::str;
+    const QStringList items =
+        QStringList{QStringLiteral("差し込みファイル=sample-staff.csv")} +
+        str(1, QStringLiteral("株式会社サンプル工房"), {"上余白=4", "左余白=5", "文字サイズ=10"}) +
+        str(2, QStringLiteral("{部署} {役職}"), {"上余白=14", "左余白=5", "文字サイズ=9"}) +
+        str(3, QStringLiteral("{ふりがな}"), {"上余白=21", "左余白=5", "文字サイズ=8"}) +
+        str(4, QStringLiteral("{氏名}"), {"上余白=25", "左余白=5", "文字サイズ=18", "太字=ON"}) +
+        str(5, QStringLiteral("TEL {電話}"), {"上余白=40", "位置揃え種別=2", "基準位置からの距離=4"}) +
+        str(6, QStringLiteral("{メール}"), {"上余白=45", "位置揃え種別=2", "基準位置からの距離=4"}) +
+        pomelda::test::lin(1, {300, 2050}, {4900, 2050}, 1);
+    PreviewFixture f({"上余白=0", "左余白=0"}, items, {}, [](Session& s) {
+        QVERIFY(QFile::copy(QStringLiteral(POMELDA_DATA_DIR "/../docs/sample-staff.csv"),
+                            s.file(QStringLiteral("sample-staff.csv"))));
+    });
+    frmInpNum* d = f.openInpNum();
+    QVERIFY(d);
+    QTest::qWait(300);
+    QVERIFY(d->grab().save(folder + QStringLiteral("/frmInpNum-merge.png")));
+    QTest::mouseClick(child<QPushButton>(d, "cmdPreview"), Qt::LeftButton);
+    frmPreview* p = f.preview();
+    QVERIFY(p);
+    p->resize(620, 740);
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    QTest::qWait(300);
+    QVERIFY(p->grab().save(folder + QStringLiteral("/print-preview-merge.png")));
 }
 
 QTEST_MAIN(TestPrintPreview)

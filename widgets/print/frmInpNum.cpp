@@ -5,6 +5,7 @@
 #include "gui/fonts/fonts.h"
 #include "widgets/print/dialog_twips.h"
 #include "widgets/print/frmPreview.h"
+#include "widgets/print/merge_choice.h"
 #include "widgets/print/print_session.h"
 #include "widgets/print/side_choice.h"
 
@@ -30,9 +31,20 @@ constexpr double SideRowHeight = 420;
 
 }  // namespace
 
-frmInpNum::frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption)
+frmInpNum::frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption,
+                     pomelda::Editor* editor)
     : frmInpNum(st, owner, session, slotCaption, Alignment())
 {
+    if (mode_ != Mode::SheetCount || !editor) {
+        return;
+    }
+    // Below the buttons and the faces, so that nothing of the dialog moves.
+    const double top = DialogHeight + PreviewRowHeight + (sides_ ? SideRowHeight : 0);
+    pomelda::sizeTwips(this, DialogWidth, top + pomelda::MergeChoice::Height);
+    merge_ = new pomelda::MergeChoice(this, st_, *editor, session_, top);
+    connect(merge_, &pomelda::MergeChoice::changed, this, &frmInpNum::mergeChanged);
+    mergeChanged();
+    printingChanged(session_.printing());
 }
 
 frmInpNum::frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption,
@@ -150,8 +162,15 @@ void frmInpNum::printSheets(bool quiet)
     if (running_ || session_.printing()) {
         return;
     }
-    const int sheets = pomelda::sheetsToPrint(txtInput_->text().toStdString());
-    if (!sheetsAccepted(sheets)) {
+    std::optional<pomelda::MergePrint> merged;
+    if (merge_ && merge_->chosen()) {
+        merged = merge_->run();
+        if (!merged) {
+            return;
+        }
+    }
+    const int sheets = merged ? 1 : pomelda::sheetsToPrint(txtInput_->text().toStdString());
+    if (!merged && !sheetsAccepted(sheets)) {
         return;
     }
     // With no printer to print on, the user is told and the dialog stays, so that a printer
@@ -173,7 +192,12 @@ void frmInpNum::printSheets(bool quiet)
     running_ = true;
     // 中 止 is the stop button while the run prints.
     cmdQuit_->setEnabled(true);
-    session_.printSheets(sheets, hooks, quiet, sides_ ? sides_->sides() : pomelda::PrintSides::Front);
+    const pomelda::PrintSides sides = sides_ ? sides_->sides() : pomelda::PrintSides::Front;
+    if (merged) {
+        session_.printMerge(*merged, hooks, quiet, sides);
+    } else {
+        session_.printSheets(sheets, hooks, quiet, sides);
+    }
     running_ = false;
     close();
 }
@@ -199,11 +223,23 @@ void frmInpNum::previewClicked()
     if (running_ || session_.printing()) {
         return;
     }
+    if (merge_ && merge_->chosen()) {
+        if (const std::optional<pomelda::MergePrint> merged = merge_->run()) {
+            frmPreview::open(st_, *parentWidget(), session_, 1, &*merged);
+        }
+        return;
+    }
     const int sheets = pomelda::sheetsToPrint(txtInput_->text().toStdString());
     if (!sheetsAccepted(sheets)) {
         return;
     }
     frmPreview::open(st_, *parentWidget(), session_, sheets);
+}
+
+void frmInpNum::mergeChanged()
+{
+    // The table's rows give the sheets.
+    txtInput_->setEnabled(!merge_->chosen());
 }
 
 void frmInpNum::quitClicked()
@@ -229,6 +265,9 @@ void frmInpNum::printingChanged(bool printing)
     }
     if (sides_) {
         sides_->setEnabled(!printing);
+    }
+    if (merge_) {
+        merge_->setEnabled(!printing);
     }
 }
 

@@ -24,6 +24,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace pomelda {
+class Editor;
+class MergeChoice;
 class PrintSession;
 class SideChoice;
 }  // namespace pomelda
@@ -43,7 +45,10 @@ public:
 
     // The mode comes from InpNumMode and, for the alignment distance, AlignMode. `owner` is the
     // window the dialog belongs to; `slotCaption` shows the card a print run is at (lblMsg(6)).
-    frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption);
+    // Given the layout's editor, the sheet-count mode has the 差し込み印刷 part (merge_choice.h)
+    // below its buttons, which sets the layout's table through it.
+    frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption,
+              pomelda::Editor* editor = nullptr);
     frmInpNum(pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, QLabel* slotCaption,
               Alignment alignment);
     ~frmInpNum() override;
@@ -65,6 +70,8 @@ private:
     void commit(Commit how);
     // The print run of the sheet-count mode; `quiet` for Enter on 確 定.
     void printSheets(bool quiet);
+    // A table chosen prints its run: the sheet box gives no count then.
+    void mergeChanged();
     // The alignment-distance mode: the box's distance applied to the string, once.
     void applyDistance();
     void printingChanged(bool printing);
@@ -92,6 +99,7 @@ private:
     QPushButton* cmdPreview_ = nullptr;  // the sheet-count mode only
     // 表面, 裏面 and 両面: the sheet-count mode of a layout with a back only.
     std::unique_ptr<pomelda::SideChoice> sides_;
-    bool running_ = false;  // this dialog's print is under way: it cannot close
+    pomelda::MergeChoice* merge_ = nullptr;  // the sheet-count mode with an editor only
+    bool running_ = false;                   // this dialog's print is under way: it cannot close
     bool centred_ = false;
 };

@@ -45,19 +45,25 @@ QPushButton* button(QWidget* parent, const char* name, const char* text)
 
 }  // namespace
 
-frmPreview* frmPreview::open(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets)
+frmPreview* frmPreview::open(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets,
+                             const pomelda::MergePrint* merge)
 {
     for (frmPreview* old : owner.findChildren<frmPreview*>(QString(), Qt::FindDirectChildrenOnly)) {
         old->close();
     }
-    auto* preview = new frmPreview(st, owner, session, sheets);
+    auto* preview = new frmPreview(st, owner, session, sheets, merge);
     preview->show();
     return preview;
 }
 
-frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets)
+frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets,
+                       const pomelda::MergePrint* merge)
     : QWidget(&owner, Qt::Window), st_(std::make_unique<pomelda::State>(st)), sheets_(std::max(1, sheets))
 {
+    if (merge) {
+        merge_ = *merge;
+        sheets_ = static_cast<int>(std::clamp<long long>(pomelda::mergeSheets(st, *merge), 1, pomelda::MaxSheets));
+    }
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("印刷プレビュー"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -107,6 +113,12 @@ frmPreview::frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintS
     if (withBack) {
         backPainter_ = std::make_unique<pomelda::SheetPainter>(*backSt_, *backView_, printer_, -1, pomelda::Side::Back);
         backLayout_ = backPainter_->layout();
+    }
+    if (merge_) {
+        painter_->setMerge(&*merge_);
+        if (backPainter_) {
+            backPainter_->setMerge(&*merge_);
+        }
     }
 
     cmdPrev_ = button(this, "cmdPrev", "前へ");
@@ -291,7 +303,9 @@ QImage frmPreview::sheetImage(double dpi, bool guides)
 {
     // Each sheet of a run is printed alone, as the run prints it: the slots from the first, on
     // the preview's own copy of the face shown.
-    return (face_ == pomelda::Side::Back ? *backPainter_ : *painter_).draw(dpi, guides);
+    pomelda::SheetPainter& painter = face_ == pomelda::Side::Back ? *backPainter_ : *painter_;
+    painter.setSheet(sheet_ - 1);
+    return painter.draw(dpi, guides);
 }
 
 void frmPreview::redraw()
@@ -303,15 +317,17 @@ void frmPreview::redraw()
     // A zoom in and out again comes back to its resolution within a rounding.
     const auto same = [dpi](double kept) { return std::abs(kept - dpi) <= 1e-9 * dpi; };
     QImage image;
-    for (const auto& [face, kept, picture] : pages_) {
-        if (face == face_ && same(kept)) {
+    // Every sheet of a run without a table prints alike; a merged run's each its own rows.
+    const int sheet = merge_ ? sheet_ : 0;
+    for (const auto& [face, kept, picture, of] : pages_) {
+        if (face == face_ && same(kept) && of == sheet) {
             image = picture;
         }
     }
     if (image.isNull()) {
         image = sheetImage(dpi, true);
         ++pagesDrawn_;
-        pages_.emplace_back(face_, dpi, image);
+        pages_.emplace_back(face_, dpi, image, sheet);
         qint64 bytes = 0;
         for (const auto& kept : pages_) {
             bytes += std::get<2>(kept).sizeInBytes();
@@ -323,12 +339,13 @@ void frmPreview::redraw()
     }
     const int face = static_cast<int>(face_);
     if (!same(page_->property("dpi").toDouble()) || page_->property("face").toInt() != face ||
-        page_->pixmap().isNull()) {
+        page_->property("sheet").toInt() != sheet || page_->pixmap().isNull()) {
         image.setDevicePixelRatio(ratio);
         page_->setPixmap(QPixmap::fromImage(image));
         page_->resize((QSizeF(image.size()) / ratio).toSize());
         page_->setProperty("dpi", dpi);
         page_->setProperty("face", face);
+        page_->setProperty("sheet", sheet);
     }
     updateControls();
 }

@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -43,9 +44,12 @@ class frmPreview : public QWidget {
 public:
     // Opens the preview of `sheets` sheets for `owner` (the main window), in place of one that
     // is open already.
-    static frmPreview* open(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets);
+    // With `merge`, the preview is of that merged run: its sheets, each with the rows of its slots.
+    static frmPreview* open(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets,
+                            const pomelda::MergePrint* merge = nullptr);
 
-    frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets);
+    frmPreview(const pomelda::State& st, QWidget& owner, pomelda::PrintSession& session, int sheets,
+               const pomelda::MergePrint* merge = nullptr);
     ~frmPreview() override;
 
     // The sheet shown, from 1, and the sheets of the run.
@@ -106,7 +110,9 @@ private:
     pomelda::PrintSides sides_ = pomelda::PrintSides::Front;
     pomelda::Side face_ = pomelda::Side::Front;
     // The sheet's pictures for the screen by their face and resolution, the newest last.
-    std::vector<std::tuple<pomelda::Side, double, QImage>> pages_;
+    // The sheet too for a merged run, whose sheets differ (0 for every sheet of another).
+    std::vector<std::tuple<pomelda::Side, double, QImage, int>> pages_;
+    std::optional<pomelda::MergePrint> merge_;
     int pagesDrawn_ = 0;
     int sheets_ = 1;
     int sheet_ = 1;

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -223,6 +224,15 @@ PrintSession::PrintSession(State& st, CardPreview& preview, QLabel* lblCount, QO
         QPrintDialog d(&p, parent);
         return d.exec() == QDialog::Accepted;
     };
+    tableChooser_ = [](QWidget* parent, const QString& folder) -> std::optional<QString> {
+        const QString path = QFileDialog::getOpenFileName(
+            parent, QStringLiteral("差し込みファイルの選択"), folder,
+            QStringLiteral("CSV ファイル (*.csv *.CSV *.txt *.TXT);;すべてのファイル (*)"));
+        if (path.isEmpty()) {
+            return std::nullopt;
+        }
+        return path;
+    };
 }
 
 PrintSession::~PrintSession() = default;
@@ -364,6 +374,26 @@ CardFaces PrintSession::faces(CardView& front)
 
 bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet, PrintSides asked)
 {
+    return printRunOf(sheets, nullptr, hooks, quiet, asked);
+}
+
+bool PrintSession::printMerge(const MergePrint& merge, const RunHooks& hooks, bool quiet, PrintSides sides)
+{
+    return printRunOf(1, &merge, hooks, quiet, sides);
+}
+
+std::optional<QString> PrintSession::chooseTable(QWidget* parent, const QString& folder)
+{
+    return tableChooser_(parent, folder);
+}
+
+void PrintSession::setTableChooser(std::function<std::optional<QString>(QWidget*, const QString&)> chooser)
+{
+    tableChooser_ = std::move(chooser);
+}
+
+bool PrintSession::printRunOf(int sheets, const MergePrint* merge, const RunHooks& hooks, bool quiet, PrintSides asked)
+{
     if (printing_) {
         return false;
     }
@@ -402,6 +432,14 @@ bool PrintSession::printSheets(int sheets, const RunHooks& hooks, bool quiet, Pr
             // Whole sheets, whatever the start-slot dialog set last: a card a page would waste
             // the sheets.
             printed.flgTest = 0;
+            if (merge) {
+                // The fields are checked on the document as it prints, before anything does.
+                if (std::string problem = mergePrintProblem(printed, *merge->table, merge->run); !problem.empty()) {
+                    return problem;
+                }
+                printMergeRun(printed, surface, faces(view), progress, *merge, sides, onThread, quiet);
+                return {};
+            }
             printRun(printed, surface, faces(view), progress, sheets, sides, onThread, quiet);
             return {};
         },

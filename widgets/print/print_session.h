@@ -18,10 +18,12 @@
 #include "core/layout/model.h"
 #include "core/print/calibration_mark.h"
 #include "core/print/composer.h"
+#include "core/print/merge_print.h"
 #include "core/print/print_run.h"
 #include "core/print/printer_surface.h"
 
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <functional>
@@ -138,6 +140,13 @@ public:
     // printed for a reason the user has been told, or because a print is under way.
     // `sides` says which faces print (printRun); a layout without a back prints its front.
     bool printSheets(int sheets, const RunHooks& hooks, bool quiet, PrintSides sides = PrintSides::Front);
+    // Prints the merged run `merge`: its sheets, each slot the card of its row (printMergeRun),
+    // as printSheets prints; refused with the one message when a field of the layout as it
+    // prints is no column of the table (mergePrintProblem).
+    bool printMerge(const MergePrint& merge, const RunHooks& hooks, bool quiet, PrintSides sides = PrintSides::Front);
+    // The system's file dialog for a merge table, opened in `folder`: the file chosen, or none
+    // when the user cancels.
+    std::optional<QString> chooseTable(QWidget* parent, const QString& folder);
     // Prints one card at st.StartPos on one page, at high quality and in portrait; for the back
     // too, its back behind it (testPrint).
     bool printTestSlot(PrintSides sides = PrintSides::Front);
@@ -167,6 +176,7 @@ public:
     // Seams for tests: where prints go, and the set-up dialog (true when the user chose).
     void setOutput(std::unique_ptr<PrintOutput> output);
     void setSetUpDialog(std::function<bool(QPrinter&, QWidget*)> dialog);
+    void setTableChooser(std::function<std::optional<QString>(QWidget*, const QString&)> chooser);
 
 signals:
     void printingChanged(bool printing);
@@ -185,6 +195,8 @@ private:
     // The faces of the print under way: `front`, the view run() hands its draw, and the back's
     // view, which run() takes as well when the layout has a back (else the front's stands in).
     CardFaces faces(CardView& front);
+    // The print run of printSheets, or of printMerge when `merge` is given.
+    bool printRunOf(int sheets, const MergePrint* merge, const RunHooks& hooks, bool quiet, PrintSides sides);
 
     State& st_;
     CardPreview& preview_;
@@ -193,6 +205,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<PrintOutput> output_;
     std::function<bool(QPrinter&, QWidget*)> setUpDialog_;
+    std::function<std::optional<QString>(QWidget*, const QString&)> tableChooser_;
     bool printing_ = false;
     PrintSides sides_ = PrintSides::Front;
     std::atomic<bool> stop_{false};

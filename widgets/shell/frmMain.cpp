@@ -732,7 +732,7 @@ void frmMain::cmdCommitClick()
     if (inpNum_) {
         inpNum_->close();
     }
-    inpNum_ = new frmInpNum(st_, *this, *print_, lblMsg6_);
+    inpNum_ = new frmInpNum(st_, *this, *print_, lblMsg6_, editor_.get());
     inpNum_->show();
 }
 

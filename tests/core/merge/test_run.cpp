@@ -16,7 +16,7 @@ std::vector<std::vector<int>> sheetsOf(const MergeRun& run)
     std::vector<std::vector<int>> sheets;
     for (long long s = 0; s < runSheets(run); ++s) {
         std::vector<int> slots;
-        for (int k = 0; k < run.slots; ++k) {
+        for (int k = 0; k < run.sheetSlots; ++k) {
             const std::optional<size_t> row = runRowAt(run, s, k);
             slots.push_back(row ? static_cast<int>(*row) + 1 : 0);
         }
@@ -59,7 +59,7 @@ TEST(MergeRun, EachSlotTakesTheNextCard)
         EXPECT_EQ(runSheets(c.run), static_cast<long long>(c.sheets.size())) << c.what;
         EXPECT_EQ(sheetsOf(c.run), c.sheets) << c.what;
         // The k-th card lands where the slots show its row.
-        for (long long k = 0; c.run.slots > 0 && k < runCards(c.run); ++k) {
+        for (long long k = 0; c.run.sheetSlots > 0 && k < runCards(c.run); ++k) {
             const MergeCard card = runCard(c.run, k);
             EXPECT_EQ(runRowAt(c.run, card.sheet, card.slot), std::optional<size_t>(card.row)) << c.what << " " << k;
         }

@@ -190,8 +190,40 @@ TEST(BatchArgs, HelpAndVersionWin)
         EXPECT_EQ(a.version, c.version);
     }
     EXPECT_NE(helpText().find("pomelda --pdf FILE [--sheets N | --slot K] [--side front|back|both] [--sharp-pictures]\n"
-                              "              [LAYOUT]"),
+                              "              [--merge CSV] [--rows A-B] [--copies-each N] [--start-slot K] [LAYOUT]"),
               std::string::npos);
+}
+
+// A merged run's options: the table, the range of rows in its three forms, the cards of each row
+// and the start slot; a range that is not one is refused with the usage.
+TEST(BatchArgs, TheMergeOptions)
+{
+    const BatchArgs a = parseBatchArgs(
+        {"--pdf", "x.pdf", "--merge", "staff.csv", "--rows=3-5", "--copies-each", "2", "--start-slot", "7", "Card"});
+    ASSERT_TRUE(a.ok()) << a.error;
+    EXPECT_EQ(a.merge, "staff.csv");
+    EXPECT_EQ(a.firstRow, 3u);
+    EXPECT_EQ(a.lastRow, 5u);
+    EXPECT_EQ(a.copiesEach, 2);
+    EXPECT_EQ(a.startSlot, 7);
+    EXPECT_TRUE(a.mergeOptions);
+    const struct {
+        const char* rows;
+        size_t first, last;  // 0, 0: refused
+    } ranges[] = {{"3-", 3, 0},  {"4", 4, 4},   {"1-12", 1, 12}, {"5-3", 0, 0},
+                  {"0-2", 0, 0}, {"a-b", 0, 0}, {"-3", 0, 0}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.rows);
+        const BatchArgs b = parseBatchArgs({"--pdf", "x.pdf", "--merge", "t.csv", "--rows", r.rows});
+        EXPECT_EQ(b.ok(), r.first != 0) << b.error;
+        if (b.ok()) {
+            EXPECT_EQ(b.firstRow, r.first);
+            EXPECT_EQ(b.lastRow, r.last);
+        }
+    }
+    EXPECT_EQ(parseBatchArgs({"--pdf", "x.pdf", "--merge", "t.csv", "--copies-each", "0"}).error,
+              "--copies-each の N は 1 から 32767 までの整数です: 0");
+    EXPECT_FALSE(parseBatchArgs({"--pdf", "x.pdf", "--merge", "t.csv", "--outline"}).ok());
 }
 
 // --side names the faces printed: front, back or both, both when it is not given; it goes with
