@@ -274,6 +274,7 @@ private slots:
     void printerChooserReadsOffsets();
     void mergePrintFromTheNumberDialog();
     void mergeRefusesAMissingColumn();
+    void aTestPrintFromATableShowsItsFirstRow();
 
     void screenshots();
 };
@@ -1762,6 +1763,32 @@ void TestPrintDialogs::mergeRefusesAMissingColumn()
     QCOMPARE(f.out->begun, 0);
     QVERIFY(d);
     d->close();
+}
+
+// ﾃｽﾄ印刷 of a layout that prints from a table tries the card with the table's first row, never
+// its fields as written; a field the table does not name is refused before anything prints.
+void TestPrintDialogs::aTestPrintFromATableShowsItsFirstRow()
+{
+    PrintFixture f({QStringLiteral("差し込みファイル=staff.csv"), QStringLiteral("文字列1内容={氏名}"),
+                    QStringLiteral("文字列1文字サイズ=9")});
+    writeMergeTable(f.s, QStringLiteral("staff.csv"));
+    f.s.st.flgTest = 0;
+    frmPosLabel* d = f.openPosLabel();
+    QVERIFY(d);
+    QTest::mouseClick(d, Qt::LeftButton, {}, d->slotPixels(4).center());
+    QCOMPARE(f.out->begun, 1);
+    QCOMPARE(printedTexts(f.out->calls), QStringList{MergeNames[0]});
+    QCOMPARE(f.out->ends, std::vector<int16_t>{4});
+    QVERIFY(f.s.ui.messages.empty());
+
+    f.out->calls.clear();
+    f.s.st.DataStr[0].Caption = "{部署} {役職}";
+    d = f.openPosLabel();
+    QVERIFY(d);
+    QTest::mouseClick(d, Qt::LeftButton, {}, d->slotPixels(0).center());
+    QCOMPARE(f.s.ui.messages, std::vector<std::string>{"「役職」という列が差し込みファイルにありません"});
+    QCOMPARE(f.out->begun, 1);
+    QVERIFY(printedTexts(f.out->calls).isEmpty());
 }
 
 QTEST_MAIN(TestPrintDialogs)

@@ -1,5 +1,6 @@
 #include "widgets/print/print_session.h"
 
+#include "core/merge/table_path.h"
 #include "core/print/calibration_mark.h"
 #include "core/print/outline.h"
 #include "gui/print/paper_page.h"
@@ -451,12 +452,36 @@ bool PrintSession::printRunOf(int sheets, const MergePrint* merge, const RunHook
 
 bool PrintSession::printTestSlot(PrintSides asked)
 {
+    // A layout that prints from a table tries its card with the table's first row, as the run's
+    // first card shows it: never its fields as they are written.
+    std::shared_ptr<const MergeTable> table;
+    if (!st_.MergeFile.empty() && !printing_) {
+        TableRead read = openTable(rememberedTableFile(st_.MergeFile, st_.folder), st_.folder);
+        if (!read.ok()) {
+            st_.ui->msgBox(read.error);
+            return false;
+        }
+        MergeRun first;
+        first.lastRow = 1;
+        if (const std::string problem = mergePrintProblem(st_, read.table, first); !problem.empty()) {
+            st_.ui->msgBox(problem);
+            return false;
+        }
+        table = std::make_shared<const MergeTable>(std::move(read.table));
+    }
     return run([&](State& printed, PrinterSurface& surface, CardView& view, PrintProgress& progress) -> std::string {
         const PrintSides sides = sidesOf(printed, asked);
         if (!anyCardOnPaper(printed, surface, sides, printed.StartPos)) {
             return NoCardOnPaperMessage;
         }
-        testPrint(printed, surface, faces(view), progress, printed.StartPos, sides);
+        const CardFaces shown = faces(view);
+        if (!table) {
+            testPrint(printed, surface, shown, progress, printed.StartPos, sides);
+            return {};
+        }
+        MergeCardView front(shown.front, *table);
+        MergeCardView back(shown.back, *table);
+        testPrint(printed, surface, CardFaces{front, back}, progress, printed.StartPos, sides);
         return {};
     });
 }
