@@ -119,6 +119,7 @@ void checkSameItems(const pomelda::State& a, const pomelda::State& b)
 {
     check(a.WidthLabel == b.WidthLabel, "ラベル幅 changed");
     check(a.HeightLabel == b.HeightLabel, "ラベル高さ changed");
+    check(a.Landscape == b.Landscape, "用紙の向き changed");
     pomelda::forEachSection([&](const auto& sec) { checkSection(a, b, sec); });
     pomelda::forEachBackSection([&](const auto& sec) { checkSection(a.otherFace, b.otherFace, sec); });
 }
@@ -149,7 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(pomelda::encodeForSave(&ui, pomelda::layoutText(st), saved), "the save was refused");
     check(saved.size() >= 2 && saved.compare(saved.size() - 2, 2, "\r\n") == 0, "the last line has no CR LF");
     // One line per key and nothing more: no value may carry a line break into the file.
-    size_t expected = 1 + 8;
+    // The DBG line, the eight sheet lines, and the sheet lines written only when set.
+    size_t expected =
+        1 + 8 + (st.paper == pomelda::a4Paper() ? 0 : 1) + (st.Landscape ? 1 : 0) + (st.MergeFile.empty() ? 0 : 1);
     pomelda::forEachSection([&](const auto& sec) { expected += writtenLines(st, sec); });
     pomelda::forEachBackSection([&](const auto& sec) { expected += writtenLines(st.otherFace, sec); });
     check(pomelda::splitLines(saved).size() == expected, "a written line holds a line break");
