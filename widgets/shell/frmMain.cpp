@@ -138,9 +138,12 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
         preview_->setCardRect(card);
     };
     // What stands below the card moves down with a card taller than the preview area.
-    for (QWidget* w : std::initializer_list<QWidget*>{label2_, panel_, optFront_, optBack_}) {
+    const auto keepBelowCard = [this](QWidget* w) {
         belowCard_.emplace_back(w, QRectF(scale().toTwipsX(w->x()), scale().toTwipsY(w->y()),
                                           scale().toTwipsX(w->width()), scale().toTwipsY(w->height())));
+    };
+    for (QWidget* w : std::initializer_list<QWidget*>{label2_, panel_, optFront_, optBack_}) {
+        keepBelowCard(w);
     }
     preview_->onCardSized = [this] { fitCardRoom(); };
     // An undo or redo of the panel shows its texts again.
@@ -151,8 +154,7 @@ frmMain::frmMain(pomelda::State& st, QWidget* parent)
 
     for (const char* name : {"cmdFin", "cmdNewData", "cmdFileWrite", "cmdPrnTest", "cmdCommit"}) {
         if (auto* b = client_->findChild<QPushButton*>(QString::fromUtf8(name))) {
-            belowCard_.emplace_back(b, QRectF(scale().toTwipsX(b->x()), scale().toTwipsY(b->y()),
-                                              scale().toTwipsX(b->width()), scale().toTwipsY(b->height())));
+            keepBelowCard(b);
         }
     }
 
