@@ -163,6 +163,7 @@ bool printSheetRange(State& st, PrinterSurface& printer, const CardFaces& faces,
     case PrintSides::Both: break;
     }
     printer.setTwoSided(true);
+    // The printer is given back its own sides however the run ends.
     struct OneSidedAfter {
         PrinterSurface& p;
         ~OneSidedAfter() { p.setTwoSided(false); }
@@ -184,18 +185,10 @@ PrintSides sidesOf(const Document& doc, PrintSides asked)
 bool printRun(State& st, PrinterSurface& printer, const CardFaces& faces, PrintProgress& progress, int sheets,
               PrintSides sides, const RunHooks& hooks, bool quiet)
 {
-    switch (sides) {
-    case PrintSides::Front: return printRun(st, printer, faces.front, progress, sheets, hooks, quiet);
-    case PrintSides::Back: return runPages(st, printer, faces, progress, sheets, {Side::Back}, hooks, quiet);
-    case PrintSides::Both: break;
+    if (sides == PrintSides::Front) {
+        return printRun(st, printer, faces.front, progress, sheets, hooks, quiet);
     }
-    printer.setTwoSided(true);
-    // The printer is given back its own sides however the run ends.
-    struct OneSidedAfter {
-        PrinterSurface& p;
-        ~OneSidedAfter() { p.setTwoSided(false); }
-    } after{printer};
-    return runPages(st, printer, faces, progress, sheets, {Side::Front, Side::Back}, hooks, quiet);
+    return printSheetRange(st, printer, faces, progress, sheets, sides, hooks, quiet, SheetRange{});
 }
 
 namespace {
