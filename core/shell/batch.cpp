@@ -20,6 +20,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,16 +192,10 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
     if (!r.requested) {
         return r;
     }
-    bool havePdf = false;
-    bool haveSheets = false;
-    bool haveSlot = false;
     bool haveLayout = false;
-    bool haveProfile = false;
-    bool haveSide = false;
-    bool haveMerge = false;
-    bool haveRows = false;
-    bool haveCopies = false;
-    bool haveStart = false;
+    // The options given so far, each once at most.
+    std::set<std::string> given;
+    const auto have = [&given](const char* name) { return given.count(name) > 0; };
     for (size_t i = 0; i < args.size() && r.ok(); ++i) {
         const std::string& a = args[i];
         if (a == CalibrationMarkOption) {
@@ -249,76 +244,57 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
             r.error = name + " の値がありません";
             break;
         }
+        if (!given.insert(name).second) {
+            r.error = name + " は一度だけです";
+            break;
+        }
         if (name == ProfileOption) {
-            if (haveProfile) {
-                r.error = "--profile は一度だけです";
-            } else if (value.empty()) {
+            if (value.empty()) {
                 r.error = "--profile の NAME が空です";
             }
             r.profile = value;
-            haveProfile = true;
             continue;
         }
         if (name == "--pdf") {
-            if (havePdf) {
-                r.error = "--pdf は一度だけです";
-            } else if (value.empty()) {
+            if (value.empty()) {
                 r.error = "--pdf の FILE が空です";
             }
             r.pdf = value;
-            havePdf = true;
         } else if (name == "--sheets") {
             const std::optional<int> n = wholeIn(value, 1, MaxSheets);
-            if (haveSheets) {
-                r.error = "--sheets は一度だけです";
-            } else if (!n) {
+            if (!n) {
                 r.error = "--sheets の N は 1 から " + std::to_string(MaxSheets) + " までの整数です: " + value;
             } else {
                 r.sheets = *n;
             }
-            haveSheets = true;
         } else if (name == "--merge") {
-            if (haveMerge) {
-                r.error = "--merge は一度だけです";
-            } else if (value.empty() || value.find('\0') != std::string::npos) {
+            if (value.empty() || value.find('\0') != std::string::npos) {
                 r.error = "--merge の CSV が空です";
             }
             r.merge = value;
-            haveMerge = true;
         } else if (name == "--rows") {
-            if (haveRows) {
-                r.error = "--rows は一度だけです";
-            } else if (!readRows(value, r)) {
+            if (!readRows(value, r)) {
                 r.error = "--rows は 1 から始まる行の範囲 A-B（A だけ、A- も可）です: " + value;
             }
-            haveRows = true;
             r.mergeOptions = true;
         } else if (name == "--copies-each") {
             const std::optional<int> n = wholeIn(value, 1, MaxCopiesEach);
-            if (haveCopies) {
-                r.error = "--copies-each は一度だけです";
-            } else if (!n) {
+            if (!n) {
                 r.error = "--copies-each の N は 1 から " + std::to_string(MaxCopiesEach) + " までの整数です: " + value;
             } else {
                 r.copiesEach = *n;
             }
-            haveCopies = true;
             r.mergeOptions = true;
         } else if (name == "--start-slot") {
             const std::optional<int> k = wholeIn(value, 0, INT16_MAX);
-            if (haveStart) {
-                r.error = "--start-slot は一度だけです";
-            } else if (!k) {
+            if (!k) {
                 r.error = "--start-slot の K は 0 以上の整数です: " + value;
             } else {
                 r.startSlot = *k;
             }
-            haveStart = true;
             r.mergeOptions = true;
         } else if (name == "--side") {
-            if (haveSide) {
-                r.error = "--side は一度だけです";
-            } else if (value == "front") {
+            if (value == "front") {
                 r.side = PrintSides::Front;
             } else if (value == "back") {
                 r.side = PrintSides::Back;
@@ -327,39 +303,35 @@ BatchArgs parseBatchArgs(const std::vector<std::string>& args)
             } else {
                 r.error = "--side は front、back、both のどれかです: " + value;
             }
-            haveSide = true;
         } else {
             const std::optional<int> k = wholeIn(value, 0, INT16_MAX);
-            if (haveSlot) {
-                r.error = "--slot は一度だけです";
-            } else if (!k) {
+            if (!k) {
                 r.error = "--slot の K は 0 以上の整数です: " + value;
             } else {
                 r.slot = *k;
             }
-            haveSlot = true;
         }
     }
-    if (r.ok() && haveSheets && haveSlot) {
+    if (r.ok() && have("--sheets") && have("--slot")) {
         r.error = "--sheets と --slot は一緒に使えません";
     }
     // The mark and the outline print no card, so no face of it.
-    if (r.ok() && haveSide && (r.calibrationMark || r.outline)) {
+    if (r.ok() && have("--side") && (r.calibrationMark || r.outline)) {
         r.error = "--side は --calibration-mark、--outline と一緒に使えません";
     }
-    if (r.ok() && r.calibrationMark && (haveSheets || haveSlot || haveLayout)) {
+    if (r.ok() && r.calibrationMark && (have("--sheets") || have("--slot") || haveLayout)) {
         r.error = "--calibration-mark は --sheets、--slot、LAYOUT と一緒に使えません";
     }
     // The outline is one page of the whole sheet: no count of sheets and no slot applies to it.
-    if (r.ok() && r.outline && (haveSheets || haveSlot || r.calibrationMark)) {
+    if (r.ok() && r.outline && (have("--sheets") || have("--slot") || r.calibrationMark)) {
         r.error = "--outline は --sheets、--slot、--calibration-mark と一緒に使えません";
     }
     // A merged run takes as many sheets as its rows need.
-    if (r.ok() && (haveMerge || r.mergeOptions) && (haveSheets || r.calibrationMark || r.outline)) {
+    if (r.ok() && (have("--merge") || r.mergeOptions) && (have("--sheets") || r.calibrationMark || r.outline)) {
         r.error = "--merge、--rows、--copies-each、--start-slot は --sheets、--calibration-mark、--outline "
                   "と一緒に使えません";
     }
-    if (r.ok() && !havePdf) {
+    if (r.ok() && !have("--pdf")) {
         r.error = "--pdf FILE がありません";
     }
     return r;

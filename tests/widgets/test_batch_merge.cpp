@@ -4,6 +4,7 @@
 // layout's remembered table prints without --merge; and a table that cannot print ends in one
 // message, exit status 1 and no PDF (an old one kept as it was).
 #include "core/base/sjis.h"
+#include "support/headless_run.h"
 #include "support/test_folder.h"
 #include "widgets/print_marks.h"
 
@@ -122,22 +123,9 @@ class BatchMerge : public QObject {
 
     Run run(const QStringList& args) const
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME"}) {
-            env.remove(name);
-        }
-        env.insert("HOME", QString::fromStdString(home_->path()));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(work_->path()));
-        p.start(POMELDA_EXE, args);
-        Run r;
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-            return r;
-        }
-        r.exitCode = p.exitCode();
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        const HeadlessRun h = runHeadless(POMELDA_EXE, args, QString::fromStdString(home_->path()),
+                                          QString::fromStdString(work_->path()));
+        return {h.exitCode, h.err};
     }
 
     QString pdf() const { return QString::fromStdString(work_->file("cards.pdf")); }

@@ -4,6 +4,7 @@
 // copy, a first run in a fresh home; and --help, --version and the window without a display.
 
 #include "core/base/units.h"
+#include "support/headless_run.h"
 #include "support/portable_copy.h"
 #include "support/small_disk.h"
 #include "support/test_folder.h"
@@ -32,12 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pomelda::test;
 
-struct Run {
-    bool finished = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = HeadlessRun;
 
 // A picture of one colour, as a PNG file.
 void writePng(const std::string& path, QColor colour)
@@ -193,30 +189,17 @@ class BatchPdf : public QObject {
     // caps the size of every file the run writes, as a full disk would.
     Run run(const QStringList& args, const QString& exe = {}, rlim_t fileSizeLimit = 0) const
     {
-        QProcess p;
+        std::function<void()> limit;
         if (fileSizeLimit > 0) {
-            p.setChildProcessModifier([fileSizeLimit] {
-                const rlimit limit{fileSizeLimit, fileSizeLimit};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
+            limit = [fileSizeLimit] {
+                const rlimit l{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &l);
                 std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-            });
+            };
         }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // No display at all: the batch output chooses the offscreen platform itself.
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME"}) {
-            env.remove(name);
-        }
-        env.insert("HOME", QString::fromStdString(home_->path()));
-        env.insert("XDG_RUNTIME_DIR", runtime_->path());
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(caller_->path()));
-        p.start(exe.isEmpty() ? QString::fromStdString(prog_->file("pomelda")) : exe, args);
-        Run r;
-        r.finished = p.waitForFinished(120000);
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return runHeadless(exe.isEmpty() ? QString::fromStdString(prog_->file("pomelda")) : exe, args,
+                           QString::fromStdString(home_->path()), QString::fromStdString(caller_->path()),
+                           runtime_->path(), limit);
     }
 
     // An installed copy, as `cmake --install` lays it out under a prefix: bin/pomelda and the

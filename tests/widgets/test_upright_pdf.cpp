@@ -5,6 +5,7 @@
 // outline of the inSlots where the cards land.
 
 #include "core/base/units.h"
+#include "support/headless_run.h"
 #include "support/portable_copy.h"
 #include "support/test_folder.h"
 #include "widgets/print_marks.h"
@@ -58,22 +59,12 @@ class UprightPdf : public QObject {
     // Runs the portable copy with no display at all, in the program's folder.
     int run(const QStringList& args, QString* err = nullptr) const
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME"}) {
-            env.remove(name);
+        const HeadlessRun h = runHeadless(QString::fromStdString(prog_->file("pomelda")), args,
+                                          QString::fromStdString(home_->path()), QString::fromStdString(prog_->path()));
+        if (err && h.exitCode >= 0) {
+            *err = h.err;
         }
-        env.insert("HOME", QString::fromStdString(home_->path()));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(prog_->path()));
-        p.start(QString::fromStdString(prog_->file("pomelda")), args);
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-            return -1;
-        }
-        if (err) {
-            *err = QString::fromUtf8(p.readAllStandardError());
-        }
-        return p.exitCode();
+        return h.exitCode;
     }
     QString pdf(const char* name) const { return QString::fromStdString(prog_->file(name)); }
 
